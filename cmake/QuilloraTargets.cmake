@@ -1,0 +1,46 @@
+# Helpers that give every target of ours the same warnings and test set-up.
+
+# Our own code builds with every warning as an error.
+function(quillora_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# quillora_library(NAME SOURCES ... [LIBS ...])
+# A static library of one subsystem folder; its headers are included by
+# path from the repository root ("common/text.h").
+function(quillora_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    quillora_warnings(${name})
+endfunction()
+
+# Tests never touch the real user's files: every test process gets a home,
+# data folder, config folder, runtime folder and registry folder of its own
+# below the build tree. Fixtures that need a clean slate make their own.
+set(QUILLORA_TEST_SANDBOX ${CMAKE_BINARY_DIR}/test-sandbox)
+set(QUILLORA_TEST_ENVIRONMENT
+    "HOME=${QUILLORA_TEST_SANDBOX}/home"
+    "XDG_DATA_HOME=${QUILLORA_TEST_SANDBOX}/home/.local/share"
+    "XDG_CONFIG_HOME=${QUILLORA_TEST_SANDBOX}/home/.config"
+    "XDG_RUNTIME_DIR=${QUILLORA_TEST_SANDBOX}/run"
+    "QUILLORA_REGISTRY_DIR=${QUILLORA_TEST_SANDBOX}/registry"
+    "LC_ALL=C.UTF-8")
+
+# quillora_test(NAME SOURCES ... LIBS ... [LABELS ...])
+# One GoogleTest program per tested folder; every case becomes a CTest test.
+function(quillora_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+    quillora_warnings(${name})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set(labels unit)
+    if(ARG_LABELS)
+        set(labels ${ARG_LABELS})
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "${QUILLORA_TEST_ENVIRONMENT}" LABELS "${labels}" TIMEOUT 120)
+endfunction()
