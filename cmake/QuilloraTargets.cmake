@@ -40,7 +40,11 @@ function(quillora_test name)
     if(ARG_LABELS)
         set(labels ${ARG_LABELS})
     endif()
+    # The sandbox environment goes in through env(1) as the test's launcher:
+    # a list-valued ENVIRONMENT property does not survive test discovery.
+    set_target_properties(${name} PROPERTIES
+        CROSSCOMPILING_EMULATOR "/usr/bin/env;${QUILLORA_TEST_ENVIRONMENT}")
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "${QUILLORA_TEST_ENVIRONMENT}" LABELS "${labels}" TIMEOUT 120)
+        PROPERTIES LABELS "${labels}" TIMEOUT 120)
 endfunction()

@@ -1,0 +1,57 @@
+#include "common/data_folder.h"
+
+#include "common/files.h"
+#include "platform/known_folders.h"
+
+namespace quillora {
+namespace {
+
+// The folder arrives in a buffer of 260 UTF-16 units and leaves as UTF-8 in a
+// buffer of 260 bytes; a folder that does not fit both is refused, not cut.
+bool fitsWindowsBuffers(const std::string& folder) {
+    return fitsPathBuffer(folder) && folder.size() + 1 <= kMaxPathUnits;
+}
+
+std::string localAppDataOrEmpty() {
+    std::string folder;
+    return localAppDataPath(folder) == error::kSuccess ? folder : std::string();
+}
+
+}  // namespace
+
+ErrorCode localAppDataPath(std::string& out) {
+    std::string folder;
+    if (const auto result = platform::localAppDataFolder(folder); result != 0) {
+        return errorFromWin32(result);
+    }
+    if (!fitsWindowsBuffers(folder)) return error::kBadPath;
+    out = std::move(folder);
+    return error::kSuccess;
+}
+
+std::string dataFolderUnder(std::string_view localAppData) {
+    std::string path(localAppData);
+    path += '/';
+    path += kDataFolderName;
+    return path;
+}
+
+DataFolder::DataFolder(std::string_view localAppData)
+    : path_(dataFolderUnder(localAppData)),
+      fileStoreFolder_(path_ + "/filesystem"),
+      webAppFolder_(path_ + "/screensaver/webapp"),
+      playlistScript_(webAppFolder_ + "/playlist.js"),
+      screensaverPlaylistFolder_(webAppFolder_ + "/playlist"),
+      wallpapersFolder_(path_ + "/wallpapers") {}
+
+const DataFolder& DataFolder::instance() {
+    static const DataFolder folder(localAppDataOrEmpty());
+    return folder;
+}
+
+namespace {
+// Builds the paths during static initialisation, before main runs.
+[[maybe_unused]] const DataFolder& gBuiltBeforeMain = DataFolder::instance();
+}  // namespace
+
+}  // namespace quillora

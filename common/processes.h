@@ -1,0 +1,18 @@
+// Facts about the running system that both programs ask: another running
+// instance, and whether the Windows 8 behaviours apply.
+//
+// No state; any thread.
+#pragma once
+
+#include <string_view>
+
+namespace quillora {
+
+// The id of the first other running process whose executable file name equals
+// `name` ignoring letter case ("Quillora", "QuilloraAssistant"), or -1.
+int findProcessByName(std::string_view name);
+
+// True when the system behaves as Windows 8 (6.2) or later.
+bool isWindows8OrLater();
+
+}  // namespace quillora

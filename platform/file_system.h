@@ -1,0 +1,36 @@
+// Files and folders: the stand-ins for the Windows file calls the shared
+// helpers make (CreateDirectoryW, SHFileOperationW delete, DeleteFileW, the
+// C runtime's rename, FindFirstFileExW). Paths are UTF-8 with "/".
+//
+// Each call answers the Windows error number the Windows call would report.
+// No state; any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillora::platform {
+
+// Creates one folder (mode 0777 less the umask); kErrorAlreadyExists when
+// something of that name exists, folder or file.
+std::uint32_t createDirectory(const std::string& path);
+
+// Removes a file, or a folder with everything in it, outright. Symbolic links
+// are removed, never followed. Missing path: kErrorFileNotFound.
+std::uint32_t deleteTree(const std::string& path);
+
+// Removes one file; a folder is refused (kErrorAccessDenied) as DeleteFileW does.
+std::uint32_t deleteFile(const std::string& path);
+
+// True when `path` is a file that can be opened for reading now.
+bool canOpenForReading(const std::string& path);
+
+// Moves a file; fails when the new name exists. Works across file systems.
+std::uint32_t moveFile(const std::string& from, const std::string& to);
+
+// Appends the names of the folder's entries in the order the system returns
+// them, "." and ".." included (the caller filters).
+std::uint32_t listFolder(const std::string& path, std::vector<std::string>& names);
+
+}  // namespace quillora::platform

@@ -1,0 +1,18 @@
+// Where the user's folders are: the stand-in for the shell's known folders.
+//
+// Reads the environment at each call (tests and users may point it
+// elsewhere); no state; any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quillora::platform {
+
+// The per-user local application data folder, UTF-8, no trailing separator:
+// $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share, with
+// the account's home folder when HOME is unset. Answers a Windows error
+// number; `out` is set only on success. The folder need not exist yet.
+std::uint32_t localAppDataFolder(std::string& out);
+
+}  // namespace quillora::platform

@@ -1,0 +1,22 @@
+// The process list: the stand-in for a Toolhelp process snapshot.
+//
+// No state; any thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quillora::platform {
+
+struct ProcessEntry {
+    int pid = 0;
+    std::string exeName;  // file name of the executable, without its folder
+};
+
+// Every process of the system that has an executable, in the order the
+// system lists them (ascending process id).
+std::vector<ProcessEntry> processSnapshot();
+
+int currentProcessId();
+
+}  // namespace quillora::platform
