@@ -45,11 +45,9 @@ TEST_F(FilesTest, CreateDirectoriesStopsBelowAFileWithTheDeeperPrefixsError) {
     EXPECT_FALSE(fs::exists(temp / "a/file/sub"));
 }
 
+// sysfs refuses new folders to everyone, root included.
 TEST_F(FilesTest, CreateDirectoriesReportsAccessDenied) {
-    if (geteuid() == 0) GTEST_SKIP() << "root is never denied";
-    fs::create_directory(temp / "locked");
-    fs::permissions(temp / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(createDirectories(temp / "locked/sub"), error::kAccessDenied);
+    EXPECT_EQ(createDirectories("/sys/quillora-denied/sub"), error::kAccessDenied);
 }
 
 TEST_F(FilesTest, PathsBeyondTheWindowsBufferAreRefusedNotCut) {
