@@ -3,6 +3,11 @@
 # Our own code builds with every warning as an error.
 function(quillora_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    if(QUILLORA_SANITIZE)
+        # GCC 12's flow analysis under the sanitizers reports std::regex and
+        # std::function internals as maybe-uninitialized; keep it a warning.
+        target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+    endif()
 endfunction()
 
 # quillora_library(NAME SOURCES ... [LIBS ...])
