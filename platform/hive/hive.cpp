@@ -1,0 +1,152 @@
+#include "platform/hive/hive.h"
+
+#include <algorithm>
+
+#include "platform/hive/unicode.h"
+
+namespace quillora::platform::hive {
+namespace {
+
+constexpr char16_t kSeparator = u'\\';
+
+bool hasControlCharacter(std::u16string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; });
+}
+
+// Folded path of the subtree below `path`, with its trailing separator.
+std::u16string subtreePrefix(std::u16string_view path) {
+    std::u16string prefix = foldCase(path);
+    if (!prefix.empty()) prefix += kSeparator;
+    return prefix;
+}
+
+}  // namespace
+
+bool isValidKeyPath(std::u16string_view path) {
+    if (path.empty()) return true;
+    if (path.front() == kSeparator || path.back() == kSeparator) return false;
+    if (path.find(u"\\\\") != std::u16string_view::npos) return false;
+    return !hasControlCharacter(path) && isWellFormedUtf16(path);
+}
+
+bool isValidValueName(std::u16string_view name) {
+    return !hasControlCharacter(name) && isWellFormedUtf16(name);
+}
+
+std::vector<std::byte> stringData(std::u16string_view text) {
+    std::vector<std::byte> data;
+    data.reserve((text.size() + 1) * 2);
+    for (char16_t c : text) {
+        data.push_back(static_cast<std::byte>(c & 0xFF));
+        data.push_back(static_cast<std::byte>(c >> 8));
+    }
+    data.insert(data.end(), 2, std::byte{0});
+    return data;
+}
+
+bool plainStringText(const std::vector<std::byte>& data, std::u16string& text) {
+    if (data.size() < 2 || data.size() % 2 != 0) return false;
+    text.clear();
+    text.reserve(data.size() / 2 - 1);
+    for (std::size_t i = 0; i + 2 < data.size(); i += 2) {
+        text += static_cast<char16_t>(std::to_integer<unsigned>(data[i]) |
+                                      (std::to_integer<unsigned>(data[i + 1]) << 8));
+    }
+    const bool terminated = data[data.size() - 2] == std::byte{0} && data.back() == std::byte{0};
+    return terminated && !hasControlCharacter(text) && isWellFormedUtf16(text);  // NUL included
+}
+
+const HiveValue* findValue(const HiveKey& key, std::u16string_view name) {
+    for (const auto& value : key.values) {
+        if (equalsIgnoringCase(value.name, name)) return &value;
+    }
+    return nullptr;
+}
+
+bool Hive::TreeOrder::operator()(const std::u16string& a, const std::u16string& b) const {
+    // The separator sorts before every character a name may hold, so
+    // "A\B" < "A\B\C" < "A B" and every subtree is one contiguous range.
+    const auto rank = [](char16_t c) { return c == kSeparator ? 0 : static_cast<int>(c) + 1; };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char16_t x, char16_t y) { return rank(x) < rank(y); });
+}
+
+Hive::Hive() { keys_.emplace(std::u16string(), HiveKey{}); }
+
+const HiveKey* Hive::findKey(std::u16string_view path) const {
+    const auto found = keys_.find(foldCase(path));
+    return found == keys_.end() ? nullptr : &found->second;
+}
+
+bool Hive::createKey(std::u16string_view path) {
+    bool added = false;
+    std::u16string parentPath;  // stored case of the parent
+    std::size_t start = 0;
+    while (start <= path.size() && !path.empty()) {
+        std::size_t end = path.find(kSeparator, start);
+        if (end == std::u16string_view::npos) end = path.size();
+        const std::u16string_view prefix = path.substr(0, end);
+        auto [it, inserted] = keys_.try_emplace(foldCase(prefix));
+        if (inserted) {
+            const std::u16string_view name = path.substr(start, end - start);
+            it->second.path = parentPath.empty() ? std::u16string(name)
+                                                 : parentPath + kSeparator + std::u16string(name);
+            added = true;
+        }
+        parentPath = it->second.path;
+        start = end + 1;
+    }
+    return added;
+}
+
+bool Hive::setValue(std::u16string_view keyPath, HiveValue value) {
+    const auto key = keys_.find(foldCase(keyPath));
+    if (key == keys_.end()) return false;
+    auto& values = key->second.values;
+    const HiveValue* existing = findValue(key->second, value.name);
+    if (existing == nullptr) {
+        values.push_back(std::move(value));
+        return true;
+    }
+    auto& slot = values[static_cast<std::size_t>(existing - values.data())];
+    if (slot.type == value.type && slot.data == value.data) return false;
+    slot.type = value.type;
+    slot.data = std::move(value.data);
+    return true;
+}
+
+bool Hive::deleteValue(std::u16string_view keyPath, std::u16string_view name) {
+    const auto key = keys_.find(foldCase(keyPath));
+    if (key == keys_.end()) return false;
+    const HiveValue* existing = findValue(key->second, name);
+    if (existing == nullptr) return false;
+    auto& values = key->second.values;
+    values.erase(values.begin() + (existing - values.data()));
+    return true;
+}
+
+bool Hive::deleteKey(std::u16string_view path) {
+    if (path.empty()) return false;
+    const auto key = keys_.find(foldCase(path));
+    if (key == keys_.end()) return false;
+    const std::u16string prefix = subtreePrefix(path);
+    auto end = std::next(key);
+    while (end != keys_.end() && end->first.starts_with(prefix)) ++end;
+    keys_.erase(key, end);
+    return true;
+}
+
+std::vector<std::u16string> Hive::subKeyNames(std::u16string_view path) const {
+    std::vector<std::u16string> names;
+    const std::u16string prefix = subtreePrefix(path);
+    for (auto it = keys_.lower_bound(prefix); it != keys_.end() && it->first.starts_with(prefix);
+         ++it) {
+        if (it->first.size() == prefix.size()) continue;  // the root's own entry
+        if (it->first.find(kSeparator, prefix.size()) != std::u16string::npos) continue;
+        const std::u16string& stored = it->second.path;
+        names.push_back(stored.substr(stored.rfind(kSeparator) + 1));
+    }
+    return names;
+}
+
+}  // namespace quillora::platform::hive
