@@ -57,10 +57,8 @@ bool plainStringText(const std::vector<std::byte>& data, std::u16string& text) {
 }
 
 const HiveValue* findValue(const HiveKey& key, std::u16string_view name) {
-    for (const auto& value : key.values) {
-        if (equalsIgnoringCase(value.name, name)) return &value;
-    }
-    return nullptr;
+    const auto found = key.index.find(foldCase(name));
+    return found == key.index.end() ? nullptr : &key.values[found->second];
 }
 
 bool Hive::TreeOrder::operator()(const std::u16string& a, const std::u16string& b) const {
@@ -102,26 +100,31 @@ bool Hive::createKey(std::u16string_view path) {
 bool Hive::setValue(std::u16string_view keyPath, HiveValue value) {
     const auto key = keys_.find(foldCase(keyPath));
     if (key == keys_.end()) return false;
-    auto& values = key->second.values;
-    const HiveValue* existing = findValue(key->second, value.name);
-    if (existing == nullptr) {
-        values.push_back(std::move(value));
+    HiveKey& entry = key->second;
+    const auto [slot, added] = entry.index.try_emplace(foldCase(value.name), entry.values.size());
+    if (added) {
+        entry.values.push_back(std::move(value));
         return true;
     }
-    auto& slot = values[static_cast<std::size_t>(existing - values.data())];
-    if (slot.type == value.type && slot.data == value.data) return false;
-    slot.type = value.type;
-    slot.data = std::move(value.data);
+    HiveValue& existing = entry.values[slot->second];
+    if (existing.type == value.type && existing.data == value.data) return false;
+    existing.type = value.type;
+    existing.data = std::move(value.data);
     return true;
 }
 
 bool Hive::deleteValue(std::u16string_view keyPath, std::u16string_view name) {
     const auto key = keys_.find(foldCase(keyPath));
     if (key == keys_.end()) return false;
-    const HiveValue* existing = findValue(key->second, name);
-    if (existing == nullptr) return false;
-    auto& values = key->second.values;
-    values.erase(values.begin() + (existing - values.data()));
+    HiveKey& entry = key->second;
+    const auto found = entry.index.find(foldCase(name));
+    if (found == entry.index.end()) return false;
+    const std::size_t position = found->second;
+    entry.index.erase(found);
+    entry.values.erase(entry.values.begin() + static_cast<std::ptrdiff_t>(position));
+    for (auto& [folded, at] : entry.index) {
+        if (at > position) --at;
+    }
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quillora::platform::hive {
@@ -26,9 +27,11 @@ struct HiveValue {
     bool operator==(const HiveValue&) const = default;
 };
 
+// Changed only through Hive, which keeps `index` in step with `values`.
 struct HiveKey {
     std::u16string path;             // case as created; "" for the root
     std::vector<HiveValue> values;   // in the order they were first set
+    std::unordered_map<std::u16string, std::size_t> index;  // folded name -> position in values
     bool operator==(const HiveKey&) const = default;
 };
 

@@ -80,7 +80,7 @@ locale_t foldingLocale() {
     return locale;
 }
 
-char32_t upperCase(char32_t cp) {
+inline char32_t upperCase(char32_t cp) {
     if (cp < 0x80) return (cp >= 'a' && cp <= 'z') ? cp - ('a' - 'A') : cp;
     if (isHighSurrogate(cp) || isLowSurrogate(cp)) return cp;
     const locale_t locale = foldingLocale();
@@ -130,11 +130,18 @@ std::u16string foldCase(std::u16string_view text) {
 }
 
 bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b) {
-    std::size_t i = 0, j = 0, unitsA = 0, unitsB = 0;
-    for (; i < a.size() && j < b.size(); i += unitsA, j += unitsB) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i] < 0x80 && b[j] < 0x80) {  // most names: no locale needed
+            if (upperCase(a[i]) != upperCase(b[j])) return false;
+            ++i, ++j;
+            continue;
+        }
+        std::size_t unitsA = 0, unitsB = 0;
         if (upperCase(codePointAt(a, i, unitsA)) != upperCase(codePointAt(b, j, unitsB))) {
             return false;
         }
+        i += unitsA, j += unitsB;
     }
     return i == a.size() && j == b.size();
 }
