@@ -18,9 +18,10 @@ using quillora::RegistryHive;
 constexpr std::string_view kKey = "SOFTWARE\\Orvane Games\\RirUzuzezUrizi\\UserDefaults";
 constexpr int kValues = 1000;
 
-// A registry folder of the benchmark's own, filled once.
+// A registry folder of the benchmark's own, filled once. One instance for the
+// whole run, made and used on the benchmark's thread.
 class BenchHive {
-public:
+  public:
     BenchHive() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "quillora-bench-XXXXXX").string();
@@ -38,7 +39,7 @@ public:
     }
     bool ok() const { return ok_ && !folder_.empty(); }
 
-private:
+  private:
     std::string folder_;
     bool ok_ = true;
 };
@@ -51,7 +52,8 @@ BenchHive& hive() {
 void BM_ReadStringFrom1000Values(benchmark::State& state) {
     if (!hive().ok()) return state.SkipWithError("could not fill the hive");
     for (auto _ : state) {
-        std::string text = quillora::readRegistryString(RegistryHive::CurrentUser, kKey, "Value500");
+        std::string text =
+            quillora::readRegistryString(RegistryHive::CurrentUser, kKey, "Value500");
         benchmark::DoNotOptimize(text);
     }
 }

@@ -36,7 +36,8 @@ ErrorCode writeValue(RegistryHive hive, std::string_view keyPath, std::string_vi
 std::string readRegistryString(RegistryHive hive, std::string_view keyPath,
                                std::string_view valueName) {
     reg::RegistryKey key;
-    if (reg::regOpenKey(hive, utf8ToWide(keyPath), reg::kKeyQueryValue, key) != reg::kErrorSuccess) {
+    if (reg::regOpenKey(hive, utf8ToWide(keyPath), reg::kKeyQueryValue, key) !=
+        reg::kErrorSuccess) {
         return {};
     }
     std::array<std::byte, kStringBufferBytes + kSpareBytes> buffer{};
@@ -44,18 +45,12 @@ std::string readRegistryString(RegistryHive hive, std::string_view keyPath,
     const std::uint32_t error =
         reg::regQueryValue(key, utf8ToWide(valueName), nullptr, buffer.data(), &size);
     if (error != reg::kErrorSuccess || size > kStringBufferBytes) return {};
-    std::u16string text;
-    for (std::size_t i = 0; i + 1 < buffer.size(); i += 2) {
-        const auto unit = static_cast<char16_t>(std::to_integer<unsigned>(buffer[i]) |
-                                                std::to_integer<unsigned>(buffer[i + 1]) << 8);
-        if (unit == 0) break;
-        text += unit;
-    }
-    return wideToUtf8(text);
+    const std::u16string units = reg::regSzUnits(buffer);
+    return wideToUtf8(std::u16string_view(units).substr(0, units.find(u'\0')));
 }
 
-ErrorCode readRegistryDword(RegistryHive hive, std::string_view keyPath,
-                            std::string_view valueName, std::uint32_t& out) {
+ErrorCode readRegistryDword(RegistryHive hive, std::string_view keyPath, std::string_view valueName,
+                            std::uint32_t& out) {
     reg::RegistryKey key;
     if (reg::regOpenKey(hive, utf8ToWide(keyPath), reg::kKeyRead, key) != reg::kErrorSuccess) {
         return error::kRegistryReadFailed;
@@ -66,33 +61,22 @@ ErrorCode readRegistryDword(RegistryHive hive, std::string_view keyPath,
     const std::uint32_t error =
         reg::regQueryValue(key, utf8ToWide(valueName), &type, buffer.data(), &size);
     if (error != reg::kErrorSuccess || type != reg::kRegDword) return error::kRegistryReadFailed;
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = value << 8 | std::to_integer<std::uint32_t>(buffer[i]);
-    out = value;
+    out = static_cast<std::uint32_t>(reg::regNumberFromData(buffer));
     return error::kSuccess;
 }
 
 ErrorCode writeRegistryString(RegistryHive hive, std::string_view keyPath,
                               std::string_view valueName, std::string_view text) {
-    const std::u16string wide = utf8ToWide(text);
-    std::vector<std::byte> data;
-    data.reserve((wide.size() + 1) * 2);
-    for (char16_t unit : wide) {
-        data.push_back(static_cast<std::byte>(unit & 0xFF));
-        data.push_back(static_cast<std::byte>(unit >> 8));
-    }
-    data.insert(data.end(), 2, std::byte{0});
+    const std::vector<std::byte> data = reg::regSzData(utf8ToWide(text));
     return writeValue(hive, keyPath, valueName, reg::kRegSz, data.data(),
                       static_cast<std::uint32_t>(data.size()));
 }
 
 ErrorCode writeRegistryDword(RegistryHive hive, std::string_view keyPath,
                              std::string_view valueName, std::uint32_t value) {
-    std::array<std::byte, 4> data{};
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        data[i] = static_cast<std::byte>((value >> (8 * i)) & 0xFF);
-    }
-    return writeValue(hive, keyPath, valueName, reg::kRegDword, data.data(), data.size());
+    const std::vector<std::byte> data = reg::regDwordData(value);
+    return writeValue(hive, keyPath, valueName, reg::kRegDword, data.data(),
+                      static_cast<std::uint32_t>(data.size()));
 }
 
 ErrorCode deleteRegistryValue(RegistryHive hive, std::string_view keyPath,

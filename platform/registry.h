@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,13 +51,29 @@ inline constexpr std::uint32_t kKeyRead = 0x20019;
 inline constexpr std::uint32_t kKeyWrite = 0x20006;
 inline constexpr std::uint32_t kKeyAllAccess = 0xF003F;
 
+// Value data laid out as Windows lays it out, for callers that build or read
+// values. Pure functions.
+
+// REG_SZ data: the UTF-16LE units of `text` and one terminating NUL.
+std::vector<std::byte> regSzData(std::u16string_view text);
+
+// The UTF-16LE units of `data`, terminators included; an odd last byte is
+// dropped.
+std::u16string regSzUnits(std::span<const std::byte> data);
+
+// REG_DWORD data: 4 little-endian bytes.
+std::vector<std::byte> regDwordData(std::uint32_t value);
+
+// The little-endian number in `data` (its first 8 bytes at most).
+std::uint64_t regNumberFromData(std::span<const std::byte> data);
+
 // An open key: the stand-in for HKEY. It names the hive file it was opened in,
 // so it keeps referring to that file even if the environment changes, and it
 // may stay open for an object's whole life. Once its key is deleted, calls on
 // it answer kErrorKeyDeleted. Move-only; owned by whoever opened it; the
 // functions below may use one key from several threads at once.
 class RegistryKey {
-public:
+  public:
     RegistryKey() = default;
     RegistryKey(RegistryKey&& other) noexcept;
     RegistryKey& operator=(RegistryKey&& other) noexcept;
@@ -69,9 +86,8 @@ public:
     std::uint32_t access() const { return access_; }
     const std::string& hiveFolder() const { return folder_; }
 
-private:
-    friend std::uint32_t regOpenKey(RegistryHive, std::u16string_view, std::uint32_t,
-                                    RegistryKey&);
+  private:
+    friend std::uint32_t regOpenKey(RegistryHive, std::u16string_view, std::uint32_t, RegistryKey&);
     RegistryKey(RegistryHive hive, std::u16string_view path, std::uint32_t access,
                 std::string folder);
 
@@ -129,7 +145,7 @@ std::uint32_t regEnumKey(const RegistryKey& key, std::uint32_t index, std::u16st
 // reset, not signalled until a change arrives after arming. Owned and waited
 // on by one thread at a time; not shared between threads.
 class RegistryChangeEvent {
-public:
+  public:
     enum class WaitResult { Signalled, TimedOut, Failed };
 
     RegistryChangeEvent();
@@ -148,7 +164,7 @@ public:
     // the event is armed.
     int pollDescriptor() const;
 
-private:
+  private:
     friend std::uint32_t regNotifyChangeKeyValue(const RegistryKey&, RegistryChangeEvent&);
     struct State;
     std::unique_ptr<State> state_;

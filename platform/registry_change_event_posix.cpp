@@ -41,6 +41,8 @@ std::optional<std::optional<std::vector<HiveValue>>> valuesNow(const HiveLocatio
 
 }  // namespace
 
+// Everything an event knows; owned by its RegistryChangeEvent and used on the
+// thread that owns that.
 struct RegistryChangeEvent::State {
     hive::UniqueFd inotify;
     int watch = -1;
@@ -123,7 +125,8 @@ std::uint32_t regNotifyChangeKeyValue(const RegistryKey& key, RegistryChangeEven
     const int watch =
         ::inotify_add_watch(state.inotify.get(), state.location.folder.c_str(), kWatchedEvents);
     if (watch < 0) return lastWin32Error();
-    if (state.watch >= 0 && state.watch != watch) ::inotify_rm_watch(state.inotify.get(), state.watch);
+    if (state.watch >= 0 && state.watch != watch)
+        ::inotify_rm_watch(state.inotify.get(), state.watch);
     state.watch = watch;
     const auto values = valuesNow(state.location, state.keyPath);
     if (!values) return kErrorBadDatabase;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/hive/unicode.h"
+#include "platform/registry.h"
 
 namespace quillora::platform::hive {
 namespace {
@@ -33,26 +34,11 @@ bool isValidValueName(std::u16string_view name) {
     return !hasControlCharacter(name) && isWellFormedUtf16(name);
 }
 
-std::vector<std::byte> stringData(std::u16string_view text) {
-    std::vector<std::byte> data;
-    data.reserve((text.size() + 1) * 2);
-    for (char16_t c : text) {
-        data.push_back(static_cast<std::byte>(c & 0xFF));
-        data.push_back(static_cast<std::byte>(c >> 8));
-    }
-    data.insert(data.end(), 2, std::byte{0});
-    return data;
-}
-
 bool plainStringText(const std::vector<std::byte>& data, std::u16string& text) {
     if (data.size() < 2 || data.size() % 2 != 0) return false;
-    text.clear();
-    text.reserve(data.size() / 2 - 1);
-    for (std::size_t i = 0; i + 2 < data.size(); i += 2) {
-        text += static_cast<char16_t>(std::to_integer<unsigned>(data[i]) |
-                                      (std::to_integer<unsigned>(data[i + 1]) << 8));
-    }
-    const bool terminated = data[data.size() - 2] == std::byte{0} && data.back() == std::byte{0};
+    text = regSzUnits(data);
+    const bool terminated = text.back() == u'\0';
+    text.pop_back();
     return terminated && !hasControlCharacter(text) && isWellFormedUtf16(text);  // NUL included
 }
 

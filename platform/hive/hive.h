@@ -29,8 +29,8 @@ struct HiveValue {
 
 // Changed only through Hive, which keeps `index` in step with `values`.
 struct HiveKey {
-    std::u16string path;             // case as created; "" for the root
-    std::vector<HiveValue> values;   // in the order they were first set
+    std::u16string path;                                    // case as created; "" for the root
+    std::vector<HiveValue> values;                          // in the order they were first set
     std::unordered_map<std::u16string, std::size_t> index;  // folded name -> position in values
     bool operator==(const HiveKey&) const = default;
 };
@@ -43,9 +43,6 @@ bool isValidKeyPath(std::u16string_view path);
 // file could not hold them).
 bool isValidValueName(std::u16string_view name);
 
-// REG_SZ data as stored: UTF-16LE with one terminating NUL.
-std::vector<std::byte> stringData(std::u16string_view text);
-
 // The text of REG_SZ data when it is plain text: an even size, one
 // terminating NUL and no other, no control characters, well-formed UTF-16.
 // False for anything that would not survive being written between quotes.
@@ -55,7 +52,7 @@ bool plainStringText(const std::vector<std::byte>& data, std::u16string& text);
 const HiveValue* findValue(const HiveKey& key, std::u16string_view name);
 
 class Hive {
-public:
+  public:
     Hive();  // holds only the root key
 
     // The key at `path`, or null when there is none.
@@ -85,7 +82,7 @@ public:
         for (const auto& [folded, key] : keys_) visit(key);
     }
 
-private:
+  private:
     // Orders folded paths so that a key's subtree directly follows the key.
     struct TreeOrder {
         bool operator()(const std::u16string& a, const std::u16string& b) const;

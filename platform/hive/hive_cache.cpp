@@ -46,9 +46,9 @@ bool readAll(int fd, std::string& out) {
 // A damaged hive is a failure the user can do something about, so it is said
 // plainly: to the application's log when there is one, else to stderr.
 void reportBrokenHive(const std::string& path, const HiveParseError& error) {
-    const std::string message = "registry: " + path + " line " + std::to_string(error.line) +
-                                ": " + error.reason +
-                                "; the hive is not read and will not be written until it is repaired";
+    const std::string message =
+        "registry: " + path + " line " + std::to_string(error.line) + ": " + error.reason +
+        "; the hive is not read and will not be written until it is repaired";
     if (const auto logger = spdlog::get("app")) {
         logger->error(message);
     } else {

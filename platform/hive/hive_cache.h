@@ -43,7 +43,7 @@ struct HiveSnapshot {
 };
 
 class HiveCache {
-public:
+  public:
     static HiveCache& instance();
 
     // The hive as its file is now. A file that does not parse is reported
@@ -55,7 +55,7 @@ public:
     void remember(const std::string& path, const FileIdentity& identity,
                   std::shared_ptr<const Hive> hive);
 
-private:
+  private:
     struct Entry {
         FileIdentity identity;
         std::shared_ptr<const Hive> hive;  // null when the file did not parse

@@ -30,9 +30,9 @@ std::uint32_t makeFolders(const std::string& folder) {
 }
 
 // Holds the inter-process write lock of one hive from construction to
-// destruction.
+// destruction. Lives on the stack of the thread doing one update.
 class HiveWriteLock {
-public:
+  public:
     explicit HiveWriteLock(const HiveLocation& location) {
         const std::string path = location.filePath() + ".lock";
         fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode));
@@ -47,7 +47,7 @@ public:
     }
     std::uint32_t error() const { return error_; }
 
-private:
+  private:
     UniqueFd fd_;  // closing it releases the lock
     std::uint32_t error_ = kErrorSuccess;
 };
@@ -106,11 +106,13 @@ std::uint32_t updateHive(const HiveLocation& location, const HiveChange& change)
     bool anything = false;
     if (const std::uint32_t error = change(*changed, anything); error || !anything) return error;
 
-    if (const std::uint32_t error = replaceFile(location, formatHive(*changed, location.rootName))) {
+    if (const std::uint32_t error =
+            replaceFile(location, formatHive(*changed, location.rootName))) {
         return error;
     }
     FileIdentity identity;
-    if (identityOf(location.filePath(), identity)) cache.remember(location.filePath(), identity, changed);
+    if (identityOf(location.filePath(), identity))
+        cache.remember(location.filePath(), identity, changed);
     return kErrorSuccess;
 }
 

@@ -46,15 +46,16 @@ std::string_view trimRight(std::string_view line) {
 }
 
 // One pass over the text; holds the position and the key whose section is
-// being read. Stops at the first error.
+// being read. Stops at the first error. Made by parseHive for one call, on
+// the caller's thread; writes into the caller's Hive and error.
 class Parser {
-public:
+  public:
     Parser(std::string_view text, std::string_view rootName, Hive& hive, HiveParseError& error)
         : text_(text), rootName_(rootName), hive_(hive), error_(error) {}
 
     bool run();
 
-private:
+  private:
     bool nextLine(std::string_view& line);
     bool fail(std::string reason);
     bool parseSection(std::string_view line);
@@ -177,16 +178,14 @@ bool Parser::parseData(std::string_view rest, HiveValue& value) {
         if (!parseQuoted(rest, text)) return false;
         if (!rest.empty()) return fail("text after the closing quote");
         value.type = kRegSz;
-        value.data = stringData(text);
+        value.data = regSzData(text);
         return true;
     }
     if (rest.starts_with("dword:")) {
         const auto number = rest.size() == 14 ? parseHexNumber(rest.substr(6), 8) : std::nullopt;
         if (!number) return fail("a dword that is not eight hex digits");
         value.type = kRegDword;
-        for (int shift = 0; shift < 32; shift += 8) {
-            value.data.push_back(static_cast<std::byte>((*number >> shift) & 0xFF));
-        }
+        value.data = regDwordData(*number);
         return true;
     }
     if (rest.starts_with("hex:")) {
@@ -195,8 +194,9 @@ bool Parser::parseData(std::string_view rest, HiveValue& value) {
     }
     if (rest.starts_with("hex(")) {
         const std::size_t close = rest.find("):");
-        const auto type =
-            close == std::string_view::npos ? std::nullopt : parseHexNumber(rest.substr(4, close - 4), 8);
+        const auto type = close == std::string_view::npos
+                              ? std::nullopt
+                              : parseHexNumber(rest.substr(4, close - 4), 8);
         if (!type) return fail("a hex(n) type that is not a hex number");
         value.type = *type;
         return parseHexBytes(rest.substr(close + 2), value.data);
@@ -228,8 +228,7 @@ bool Parser::parseHexBytes(std::string_view rest, std::vector<std::byte>& out) {
 
 }  // namespace
 
-bool parseHive(std::string_view text, std::string_view rootName, Hive& out,
-               HiveParseError& error) {
+bool parseHive(std::string_view text, std::string_view rootName, Hive& out, HiveParseError& error) {
     return Parser(text, rootName, out, error).run();
 }
 

@@ -29,7 +29,8 @@ void appendHexNumber(std::string& out, std::uint32_t number, int minDigits) {
     int digits = 1;
     while (digits < 8 && (number >> (4 * digits)) != 0) ++digits;
     if (digits < minDigits) digits = minDigits;
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHexDigits[(number >> shift) & 0xF];
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        out += kHexDigits[(number >> shift) & 0xF];
 }
 
 // Appends "hh,hh,..." to a line that started at `lineStart`.
@@ -59,10 +60,8 @@ void appendValue(std::string& out, const HiveValue& value) {
     if (value.type == kRegSz && plainStringText(value.data, text)) {
         appendQuoted(out, text);
     } else if (value.type == kRegDword && value.data.size() == 4) {
-        std::uint32_t number = 0;
-        for (int i = 3; i >= 0; --i) number = number << 8 | std::to_integer<std::uint32_t>(value.data[i]);
         out += "dword:";
-        appendHexNumber(out, number, 8);
+        appendHexNumber(out, static_cast<std::uint32_t>(regNumberFromData(value.data)), 8);
     } else {
         if (value.type == kRegBinary) {
             out += "hex:";

@@ -89,10 +89,14 @@ RegSyntax finish(const std::optional<std::string>& key, const std::optional<std:
 
 std::string operationName(RegOperation operation) {
     switch (operation) {
-        case RegOperation::Query: return "QUERY";
-        case RegOperation::Add: return "ADD";
-        case RegOperation::Delete: return "DELETE";
-        case RegOperation::None: break;
+        case RegOperation::Query:
+            return "QUERY";
+        case RegOperation::Add:
+            return "ADD";
+        case RegOperation::Delete:
+            return "DELETE";
+        case RegOperation::None:
+            break;
     }
     return "";
 }

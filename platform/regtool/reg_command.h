@@ -21,14 +21,14 @@ enum class RegOperation { None, Query, Add, Delete };
 
 struct RegCommand {
     RegOperation operation = RegOperation::None;
-    bool help = false;                      // "/?": show the usage and do nothing
+    bool help = false;  // "/?": show the usage and do nothing
     RegistryHive hive = RegistryHive::CurrentUser;
-    std::string rootName;                   // "HKEY_CURRENT_USER", as the output names it
-    std::string keyPath;                    // below the root, as typed; "" for the root
-    std::optional<std::string> valueName;   // "" for /ve; none: the key itself
+    std::string rootName;                  // "HKEY_CURRENT_USER", as the output names it
+    std::string keyPath;                   // below the root, as typed; "" for the root
+    std::optional<std::string> valueName;  // "" for /ve; none: the key itself
     std::uint32_t type = kRegSz;
     std::optional<std::string> data;
-    std::uint32_t number = 0;               // the data of a REG_DWORD
+    std::uint32_t number = 0;  // the data of a REG_DWORD
     bool force = false;
 };
 

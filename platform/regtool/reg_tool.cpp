@@ -31,39 +31,35 @@ constexpr const char* kUsage[] = {
 
 const char* typeName(std::uint32_t type) {
     switch (type) {
-        case kRegNone: return "REG_NONE";
-        case kRegSz: return "REG_SZ";
-        case kRegExpandSz: return "REG_EXPAND_SZ";
-        case kRegBinary: return "REG_BINARY";
-        case kRegDword: return "REG_DWORD";
-        case 5: return "REG_DWORD_BIG_ENDIAN";
-        case 6: return "REG_LINK";
-        case kRegMultiSz: return "REG_MULTI_SZ";
-        case kRegQword: return "REG_QWORD";
-        default: return "REG_UNKNOWN";
+        case kRegNone:
+            return "REG_NONE";
+        case kRegSz:
+            return "REG_SZ";
+        case kRegExpandSz:
+            return "REG_EXPAND_SZ";
+        case kRegBinary:
+            return "REG_BINARY";
+        case kRegDword:
+            return "REG_DWORD";
+        case 5:
+            return "REG_DWORD_BIG_ENDIAN";
+        case 6:
+            return "REG_LINK";
+        case kRegMultiSz:
+            return "REG_MULTI_SZ";
+        case kRegQword:
+            return "REG_QWORD";
+        default:
+            return "REG_UNKNOWN";
     }
-}
-
-std::u16string unitsOf(const std::vector<std::byte>& data) {
-    std::u16string units;
-    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
-        units += static_cast<char16_t>(std::to_integer<unsigned>(data[i]) |
-                                       std::to_integer<unsigned>(data[i + 1]) << 8);
-    }
-    return units;
-}
-
-std::uint64_t littleEndian(const std::vector<std::byte>& data) {
-    std::uint64_t number = 0;
-    for (std::size_t i = data.size(); i-- > 0;) number = number << 8 | std::to_integer<unsigned>(data[i]);
-    return number;
 }
 
 // The data as the Windows tool shows it: text up to its NUL, the strings of
 // a multi-string joined by "\0", numbers in hex, anything else as hex bytes.
 std::string displayData(std::uint32_t type, const std::vector<std::byte>& data) {
-    std::u16string units = unitsOf(data);
-    if (type == kRegSz || type == kRegExpandSz) return wideToUtf8(units.substr(0, units.find(u'\0')));
+    std::u16string units = regSzUnits(data);
+    if (type == kRegSz || type == kRegExpandSz)
+        return wideToUtf8(units.substr(0, units.find(u'\0')));
     if (type == kRegMultiSz) {
         while (!units.empty() && units.back() == u'\0') units.pop_back();
         std::string joined = wideToUtf8(units);
@@ -73,7 +69,7 @@ std::string displayData(std::uint32_t type, const std::vector<std::byte>& data) 
     char buffer[24];
     if ((type == kRegDword && data.size() == 4) || (type == kRegQword && data.size() == 8)) {
         std::snprintf(buffer, sizeof buffer, "0x%llx",
-                      static_cast<unsigned long long>(littleEndian(data)));
+                      static_cast<unsigned long long>(regNumberFromData(data)));
         return buffer;
     }
     std::string hex;
@@ -89,29 +85,22 @@ std::string messageFor(std::uint32_t win32Error) {
         case kErrorFileNotFound:
         case kErrorKeyDeleted:
             return "The system was unable to find the specified registry key or value.";
-        case kErrorAccessDenied: return "Access is denied.";
-        case kErrorBadPathname: return "The specified path is invalid.";
-        case kErrorInvalidParameter: return "The parameter is incorrect.";
-        case kErrorBadDatabase: return "The configuration registry database is corrupt.";
-        default: return "The operation failed with error " + std::to_string(win32Error) + ".";
+        case kErrorAccessDenied:
+            return "Access is denied.";
+        case kErrorBadPathname:
+            return "The specified path is invalid.";
+        case kErrorInvalidParameter:
+            return "The parameter is incorrect.";
+        case kErrorBadDatabase:
+            return "The configuration registry database is corrupt.";
+        default:
+            return "The operation failed with error " + std::to_string(win32Error) + ".";
     }
 }
 
 std::vector<std::byte> dataOf(const RegCommand& command) {
-    if (command.type == kRegDword) {
-        std::vector<std::byte> data;
-        for (int shift = 0; shift < 32; shift += 8) {
-            data.push_back(static_cast<std::byte>((command.number >> shift) & 0xFF));
-        }
-        return data;
-    }
-    std::vector<std::byte> data;
-    for (char16_t unit : utf8ToWide(command.data.value_or(""))) {
-        data.push_back(static_cast<std::byte>(unit & 0xFF));
-        data.push_back(static_cast<std::byte>(unit >> 8));
-    }
-    data.insert(data.end(), 2, std::byte{0});
-    return data;
+    if (command.type == kRegDword) return regDwordData(command.number);
+    return regSzData(utf8ToWide(command.data.value_or("")));
 }
 
 std::string fullKeyName(const RegCommand& command) {
@@ -134,10 +123,14 @@ int RegTool::run(std::span<const std::string> args) {
         return kExitSuccess;
     }
     switch (command.operation) {
-        case RegOperation::Query: return query(command);
-        case RegOperation::Add: return add(command);
-        case RegOperation::Delete: return remove(command);
-        case RegOperation::None: break;
+        case RegOperation::Query:
+            return query(command);
+        case RegOperation::Add:
+            return add(command);
+        case RegOperation::Delete:
+            return remove(command);
+        case RegOperation::None:
+            break;
     }
     return syntaxError(RegSyntax::InvalidSyntax, command.operation);
 }
@@ -182,7 +175,8 @@ int RegTool::add(const RegCommand& command) {
     const std::u16string path = utf8ToWide(command.keyPath);
     RegistryKey key;
     if (!command.valueName) {
-        if (const auto error = regCreateKey(command.hive, path, kKeyWrite, key)) return failure(error);
+        if (const auto error = regCreateKey(command.hive, path, kKeyWrite, key))
+            return failure(error);
         return success();
     }
     const std::u16string name = utf8ToWide(*command.valueName);
@@ -194,19 +188,21 @@ int RegTool::add(const RegCommand& command) {
     }
     if (const auto error = regCreateKey(command.hive, path, kKeyWrite, key)) return failure(error);
     const std::vector<std::byte> data = dataOf(command);
-    const auto error = regSetValue(key, name, command.type, data.data(),
-                                   static_cast<std::uint32_t>(data.size()));
+    const auto error =
+        regSetValue(key, name, command.type, data.data(), static_cast<std::uint32_t>(data.size()));
     return error ? failure(error) : success();
 }
 
 int RegTool::remove(const RegCommand& command) {
     const std::u16string path = utf8ToWide(command.keyPath);
     RegistryKey key;
-    if (const auto error = regOpenKey(command.hive, path, kKeyAllAccess, key)) return failure(error);
+    if (const auto error = regOpenKey(command.hive, path, kKeyAllAccess, key))
+        return failure(error);
     if (!command.valueName) {
-        if (command.keyPath.empty()) return syntaxError(RegSyntax::InvalidKeyName, command.operation);
-        if (!command.force &&
-            !confirm("Permanently delete the registry key " + fullKeyName(command) + " (Yes/No)? ")) {
+        if (command.keyPath.empty())
+            return syntaxError(RegSyntax::InvalidKeyName, command.operation);
+        if (!command.force && !confirm("Permanently delete the registry key " +
+                                       fullKeyName(command) + " (Yes/No)? ")) {
             out_ << "The operation was canceled by the user.\n";
             return kExitSuccess;
         }
@@ -214,9 +210,10 @@ int RegTool::remove(const RegCommand& command) {
         return error ? failure(error) : success();
     }
     const std::u16string name = utf8ToWide(*command.valueName);
-    if (const auto error = regQueryValue(key, name, nullptr, nullptr, nullptr)) return failure(error);
-    if (!command.force &&
-        !confirm("Delete the registry value " + shownValueName(*command.valueName) + " (Yes/No)? ")) {
+    if (const auto error = regQueryValue(key, name, nullptr, nullptr, nullptr))
+        return failure(error);
+    if (!command.force && !confirm("Delete the registry value " +
+                                   shownValueName(*command.valueName) + " (Yes/No)? ")) {
         out_ << "The operation was canceled by the user.\n";
         return kExitSuccess;
     }
@@ -238,7 +235,8 @@ bool RegTool::confirm(const std::string& question) {
             out_ << "\n";
             return false;
         }
-        while (!answer.empty() && (answer.back() == '\r' || answer.back() == ' ')) answer.pop_back();
+        while (!answer.empty() && (answer.back() == '\r' || answer.back() == ' '))
+            answer.pop_back();
         for (char& c : answer) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         if (answer == "y" || answer == "yes") return true;
         if (answer == "n" || answer == "no") return false;
@@ -247,11 +245,15 @@ bool RegTool::confirm(const std::string& question) {
 
 int RegTool::syntaxError(RegSyntax syntax, RegOperation operation) {
     switch (syntax) {
-        case RegSyntax::InvalidKeyName: err_ << "ERROR: Invalid key name.\n"; break;
+        case RegSyntax::InvalidKeyName:
+            err_ << "ERROR: Invalid key name.\n";
+            break;
         case RegSyntax::InvalidNumber:
             err_ << "ERROR: Invalid syntax. Specify valid numeric value for '/d'.\n";
             break;
-        default: err_ << "ERROR: Invalid syntax.\n"; break;
+        default:
+            err_ << "ERROR: Invalid syntax.\n";
+            break;
     }
     const std::string name = operationName(operation);
     err_ << "Type \"QUILLORA-REG " << (name.empty() ? "" : name + " ") << "/?\" for usage.\n";

@@ -18,19 +18,20 @@
 namespace quillora::platform::regtool {
 
 class RegTool {
-public:
+  public:
     RegTool(std::istream& in, std::ostream& out, std::ostream& err);
 
     // Runs the arguments after the program name; the process exit code: 0 on
     // success (also when the user declines a prompt), 1 on any error.
     int run(std::span<const std::string> args);
 
-private:
+  private:
     int query(const RegCommand& command);
     int add(const RegCommand& command);
     int remove(const RegCommand& command);
 
-    void printValue(const std::string& name, std::uint32_t type, const std::vector<std::byte>& data);
+    void printValue(const std::string& name, std::uint32_t type,
+                    const std::vector<std::byte>& data);
     // Asks a Yes/No question on the streams; end of input counts as No.
     bool confirm(const std::string& question);
     int syntaxError(RegSyntax syntax, RegOperation operation);

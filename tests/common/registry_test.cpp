@@ -18,13 +18,14 @@ constexpr auto kMachine = RegistryHive::LocalMachine;
 constexpr std::string_view kKey = "SOFTWARE\\Orvane Games\\RirUzuzezUrizi";
 
 class RegistryFunctionsTest : public ::testing::Test {
-protected:
+  protected:
     // Puts a value of any type in place through the platform layer.
     static void put(RegistryHive hive, std::u16string_view key, std::u16string_view name,
                     std::uint32_t type, const std::vector<std::byte>& data) {
         reg::RegistryKey open;
         ASSERT_EQ(reg::regCreateKey(hive, key, reg::kKeyAllAccess, open), reg::kErrorSuccess);
-        ASSERT_EQ(reg::regSetValue(open, name, type, data.data(), static_cast<std::uint32_t>(data.size())),
+        ASSERT_EQ(reg::regSetValue(open, name, type, data.data(),
+                                   static_cast<std::uint32_t>(data.size())),
                   reg::kErrorSuccess);
     }
 
@@ -59,9 +60,11 @@ TEST_F(RegistryFunctionsTest, MissingKeysAndValuesReadAsEmptyOrFail) {
 TEST_F(RegistryFunctionsTest, WritesCreateTheKeyAndItsParents) {
     ASSERT_EQ(writeRegistryString(kUser, std::string(kKey) + "\\UserDefaults", "lang", "fr"), 0);
     reg::RegistryKey key;
-    EXPECT_EQ(reg::regOpenKey(kUser, u"SOFTWARE\\Orvane Games", reg::kKeyRead, key), reg::kErrorSuccess);
-    EXPECT_EQ(readRegistryString(kUser, "software\\orvane games\\riruzuzezurizi\\userdefaults", "LANG"),
-              "fr");
+    EXPECT_EQ(reg::regOpenKey(kUser, u"SOFTWARE\\Orvane Games", reg::kKeyRead, key),
+              reg::kErrorSuccess);
+    EXPECT_EQ(
+        readRegistryString(kUser, "software\\orvane games\\riruzuzezurizi\\userdefaults", "LANG"),
+        "fr");
 }
 
 TEST_F(RegistryFunctionsTest, TextIsStoredAsUtf16WithOneTerminatorAndReadBackTheSame) {
@@ -99,7 +102,13 @@ TEST_F(RegistryFunctionsTest, TextOfUpTo1023UnitsIsReadWholeAndLongerTextAsEmpty
         {"5000 units", std::string(5000, 'a'), false},
         {"1023 units of which 1022 in pairs", emoji511 + "a", true},
         {"1024 units in pairs", emoji511 + emoji, false},
-        {"1023 accented letters", [] { std::string s; for (int i = 0; i < 1023; ++i) s += "é"; return s; }(), true},
+        {"1023 accented letters",
+         [] {
+             std::string s;
+             for (int i = 0; i < 1023; ++i) s += "é";
+             return s;
+         }(),
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,7 +181,8 @@ TEST_F(RegistryFunctionsTest, TheTwoHivesAreSeparate) {
 // A hive file that does not parse fails every call and is not rewritten.
 TEST_F(RegistryFunctionsTest, ADamagedHiveFailsReadsAndWrites) {
     ASSERT_EQ(writeRegistryDword(kUser, kKey, "Kept", 1), 0);
-    const std::string damaged = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"x\"=";
+    const std::string damaged =
+        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"x\"=";
     RegistrySandbox::replaceText(sandbox_.userHive(), damaged);
     ::testing::internal::CaptureStderr();  // the damage is reported there
     std::uint32_t number = 0;

@@ -25,14 +25,16 @@ std::vector<std::byte> sequence(std::size_t count) {
 Hive parseOrFail(std::string_view text) {
     Hive hive;
     HiveParseError error;
-    EXPECT_TRUE(parseHive(text, kRoot, hive, error)) << "line " << error.line << ": " << error.reason;
+    EXPECT_TRUE(parseHive(text, kRoot, hive, error))
+        << "line " << error.line << ": " << error.reason;
     return hive;
 }
 
 TEST(HiveFormatTest, EveryValueSurvivesWritingAndReadingBackExactly) {
     const HiveValue values[] = {
         {u"Plain", kRegSz, utf16Bytes(u"plain text")},
-        {u"Escapes", kRegSz, utf16Bytes(u"a \"quoted\" word, a \\ backslash, \\\\ two and \\\" both")},
+        {u"Escapes", kRegSz,
+         utf16Bytes(u"a \"quoted\" word, a \\ backslash, \\\\ two and \\\" both")},
         {u"Empty", kRegSz, utf16Bytes(u"")},
         {u"Accents", kRegSz, utf16Bytes(u"C:\\Users\\Zoë\\Bilder – 日本 \U0001F600")},
         {u"LineBreak", kRegSz, utf16Bytes(u"first line\nsecond line\r\n")},
@@ -78,7 +80,8 @@ TEST(HiveFormatTest, WritesTheRegistryEditorsLayout) {
     hive.setValue(u"SOFTWARE\\Orvane Games", {u"Lines", kRegSz, utf16Bytes(u"a\nb")});
     hive.setValue(u"SOFTWARE\\Orvane Games", {u"Bin", kRegBinary, sequence(50)});
     hive.setValue(u"SOFTWARE\\Orvane Games", {u"Q", kRegQword, sequence(2)});
-    const std::string expected = kHeader +
+    const std::string expected =
+        kHeader +
         "[HKEY_CURRENT_USER]\n"
         "\n"
         "[HKEY_CURRENT_USER\\SOFTWARE]\n"
@@ -180,9 +183,15 @@ TEST(HiveFormatTest, MutatedFilesThatParseRoundTrip) {
             const std::size_t at = next() % text.size();
             const char c = alphabet[next() % (sizeof alphabet - 1)];
             switch (next() % 3) {
-                case 0: text[at] = c; break;
-                case 1: text.insert(text.begin() + at, c); break;
-                default: text.erase(at, 1 + next() % 4); break;
+                case 0:
+                    text[at] = c;
+                    break;
+                case 1:
+                    text.insert(text.begin() + at, c);
+                    break;
+                default:
+                    text.erase(at, 1 + next() % 4);
+                    break;
             }
         }
         Hive first;

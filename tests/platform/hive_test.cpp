@@ -23,7 +23,7 @@ TEST(HiveTest, NamesCompareCaseInsensitivelyBeyondAscii) {
         {u"Σίσυφος", u"ΣΊΣΥΦΟΣ", true},
         {u"ｆｕｌｌ", u"ＦＵＬＬ", true},
         {u"\U00010428", u"\U00010400", true},  // Deseret, outside the BMP
-        {u"straße", u"STRASSE", false},          // simple folding maps one to one
+        {u"straße", u"STRASSE", false},        // simple folding maps one to one
         {u"a", u"á", false},
         {u"ab", u"abc", false},
     };
@@ -74,8 +74,8 @@ TEST(HiveTest, CreatingAKeyAddsItsParentsAndKeepsTheirCase) {
 // deleting one subtree must take exactly that subtree.
 TEST(HiveTest, DeletingAKeyTakesItsSubtreeAndNothingElse) {
     Hive hive;
-    for (const char16_t* path : {u"A\\B\\C", u"A\\B\\C\\D", u"A\\B C", u"A\\BC", u"A\\B-", u"A\\B\\E",
-                                 u"AB", u"A B"}) {
+    for (const char16_t* path :
+         {u"A\\B\\C", u"A\\B\\C\\D", u"A\\B C", u"A\\BC", u"A\\B-", u"A\\B\\E", u"AB", u"A B"}) {
         hive.createKey(path);
     }
     EXPECT_TRUE(hive.deleteKey(u"a\\b"));
@@ -83,7 +83,8 @@ TEST(HiveTest, DeletingAKeyTakesItsSubtreeAndNothingElse) {
     EXPECT_FALSE(hive.deleteKey(u"")) << "the root always exists";
     std::vector<std::u16string> left;
     hive.forEachKey([&](const HiveKey& key) { left.push_back(key.path); });
-    const std::vector<std::u16string> expected{u"", u"A", u"A\\B C", u"A\\B-", u"A\\BC", u"A B", u"AB"};
+    const std::vector<std::u16string> expected{u"",      u"A",   u"A\\B C", u"A\\B-",
+                                               u"A\\BC", u"A B", u"AB"};
     EXPECT_EQ(left, expected);
     EXPECT_EQ(hive.subKeyNames(u"a"), (std::vector<std::u16string>{u"B C", u"B-", u"BC"}));
     EXPECT_EQ(hive.subKeyNames(u""), (std::vector<std::u16string>{u"A", u"A B", u"AB"}));

@@ -32,7 +32,7 @@ std::string syntax(const std::string& operation) {
 }
 
 class RegToolTest : public ::testing::Test {
-protected:
+  protected:
     // Runs one command line after another, each on the hives the earlier
     // ones left.
     void play(const std::vector<Invocation>& session) {
@@ -56,51 +56,97 @@ TEST_F(RegToolTest, AddQueryAndDeleteAsTheWindowsToolDoes) {
     play({
         {{"query", "HKCU\\Software\\Q"}, "", 1, "", kNotFound},
         {{"add", "HKCU\\Software\\Q"}, "", 0, kDone, ""},
-        {{"ADD", "hkey_current_user\\Software\\Q", "/V", "Name", "/D", "say \"hi\" C:\\x"}, "", 0, kDone, ""},
-        {{"add", "HKCU\\Software\\Q", "/v", "Count", "/t", "reg_dword", "/d", "31"}, "", 0, kDone, ""},
+        {{"ADD", "hkey_current_user\\Software\\Q", "/V", "Name", "/D", "say \"hi\" C:\\x"},
+         "",
+         0,
+         kDone,
+         ""},
+        {{"add", "HKCU\\Software\\Q", "/v", "Count", "/t", "reg_dword", "/d", "31"},
+         "",
+         0,
+         kDone,
+         ""},
         {{"add", "HKCU\\Software\\Q", "/ve", "/d", "dflt"}, "", 0, kDone, ""},
         {{"add", "HKCU\\Software\\Q\\Sub\\", "/f"}, "", 0, kDone, ""},
-        {{"query", "HKCU\\Software\\Q"}, "", 0,
-         "\n" + key + "\n"
-         "    Name    REG_SZ    say \"hi\" C:\\x\n"
-         "    Count    REG_DWORD    0x1f\n"
-         "    (Default)    REG_SZ    dflt\n"
-         "\n" + key + "\\Sub\n", ""},
-        {{"query", "HKCU\\Software\\Q", "/v", "Count"}, "", 0,
-         "\n" + key + "\n    Count    REG_DWORD    0x1f\n\n", ""},
-        {{"query", "HKCU\\Software\\Q\\Sub", "/ve"}, "", 0,
-         "\n" + key + "\\Sub\n    (Default)    REG_SZ    (value not set)\n\n", ""},
+        {{"query", "HKCU\\Software\\Q"},
+         "",
+         0,
+         "\n" + key +
+             "\n"
+             "    Name    REG_SZ    say \"hi\" C:\\x\n"
+             "    Count    REG_DWORD    0x1f\n"
+             "    (Default)    REG_SZ    dflt\n"
+             "\n" +
+             key + "\\Sub\n",
+         ""},
+        {{"query", "HKCU\\Software\\Q", "/v", "Count"},
+         "",
+         0,
+         "\n" + key + "\n    Count    REG_DWORD    0x1f\n\n",
+         ""},
+        {{"query", "HKCU\\Software\\Q\\Sub", "/ve"},
+         "",
+         0,
+         "\n" + key + "\\Sub\n    (Default)    REG_SZ    (value not set)\n\n",
+         ""},
         {{"query", "HKCU\\Software\\Q", "/v", "Nope"}, "", 1, "", kNotFound},
         {{"query", "HKCU\\Software"}, "", 0, "\n" + key + "\n", ""},
         // Overwriting asks first; "No" and the end of input both decline.
-        {{"add", "HKCU\\Software\\Q", "/v", "Count", "/t", "REG_DWORD", "/d", "0x10"}, "n\n", 0,
-         "Value Count exists, overwrite(Yes/No)? " + kCanceled, ""},
-        {{"add", "HKCU\\Software\\Q", "/v", "Count", "/t", "REG_DWORD", "/d", "0x10"}, "", 0,
-         "Value Count exists, overwrite(Yes/No)? \n" + kCanceled, ""},
-        {{"add", "HKCU\\Software\\Q", "/v", "Count", "/t", "REG_DWORD", "/d", "0x10"}, "maybe\nYes\n", 0,
-         "Value Count exists, overwrite(Yes/No)? Value Count exists, overwrite(Yes/No)? " + kDone, ""},
-        {{"add", "HKCU\\Software\\Q", "/v", "Max", "/t", "REG_DWORD", "/d", "4294967295"}, "", 0, kDone, ""},
-        {{"query", "HKCU\\Software\\Q", "/v", "max"}, "", 0,
-         "\n" + key + "\n    max    REG_DWORD    0xffffffff\n\n", ""},
+        {{"add", "HKCU\\Software\\Q", "/v", "Count", "/t", "REG_DWORD", "/d", "0x10"},
+         "n\n",
+         0,
+         "Value Count exists, overwrite(Yes/No)? " + kCanceled,
+         ""},
+        {{"add", "HKCU\\Software\\Q", "/v", "Count", "/t", "REG_DWORD", "/d", "0x10"},
+         "",
+         0,
+         "Value Count exists, overwrite(Yes/No)? \n" + kCanceled,
+         ""},
+        {{"add", "HKCU\\Software\\Q", "/v", "Count", "/t", "REG_DWORD", "/d", "0x10"},
+         "maybe\nYes\n",
+         0,
+         "Value Count exists, overwrite(Yes/No)? Value Count exists, overwrite(Yes/No)? " + kDone,
+         ""},
+        {{"add", "HKCU\\Software\\Q", "/v", "Max", "/t", "REG_DWORD", "/d", "4294967295"},
+         "",
+         0,
+         kDone,
+         ""},
+        {{"query", "HKCU\\Software\\Q", "/v", "max"},
+         "",
+         0,
+         "\n" + key + "\n    max    REG_DWORD    0xffffffff\n\n",
+         ""},
         {{"delete", "HKCU\\Software\\Q", "/v", "Nope", "/f"}, "", 1, "", kNotFound},
-        {{"delete", "HKCU\\Software\\Q", "/v", "Count"}, "y\n", 0,
-         "Delete the registry value Count (Yes/No)? " + kDone, ""},
+        {{"delete", "HKCU\\Software\\Q", "/v", "Count"},
+         "y\n",
+         0,
+         "Delete the registry value Count (Yes/No)? " + kDone,
+         ""},
         {{"delete", "HKCU\\Software\\Q", "/ve", "/F"}, "", 0, kDone, ""},
-        {{"delete", "HKCU\\Software\\Q"}, "", 0,
-         "Permanently delete the registry key " + key + " (Yes/No)? \n" + kCanceled, ""},
+        {{"delete", "HKCU\\Software\\Q"},
+         "",
+         0,
+         "Permanently delete the registry key " + key + " (Yes/No)? \n" + kCanceled,
+         ""},
         {{"delete", "HKCU\\Software\\Q", "/f"}, "", 0, kDone, ""},
         {{"query", "HKCU\\Software\\Q\\Sub"}, "", 1, "", kNotFound},
         {{"delete", "HKCU\\Software\\Q", "/f"}, "", 1, "", kNotFound},
         {{"add", "HKLM\\Software\\M", "/v", "Zoë", "/d", "Bilder – ü"}, "", 0, kDone, ""},
-        {{"query", "HKEY_LOCAL_MACHINE\\Software\\M"}, "", 0,
-         "\nHKEY_LOCAL_MACHINE\\Software\\M\n    Zoë    REG_SZ    Bilder – ü\n\n", ""},
+        {{"query", "HKEY_LOCAL_MACHINE\\Software\\M"},
+         "",
+         0,
+         "\nHKEY_LOCAL_MACHINE\\Software\\M\n    Zoë    REG_SZ    Bilder – ü\n\n",
+         ""},
     });
 }
 
 TEST_F(RegToolTest, RefusesMalformedCommandLines) {
-    const std::string keyName = "ERROR: Invalid key name.\nType \"QUILLORA-REG ADD /?\" for usage.\n";
-    const std::string number = "ERROR: Invalid syntax. Specify valid numeric value for '/d'.\n"
-                               "Type \"QUILLORA-REG ADD /?\" for usage.\n";
+    const std::string keyName =
+        "ERROR: Invalid key name.\nType \"QUILLORA-REG ADD /?\" for usage.\n";
+    const std::string number =
+        "ERROR: Invalid syntax. Specify valid numeric value for '/d'.\n"
+        "Type \"QUILLORA-REG ADD /?\" for usage.\n";
     play({
         {{}, "", 1, "", syntax("")},
         {{"copy", "HKCU\\A"}, "", 1, "", syntax("")},
@@ -118,7 +164,10 @@ TEST_F(RegToolTest, RefusesMalformedCommandLines) {
         {{"add", "HKCU\\A", "/v", "n", "/t", "REG_DWORD", "/d", "4294967296"}, "", 1, "", number},
         {{"add", "HKCU\\A", "/v", "n", "/t", "REG_DWORD", "/d", "-1"}, "", 1, "", number},
         {{"add", "HKCU\\A", "/v", "n", "/t", "REG_DWORD", "/d", "0x"}, "", 1, "", number},
-        {{"delete", "HKCU", "/f"}, "", 1, "",
+        {{"delete", "HKCU", "/f"},
+         "",
+         1,
+         "",
          "ERROR: Invalid key name.\nType \"QUILLORA-REG DELETE /?\" for usage.\n"},
     });
     RegistryKey key;
@@ -143,7 +192,9 @@ TEST_F(RegToolTest, StoresDataAsWindowsDoes) {
     std::istringstream in;
     std::ostringstream out, err;
     ASSERT_EQ(RegTool(in, out, err).run({{"add", "HKCU\\K", "/v", "S", "/d", "é"}}), 0);
-    ASSERT_EQ(RegTool(in, out, err).run({{"add", "HKCU\\K", "/v", "D", "/t", "REG_DWORD", "/d", "0X102"}}), 0);
+    ASSERT_EQ(RegTool(in, out, err)
+                  .run({{"add", "HKCU\\K", "/v", "D", "/t", "REG_DWORD", "/d", "0X102"}}),
+              0);
     RegistryKey key;
     ASSERT_EQ(regOpenKey(RegistryHive::CurrentUser, u"K", kKeyRead, key), kErrorSuccess);
     std::uint32_t type = 0, size = 16;

@@ -30,23 +30,26 @@ constexpr auto kChangeArrives = 10s;
 constexpr auto kNoChange = 150ms;
 
 class RegistryChangeEventTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { resetKeys(); }
 
     // Both keys with one value each, written before any event is armed.
     void resetKeys() {
-        ASSERT_EQ(regCreateKey(RegistryHive::CurrentUser, u"Software\\Watched", kKeyAllAccess, watched_),
-                  kErrorSuccess);
-        ASSERT_EQ(regCreateKey(RegistryHive::CurrentUser, u"Software\\Other", kKeyAllAccess, other_),
-                  kErrorSuccess);
+        ASSERT_EQ(
+            regCreateKey(RegistryHive::CurrentUser, u"Software\\Watched", kKeyAllAccess, watched_),
+            kErrorSuccess);
+        ASSERT_EQ(
+            regCreateKey(RegistryHive::CurrentUser, u"Software\\Other", kKeyAllAccess, other_),
+            kErrorSuccess);
         set(watched_, u"Existing", kRegDword, dwordBytes(1));
         set(other_, u"Existing", kRegDword, dwordBytes(1));
     }
 
     static void set(const RegistryKey& key, std::u16string_view name, std::uint32_t type,
                     const std::vector<std::byte>& data) {
-        ASSERT_EQ(regSetValue(key, name, type, data.data(), static_cast<std::uint32_t>(data.size())),
-                  kErrorSuccess);
+        ASSERT_EQ(
+            regSetValue(key, name, type, data.data(), static_cast<std::uint32_t>(data.size())),
+            kErrorSuccess);
     }
 
     RegistrySandbox sandbox_;
@@ -64,7 +67,9 @@ TEST_F(RegistryChangeEventTest, ChangesToTheWatchedKeysValuesSignal) {
         {"the type alone", [](RegistryKey& k) { set(k, u"Existing", kRegBinary, dwordBytes(2)); }},
         {"a deleted value", [](RegistryKey& k) { EXPECT_EQ(regDeleteValue(k, u"Existing"), 0u); }},
         {"the key deleted",
-         [](RegistryKey&) { EXPECT_EQ(regDeleteKey(RegistryHive::CurrentUser, u"Software\\Watched"), 0u); }},
+         [](RegistryKey&) {
+             EXPECT_EQ(regDeleteKey(RegistryHive::CurrentUser, u"Software\\Watched"), 0u);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,13 +92,18 @@ TEST_F(RegistryChangeEventTest, ChangesElsewhereDoNotSignal) {
         {"a subkey of the watched key",
          [] {
              RegistryKey sub;
-             EXPECT_EQ(regCreateKey(RegistryHive::CurrentUser, u"Software\\Watched\\Sub", kKeyWrite, sub), 0u);
+             EXPECT_EQ(
+                 regCreateKey(RegistryHive::CurrentUser, u"Software\\Watched\\Sub", kKeyWrite, sub),
+                 0u);
          }},
-        {"the same data written again", [this] { set(watched_, u"Existing", kRegDword, dwordBytes(1)); }},
+        {"the same data written again",
+         [this] { set(watched_, u"Existing", kRegDword, dwordBytes(1)); }},
         {"the other hive",
          [] {
              RegistryKey key;
-             EXPECT_EQ(regCreateKey(RegistryHive::LocalMachine, u"Software\\Watched", kKeyWrite, key), 0u);
+             EXPECT_EQ(
+                 regCreateKey(RegistryHive::LocalMachine, u"Software\\Watched", kKeyWrite, key),
+                 0u);
              set(key, u"Existing", kRegDword, dwordBytes(5));
          }},
     };

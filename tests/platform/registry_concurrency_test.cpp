@@ -51,10 +51,12 @@ void expectAllValues(const std::vector<std::pair<std::string, int>>& writers) {
             std::byte data[4];
             std::uint32_t size = 4;
             const std::string name = prefix + std::to_string(i);
-            ASSERT_EQ(regQueryValue(key, std::u16string(name.begin(), name.end()), &type, data, &size),
-                      kErrorSuccess)
+            ASSERT_EQ(
+                regQueryValue(key, std::u16string(name.begin(), name.end()), &type, data, &size),
+                kErrorSuccess)
                 << name;
-            EXPECT_EQ(std::vector<std::byte>(data, data + 4), dwordBytes(static_cast<std::uint32_t>(i)));
+            EXPECT_EQ(std::vector<std::byte>(data, data + 4),
+                      dwordBytes(static_cast<std::uint32_t>(i)));
         }
         total += static_cast<std::size_t>(count);
     }

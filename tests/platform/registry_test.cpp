@@ -21,7 +21,7 @@ using quillora::testing::utf16Bytes;
 constexpr auto kUser = RegistryHive::CurrentUser;
 
 class RegistryTest : public ::testing::Test {
-protected:
+  protected:
     RegistryKey create(std::u16string_view path, std::uint32_t access = kKeyAllAccess) {
         RegistryKey key;
         EXPECT_EQ(regCreateKey(kUser, path, access, key), kErrorSuccess);
@@ -70,7 +70,8 @@ TEST_F(RegistryTest, QueryAnswersAsWindowsDoesForEveryBufferSize) {
         EXPECT_EQ(size, 8u);
         EXPECT_EQ(type, kRegSz);
         if (c.error == kErrorSuccess && c.withBuffer) {
-            EXPECT_EQ(std::vector<std::byte>(buffer.begin(), buffer.begin() + 8), utf16Bytes(u"abc"));
+            EXPECT_EQ(std::vector<std::byte>(buffer.begin(), buffer.begin() + 8),
+                      utf16Bytes(u"abc"));
         }
         if (c.error == kErrorMoreData && c.size > 0) {
             EXPECT_EQ(buffer[0], std::byte{0x55}) << "nothing is copied into a short buffer";
@@ -95,7 +96,8 @@ TEST_F(RegistryTest, OpeningFindsOnlyExistingKeysAndCreatingAddsParents) {
         EXPECT_EQ(regOpenKey(kUser, bad, kKeyRead, key), kErrorBadPathname);
         EXPECT_EQ(regCreateKey(kUser, bad, kKeyRead, key), kErrorBadPathname);
     }
-    EXPECT_EQ(regOpenKey(RegistryHive::LocalMachine, u"Software", kKeyRead, key), kErrorFileNotFound)
+    EXPECT_EQ(regOpenKey(RegistryHive::LocalMachine, u"Software", kKeyRead, key),
+              kErrorFileNotFound)
         << "the hives are separate";
 }
 
@@ -241,8 +243,8 @@ TEST_F(RegistryTest, FindsTheHiveWhereTheEnvironmentSaysAtEachCall) {
         hive::HiveLocation location;
         ASSERT_EQ(hive::locateHive(c.hive, location), kErrorSuccess);
         EXPECT_EQ(location.folder, c.expectedFolder);
-        EXPECT_EQ(location.fileName, c.hive == kUser ? "HKEY_CURRENT_USER.reg"
-                                                     : "HKEY_LOCAL_MACHINE.reg");
+        EXPECT_EQ(location.fileName,
+                  c.hive == kUser ? "HKEY_CURRENT_USER.reg" : "HKEY_LOCAL_MACHINE.reg");
     }
     ::setenv("HOME", savedHome.c_str(), 1);
     savedConfig.empty() ? ::unsetenv("XDG_CONFIG_HOME")
@@ -252,7 +254,7 @@ TEST_F(RegistryTest, FindsTheHiveWhereTheEnvironmentSaysAtEachCall) {
 // A hive that does not parse must never be overwritten from a partial
 // reading; reads see no keys and the damage is reported once per version.
 class BrokenHiveTest : public RegistryTest {
-protected:
+  protected:
     void SetUp() override {
         sink_ = std::make_shared<spdlog::sinks::ostream_sink_mt>(log_);
         spdlog::register_logger(std::make_shared<spdlog::logger>("app", sink_));
@@ -296,7 +298,8 @@ TEST_F(BrokenHiveTest, IsLeftUntouchedReadAsMissingAndReportedOncePerVersion) {
 }
 
 TEST_F(RegistryTest, ABrokenHiveIsReportedOnStandardErrorWithoutAnAppLogger) {
-    RegistrySandbox::replaceText(sandbox_.userHive(), "Windows Registry Editor Version 5.00\n\nx\n");
+    RegistrySandbox::replaceText(sandbox_.userHive(),
+                                 "Windows Registry Editor Version 5.00\n\nx\n");
     RegistryKey key;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(regOpenKey(kUser, u"Software", kKeyRead, key), kErrorFileNotFound);

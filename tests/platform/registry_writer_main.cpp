@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     const std::u16string prefix = quillora::utf8ToWide(argv[2]);
     const unsigned long count = std::strtoul(argv[3], nullptr, 10);
     reg::RegistryKey open;
-    if (const auto error = reg::regCreateKey(reg::RegistryHive::CurrentUser, key, reg::kKeyWrite, open)) {
+    if (const auto error =
+            reg::regCreateKey(reg::RegistryHive::CurrentUser, key, reg::kKeyWrite, open)) {
         std::fprintf(stderr, "registry_writer: create failed with %u\n", error);
         return 1;
     }

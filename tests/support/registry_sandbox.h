@@ -23,9 +23,10 @@
 namespace quillora::testing {
 
 class RegistrySandbox {
-public:
+  public:
     RegistrySandbox() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillora-reg-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quillora-reg-XXXXXX").string();
         root_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
         folder_ = root_ + "/registry";
         if (const char* previous = std::getenv("QUILLORA_REGISTRY_DIR")) previous_ = previous;
@@ -64,7 +65,7 @@ public:
         std::filesystem::rename(temp, path);
     }
 
-private:
+  private:
     std::string root_;
     std::string folder_;
     std::optional<std::string> previous_;
