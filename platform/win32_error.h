@@ -35,6 +35,7 @@ inline constexpr std::uint32_t kErrorDirectory = 267;
 inline constexpr std::uint32_t kErrorModNotFound = 126;
 inline constexpr std::uint32_t kErrorAccessDisabledByPolicy = 1260;
 inline constexpr std::uint32_t kErrorBadDatabase = 1009;  // ERROR_BADDB: a hive that does not parse
+inline constexpr std::uint32_t kErrorKeyDeleted = 1018;   // an open key whose key was deleted since
 
 // The Windows error that corresponds to a POSIX errno value.
 std::uint32_t win32ErrorFromErrno(int errnoValue);

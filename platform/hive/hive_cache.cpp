@@ -1,0 +1,128 @@
+#include "platform/hive/hive_cache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <spdlog/spdlog.h>
+
+#include "platform/hive/hive_parser.h"
+#include "platform/hive/unique_fd.h"
+#include "platform/win32_error.h"
+
+namespace quillora::platform::hive {
+namespace {
+
+FileIdentity identityFromStat(const struct stat& st) {
+    const auto ns = [](const timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+const std::shared_ptr<const Hive>& emptyHive() {
+    static const std::shared_ptr<const Hive> empty = std::make_shared<const Hive>();
+    return empty;
+}
+
+bool isMissing(int errnoValue) { return errnoValue == ENOENT || errnoValue == ENOTDIR; }
+
+HiveSnapshot failure(std::uint32_t error) { return HiveSnapshot{error, emptyHive()}; }
+
+bool readAll(int fd, std::string& out) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0) return true;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        out.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// A damaged hive is a failure the user can do something about, so it is said
+// plainly: to the application's log when there is one, else to stderr.
+void reportBrokenHive(const std::string& path, const HiveParseError& error) {
+    const std::string message =
+        "registry: " + path + " line " + std::to_string(error.line) + ": " + error.reason +
+        "; the hive is not read and will not be written until it is repaired";
+    if (const auto logger = spdlog::get("app")) {
+        logger->error(message);
+    } else {
+        std::fprintf(stderr, "%s\n", message.c_str());
+    }
+}
+
+}  // namespace
+
+bool identityOf(const std::string& path, FileIdentity& out) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    out = identityFromStat(st);
+    return true;
+}
+
+HiveCache& HiveCache::instance() {
+    static HiveCache cache;
+    return cache;
+}
+
+HiveSnapshot HiveCache::load(const HiveLocation& location) {
+    const std::string path = location.filePath();
+    FileIdentity identity;
+    if (!identityOf(path, identity)) {
+        const int error = errno;
+        if (!isMissing(error)) return failure(win32ErrorFromErrno(error));
+        std::lock_guard lock(mutex_);
+        entries_.erase(path);
+        return HiveSnapshot{kErrorSuccess, emptyHive()};
+    }
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = entries_.find(path);
+        if (found != entries_.end() && found->second.identity == identity) {
+            const auto& hive = found->second.hive;
+            return hive ? HiveSnapshot{kErrorSuccess, hive} : failure(kErrorBadDatabase);
+        }
+    }
+    return readAndParse(location);
+}
+
+// Parses outside the lock, so a slow file holds up no reader of another hive.
+HiveSnapshot HiveCache::readAndParse(const HiveLocation& location) {
+    const std::string path = location.filePath();
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
+        if (isMissing(errno)) return HiveSnapshot{kErrorSuccess, emptyHive()};
+        return failure(lastWin32Error());
+    }
+    struct stat st {};
+    std::string text;
+    if (::fstat(fd.get(), &st) != 0 || !readAll(fd.get(), text)) return failure(lastWin32Error());
+    const FileIdentity identity = identityFromStat(st);
+
+    auto parsed = std::make_shared<Hive>();
+    HiveParseError parseError;
+    const bool ok = parseHive(text, location.rootName, *parsed, parseError);
+    bool firstReport = false;
+    {
+        std::lock_guard lock(mutex_);
+        Entry& entry = entries_[path];
+        firstReport = !ok && !(entry.identity == identity && entry.hive == nullptr);
+        entry = Entry{identity, ok ? std::shared_ptr<const Hive>(std::move(parsed)) : nullptr};
+        if (ok) return HiveSnapshot{kErrorSuccess, entry.hive};
+    }
+    if (firstReport) reportBrokenHive(path, parseError);
+    return failure(kErrorBadDatabase);
+}
+
+void HiveCache::remember(const std::string& path, const FileIdentity& identity,
+                         std::shared_ptr<const Hive> hive) {
+    std::lock_guard lock(mutex_);
+    entries_[path] = Entry{identity, std::move(hive)};
+}
+
+}  // namespace quillora::platform::hive

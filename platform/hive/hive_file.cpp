@@ -1,0 +1,119 @@
+#include "platform/hive/hive_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "platform/hive/hive_cache.h"
+#include "platform/hive/hive_writer.h"
+#include "platform/hive/unique_fd.h"
+#include "platform/win32_error.h"
+
+namespace quillora::platform::hive {
+namespace {
+
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+
+// Creates `folder` and its missing parents.
+std::uint32_t makeFolders(const std::string& folder) {
+    for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const std::string part = folder.substr(0, end);
+        if (::mkdir(part.c_str(), kFolderMode) != 0 && errno != EEXIST) return lastWin32Error();
+        if (end == std::string::npos) return kErrorSuccess;
+    }
+}
+
+// Holds the inter-process write lock of one hive from construction to
+// destruction. Lives on the stack of the thread doing one update.
+class HiveWriteLock {
+  public:
+    explicit HiveWriteLock(const HiveLocation& location) {
+        const std::string path = location.filePath() + ".lock";
+        fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode));
+        if (!fd_) {
+            error_ = lastWin32Error();
+            return;
+        }
+        int result;
+        while ((result = ::flock(fd_.get(), LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (result != 0) error_ = lastWin32Error();
+    }
+    std::uint32_t error() const { return error_; }
+
+  private:
+    UniqueFd fd_;  // closing it releases the lock
+    std::uint32_t error_ = kErrorSuccess;
+};
+
+bool writeAll(int fd, const std::string& text) {
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote < 0) return false;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+std::uint32_t syncFolder(const std::string& folder) {
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd || ::fsync(fd.get()) != 0) return lastWin32Error();
+    return kErrorSuccess;
+}
+
+// Puts `text` in place of the hive file so that a crash at any moment leaves
+// either the old file or the new one.
+std::uint32_t replaceFile(const HiveLocation& location, const std::string& text) {
+    const std::string path = location.filePath();
+    std::string temp = location.folder + "/." + location.fileName + ".XXXXXX";
+    UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));  // created with mode 0600
+    if (!fd) return lastWin32Error();
+    struct stat existing {};
+    const bool keepMode = ::stat(path.c_str(), &existing) == 0;
+    if ((keepMode && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) ||
+        !writeAll(fd.get(), text) || ::fsync(fd.get()) != 0) {
+        const std::uint32_t error = lastWin32Error();
+        ::unlink(temp.c_str());
+        return error;
+    }
+    const int closed = ::close(fd.release());
+    if (closed != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
+        const std::uint32_t error = lastWin32Error();
+        ::unlink(temp.c_str());
+        return error;
+    }
+    return syncFolder(location.folder);
+}
+
+}  // namespace
+
+std::uint32_t updateHive(const HiveLocation& location, const HiveChange& change) {
+    if (const std::uint32_t error = makeFolders(location.folder)) return error;
+    const HiveWriteLock lock(location);
+    if (lock.error()) return lock.error();
+
+    HiveCache& cache = HiveCache::instance();
+    const HiveSnapshot current = cache.load(location);
+    if (current.error) return current.error;
+    auto changed = std::make_shared<Hive>(*current.hive);
+    bool anything = false;
+    if (const std::uint32_t error = change(*changed, anything); error || !anything) return error;
+
+    if (const std::uint32_t error =
+            replaceFile(location, formatHive(*changed, location.rootName))) {
+        return error;
+    }
+    FileIdentity identity;
+    if (identityOf(location.filePath(), identity))
+        cache.remember(location.filePath(), identity, changed);
+    return kErrorSuccess;
+}
+
+}  // namespace quillora::platform::hive

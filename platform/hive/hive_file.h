@@ -1,0 +1,31 @@
+// Changing a hive file safely while other threads and processes read and
+// write it.
+//
+// Every change runs under an exclusive flock() on a lock file beside the
+// hive ("HKEY_CURRENT_USER.reg.lock"), re-reads the hive under that lock,
+// and replaces the file atomically: a temporary file in the same folder
+// (mode 0600, or the mode of the hive it replaces), fsync, rename over the
+// hive, fsync of the folder. Readers take no lock: they always see a whole
+// old file or a whole new one. Folders are created with mode 0700.
+//
+// Any thread; flock() locks belong to the open file, so threads of one
+// process exclude each other exactly as processes do.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/hive/hive.h"
+#include "platform/hive/hive_location.h"
+
+namespace quillora::platform::hive {
+
+// Changes `hive` and says whether anything changed; a result other than
+// kErrorSuccess cancels the update.
+using HiveChange = std::function<std::uint32_t(Hive& hive, bool& changed)>;
+
+// Applies `change` to the hive as it is on disk and writes it back if it
+// changed. A hive file that does not parse is left alone: kErrorBadDatabase.
+std::uint32_t updateHive(const HiveLocation& location, const HiveChange& change);
+
+}  // namespace quillora::platform::hive

@@ -1,0 +1,313 @@
+#include "platform/registry.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include "platform/hive/hive_location.h"
+#include "platform/win32_error.h"
+#include "tests/support/registry_sandbox.h"
+
+namespace quillora::platform {
+namespace {
+
+using quillora::testing::bytes;
+using quillora::testing::dwordBytes;
+using quillora::testing::RegistrySandbox;
+using quillora::testing::utf16Bytes;
+
+constexpr auto kUser = RegistryHive::CurrentUser;
+
+class RegistryTest : public ::testing::Test {
+  protected:
+    RegistryKey create(std::u16string_view path, std::uint32_t access = kKeyAllAccess) {
+        RegistryKey key;
+        EXPECT_EQ(regCreateKey(kUser, path, access, key), kErrorSuccess);
+        return key;
+    }
+
+    static std::uint32_t set(const RegistryKey& key, std::u16string_view name, std::uint32_t type,
+                             const std::vector<std::byte>& data) {
+        return regSetValue(key, name, type, data.data(), static_cast<std::uint32_t>(data.size()));
+    }
+
+    // The value's type and bytes, read through a buffer of exactly its size.
+    static std::uint32_t get(const RegistryKey& key, std::u16string_view name, std::uint32_t& type,
+                             std::vector<std::byte>& data) {
+        std::uint32_t size = 0;
+        if (const auto error = regQueryValue(key, name, &type, nullptr, &size)) return error;
+        data.resize(size);
+        return regQueryValue(key, name, &type, data.data(), &size);
+    }
+
+    RegistrySandbox sandbox_;
+};
+
+TEST_F(RegistryTest, QueryAnswersAsWindowsDoesForEveryBufferSize) {
+    const RegistryKey key = create(u"Software\\Q");
+    ASSERT_EQ(set(key, u"Text", kRegSz, utf16Bytes(u"abc")), kErrorSuccess);  // 8 bytes
+    struct Case {
+        const char* what;
+        bool withBuffer;
+        std::uint32_t size;
+        std::uint32_t error;
+    };
+    const Case cases[] = {
+        {"measuring without a buffer", false, 0, kErrorSuccess},
+        {"a buffer of exactly the size", true, 8, kErrorSuccess},
+        {"a larger buffer", true, 100, kErrorSuccess},
+        {"one byte short", true, 7, kErrorMoreData},
+        {"an empty buffer", true, 0, kErrorMoreData},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::byte> buffer(std::max<std::uint32_t>(c.size, 1), std::byte{0x55});
+        std::uint32_t type = 0, size = c.size;
+        EXPECT_EQ(regQueryValue(key, u"TEXT", &type, c.withBuffer ? buffer.data() : nullptr, &size),
+                  c.error);
+        EXPECT_EQ(size, 8u);
+        EXPECT_EQ(type, kRegSz);
+        if (c.error == kErrorSuccess && c.withBuffer) {
+            EXPECT_EQ(std::vector<std::byte>(buffer.begin(), buffer.begin() + 8),
+                      utf16Bytes(u"abc"));
+        }
+        if (c.error == kErrorMoreData && c.size > 0) {
+            EXPECT_EQ(buffer[0], std::byte{0x55}) << "nothing is copied into a short buffer";
+        }
+    }
+    std::uint32_t size = 4;
+    EXPECT_EQ(regQueryValue(key, u"Missing", nullptr, nullptr, &size), kErrorFileNotFound);
+    std::byte one{};
+    EXPECT_EQ(regQueryValue(key, u"Text", nullptr, &one, nullptr), kErrorInvalidParameter);
+}
+
+TEST_F(RegistryTest, OpeningFindsOnlyExistingKeysAndCreatingAddsParents) {
+    RegistryKey key;
+    EXPECT_EQ(regOpenKey(kUser, u"Software\\Vendor", kKeyRead, key), kErrorFileNotFound);
+    EXPECT_FALSE(key.isOpen());
+    create(u"Software\\Vendor\\Product");
+    EXPECT_EQ(regOpenKey(kUser, u"SOFTWARE\\vendor", kKeyRead, key), kErrorSuccess);
+    EXPECT_TRUE(key.isOpen());
+    EXPECT_EQ(regOpenKey(kUser, u"", kKeyRead, key), kErrorSuccess) << "the root";
+    for (std::u16string_view bad : {u"\\Software", u"Software\\", u"A\\\\B", u"A\tB"}) {
+        SCOPED_TRACE(std::string(bad.begin(), bad.end()));
+        EXPECT_EQ(regOpenKey(kUser, bad, kKeyRead, key), kErrorBadPathname);
+        EXPECT_EQ(regCreateKey(kUser, bad, kKeyRead, key), kErrorBadPathname);
+    }
+    EXPECT_EQ(regOpenKey(RegistryHive::LocalMachine, u"Software", kKeyRead, key),
+              kErrorFileNotFound)
+        << "the hives are separate";
+}
+
+TEST_F(RegistryTest, EachCallNeedsItsAccessRight) {
+    create(u"K");
+    RegistryKey queryOnly, setOnly;
+    ASSERT_EQ(regOpenKey(kUser, u"K", kKeyQueryValue, queryOnly), kErrorSuccess);
+    ASSERT_EQ(regOpenKey(kUser, u"K", kKeySetValue, setOnly), kErrorSuccess);
+    const auto data = dwordBytes(1);
+    std::u16string name;
+    RegistryChangeEvent event;
+    EXPECT_EQ(set(queryOnly, u"v", kRegDword, data), kErrorAccessDenied);
+    EXPECT_EQ(regDeleteValue(queryOnly, u"v"), kErrorAccessDenied);
+    EXPECT_EQ(regEnumKey(queryOnly, 0, name), kErrorAccessDenied);
+    EXPECT_EQ(regNotifyChangeKeyValue(queryOnly, event), kErrorAccessDenied);
+    EXPECT_EQ(set(setOnly, u"v", kRegDword, data), kErrorSuccess);
+    EXPECT_EQ(regQueryValue(setOnly, u"v", nullptr, nullptr, nullptr), kErrorAccessDenied);
+    EXPECT_EQ(regEnumValue(setOnly, 0, name, nullptr, nullptr), kErrorAccessDenied);
+    EXPECT_EQ(regQueryValue(queryOnly, u"v", nullptr, nullptr, nullptr), kErrorSuccess);
+
+    RegistryKey moved = std::move(queryOnly);
+    EXPECT_EQ(regQueryValue(queryOnly, u"v", nullptr, nullptr, nullptr), kErrorInvalidHandle);
+    regCloseKey(moved);
+    EXPECT_EQ(regQueryValue(moved, u"v", nullptr, nullptr, nullptr), kErrorInvalidHandle);
+}
+
+TEST_F(RegistryTest, ValuesOfEveryTypeComeBackExactlyAfterTheFileIsRewritten) {
+    const RegistryKey key = create(u"Software\\Types");
+    const std::pair<std::uint32_t, std::vector<std::byte>> values[] = {
+        {kRegSz, utf16Bytes(u"Zoë \"q\" \\ \n end")},
+        {kRegSz, bytes({0x41})},
+        {kRegDword, dwordBytes(0xDEADBEEF)},
+        {kRegBinary, bytes({0, 1, 2, 0xFF})},
+        {kRegExpandSz, utf16Bytes(u"%TEMP%")},
+        {kRegQword, bytes({1, 2, 3, 4, 5, 6, 7, 8})},
+        {0x99, {}},
+    };
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        ASSERT_EQ(set(key, u"v" + std::u16string(1, u'0' + i), values[i].first, values[i].second),
+                  kErrorSuccess);
+    }
+    ASSERT_EQ(set(key, u"last", kRegDword, dwordBytes(0)), kErrorSuccess);  // one more rewrite
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        SCOPED_TRACE(i);
+        std::uint32_t type = 0;
+        std::vector<std::byte> data;
+        ASSERT_EQ(get(key, u"V" + std::u16string(1, u'0' + i), type, data), kErrorSuccess);
+        EXPECT_EQ(type, values[i].first);
+        EXPECT_EQ(data, values[i].second);
+    }
+}
+
+TEST_F(RegistryTest, DeletingValuesAndKeys) {
+    const RegistryKey key = create(u"Software\\Del\\Sub");
+    ASSERT_EQ(set(key, u"v", kRegDword, dwordBytes(1)), kErrorSuccess);
+    EXPECT_EQ(regDeleteValue(key, u"missing"), kErrorFileNotFound);
+    EXPECT_EQ(regDeleteValue(key, u"V"), kErrorSuccess);
+    EXPECT_EQ(regDeleteValue(key, u"v"), kErrorFileNotFound);
+
+    EXPECT_EQ(regDeleteKey(kUser, u"Software\\Nothing"), kErrorFileNotFound);
+    EXPECT_EQ(regDeleteKey(kUser, u""), kErrorAccessDenied);
+    EXPECT_EQ(regDeleteKey(kUser, u"software\\del"), kErrorSuccess);
+    RegistryKey gone;
+    EXPECT_EQ(regOpenKey(kUser, u"Software\\Del\\Sub", kKeyRead, gone), kErrorFileNotFound);
+    EXPECT_EQ(regOpenKey(kUser, u"Software", kKeyRead, gone), kErrorSuccess);
+
+    // The key that stayed open now refers to nothing, and does not bring it back.
+    EXPECT_EQ(set(key, u"v", kRegDword, dwordBytes(1)), kErrorKeyDeleted);
+    EXPECT_EQ(regQueryValue(key, u"v", nullptr, nullptr, nullptr), kErrorKeyDeleted);
+    EXPECT_EQ(regOpenKey(kUser, u"Software\\Del", kKeyRead, gone), kErrorFileNotFound);
+}
+
+TEST_F(RegistryTest, EnumeratesValuesInCreationOrderAndDirectSubkeys) {
+    const RegistryKey key = create(u"E", kKeyRead | kKeySetValue);
+    create(u"E\\Second\\Deeper");
+    create(u"E\\First");
+    for (const char16_t* name : {u"b", u"a", u"c"}) set(key, name, kRegDword, dwordBytes(name[0]));
+    std::u16string name;
+    std::uint32_t type = 0;
+    std::vector<std::byte> data;
+    std::vector<std::u16string> names;
+    std::uint32_t i = 0;
+    for (; regEnumValue(key, i, name, &type, &data) == kErrorSuccess; ++i) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"b", u"a", u"c"}));
+    EXPECT_EQ(regEnumValue(key, i, name, &type, &data), kErrorNoMoreItems);
+    names.clear();
+    for (i = 0; regEnumKey(key, i, name) == kErrorSuccess; ++i) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"First", u"Second"}));
+}
+
+TEST_F(RegistryTest, CreatesPrivateFoldersAndFiles) {
+    const mode_t previous = ::umask(0);  // the modes must not depend on the caller's umask
+    create(u"Software");
+    ::umask(previous);
+    struct stat st {};
+    ASSERT_EQ(::stat(sandbox_.folder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    for (const std::string& file : {sandbox_.userHive(), sandbox_.userHive() + ".lock"}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+}
+
+TEST_F(RegistryTest, ReadsSeeAFileReplacedByAnotherProgram) {
+    const RegistryKey key = create(u"Software\\X", kKeyQueryValue);
+    EXPECT_EQ(regQueryValue(key, u"N", nullptr, nullptr, nullptr), kErrorFileNotFound);
+    RegistrySandbox::replaceText(sandbox_.userHive(),
+                                 "Windows Registry Editor Version 5.00\n\n"
+                                 "[HKEY_CURRENT_USER\\Software\\X]\n\"N\"=dword:00000007\n");
+    std::uint32_t type = 0;
+    std::vector<std::byte> data;
+    EXPECT_EQ(get(key, u"N", type, data), kErrorSuccess);
+    EXPECT_EQ(data, dwordBytes(7));
+}
+
+TEST_F(RegistryTest, FindsTheHiveWhereTheEnvironmentSaysAtEachCall) {
+    struct Case {
+        const char* registryDir;
+        const char* configHome;
+        RegistryHive hive;
+        std::string expectedFolder;
+    };
+    const Case cases[] = {
+        {"/r", "/c", kUser, "/r"},
+        {"/r", nullptr, RegistryHive::LocalMachine, "/r"},
+        {nullptr, "/c", kUser, "/c/quillora/registry"},
+        {nullptr, "relative", kUser, "/h/.config/quillora/registry"},
+        {nullptr, nullptr, kUser, "/h/.config/quillora/registry"},
+        {nullptr, "/c", RegistryHive::LocalMachine, "/etc/quillora/registry"},
+    };
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = config ? config : "";
+    ::setenv("HOME", "/h", 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expectedFolder);
+        const auto put = [](const char* name, const char* value) {
+            value ? ::setenv(name, value, 1) : ::unsetenv(name);
+        };
+        put("QUILLORA_REGISTRY_DIR", c.registryDir);
+        put("XDG_CONFIG_HOME", c.configHome);
+        hive::HiveLocation location;
+        ASSERT_EQ(hive::locateHive(c.hive, location), kErrorSuccess);
+        EXPECT_EQ(location.folder, c.expectedFolder);
+        EXPECT_EQ(location.fileName,
+                  c.hive == kUser ? "HKEY_CURRENT_USER.reg" : "HKEY_LOCAL_MACHINE.reg");
+    }
+    ::setenv("HOME", savedHome.c_str(), 1);
+    savedConfig.empty() ? ::unsetenv("XDG_CONFIG_HOME")
+                        : ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+}
+
+// A hive that does not parse must never be overwritten from a partial
+// reading; reads see no keys and the damage is reported once per version.
+class BrokenHiveTest : public RegistryTest {
+  protected:
+    void SetUp() override {
+        sink_ = std::make_shared<spdlog::sinks::ostream_sink_mt>(log_);
+        spdlog::register_logger(std::make_shared<spdlog::logger>("app", sink_));
+    }
+    void TearDown() override { spdlog::drop("app"); }
+
+    std::size_t logLines() const {
+        const std::string text = log_.str();
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    }
+
+    std::ostringstream log_;
+    std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
+};
+
+TEST_F(BrokenHiveTest, IsLeftUntouchedReadAsMissingAndReportedOncePerVersion) {
+    const RegistryKey key = create(u"Software\\App");
+    ASSERT_EQ(set(key, u"Kept", kRegDword, dwordBytes(1)), kErrorSuccess);
+    const std::string whole = RegistrySandbox::readText(sandbox_.userHive());
+    const std::string truncated = whole.substr(0, whole.size() - 7);  // cut inside the last line
+    RegistrySandbox::replaceText(sandbox_.userHive(), truncated);
+
+    RegistryKey reopened;
+    EXPECT_EQ(regOpenKey(kUser, u"Software\\App", kKeyRead, reopened), kErrorFileNotFound);
+    EXPECT_EQ(regQueryValue(key, u"Kept", nullptr, nullptr, nullptr), kErrorKeyDeleted);
+    EXPECT_EQ(set(key, u"New", kRegDword, dwordBytes(2)), kErrorBadDatabase);
+    EXPECT_EQ(regCreateKey(kUser, u"Other", kKeyWrite, reopened), kErrorBadDatabase);
+    EXPECT_EQ(regDeleteKey(kUser, u"Software"), kErrorBadDatabase);
+    EXPECT_EQ(RegistrySandbox::readText(sandbox_.userHive()), truncated);
+
+    EXPECT_EQ(logLines(), 1u);
+    EXPECT_NE(log_.str().find(sandbox_.userHive() + " line 8"), std::string::npos) << log_.str();
+
+    RegistrySandbox::replaceText(sandbox_.userHive(), "not a hive\n");
+    EXPECT_EQ(regOpenKey(kUser, u"Software", kKeyRead, reopened), kErrorFileNotFound);
+    EXPECT_EQ(regOpenKey(kUser, u"Software", kKeyRead, reopened), kErrorFileNotFound);
+    EXPECT_EQ(logLines(), 2u) << "a new broken version is reported again, once";
+
+    RegistrySandbox::replaceText(sandbox_.userHive(), whole);
+    EXPECT_EQ(set(key, u"New", kRegDword, dwordBytes(2)), kErrorSuccess) << "repaired";
+}
+
+TEST_F(RegistryTest, ABrokenHiveIsReportedOnStandardErrorWithoutAnAppLogger) {
+    RegistrySandbox::replaceText(sandbox_.userHive(),
+                                 "Windows Registry Editor Version 5.00\n\nx\n");
+    RegistryKey key;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(regOpenKey(kUser, u"Software", kKeyRead, key), kErrorFileNotFound);
+    EXPECT_EQ(regOpenKey(kUser, u"Software", kKeyRead, key), kErrorFileNotFound);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    EXPECT_NE(printed.find(sandbox_.userHive() + " line 3"), std::string::npos) << printed;
+}
+
+}  // namespace
+}  // namespace quillora::platform
