@@ -1,19 +1,56 @@
 // A stand-in for a Quillora process start: builds the launch options from its
-// own command line before main, and, when asked through the environment,
-// rotates the runtime log (then writes a new one, as the runtime would) and
-// brings up logging. The logging tests run it as a real process.
+// own command line before main, and, when asked through the environment, arms
+// crash reporting, rotates the runtime log (then writes a new one, as the
+// runtime would), brings up logging and crashes in the way asked for. The
+// logging and crash tests run it as a real process.
+#include <spdlog/sinks/base_sink.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 
+#include "browser/app/crash_reporting.h"
 #include "browser/app/launch_options.h"
 #include "browser/app/logging.h"
 
 using namespace quillora;
 
+namespace {
+
+// A sink that crashes while spdlog holds its lock, so the crash callback's
+// own log line cannot get through.
+class CrashingSink final : public spdlog::sinks::base_sink<std::mutex> {
+protected:
+    void sink_it_(const spdlog::details::log_msg&) override { std::raise(SIGSEGV); }
+    void flush_() override {}
+};
+
+void crash(const std::string& how) {
+    if (how == "segv") {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    } else if (how == "abort") {
+        std::abort();
+    } else if (how == "test-thread") {
+        startCrashTestThread(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+    } else if (how == "in-logger") {
+        spdlog::get("app")->sinks().push_back(std::make_shared<CrashingSink>());
+        appLog(LogLevel::Info, "this line crashes");
+    }
+}
+
+}  // namespace
+
 int main() {
     const LaunchOptions& options = launchOptions();
+    const char* crashHow = std::getenv("PROBE_CRASH");
+    if (crashHow != nullptr) setUpCrashReporting();
     std::printf("runMode=%s\nverbose=%d\nremoteDebugging=%d\ncrashTest=%d\nsource=%s\n"
                 "launchedFromUrl=%s\nstartUrl=%s\n",
                 std::string(runModeName(options.runMode)).c_str(), options.verbose,
@@ -39,5 +76,6 @@ int main() {
         }
         appLog(LogLevel::Warning, "last line");
     }
+    if (crashHow != nullptr) crash(crashHow);
     return 0;
 }

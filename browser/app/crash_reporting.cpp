@@ -1,0 +1,63 @@
+#include "browser/app/crash_reporting.h"
+
+#include <csignal>
+#include <memory>
+#include <thread>
+
+#include "browser/app/logging.h"
+#include "browser/app/version.h"
+#include "common/data_folder.h"
+#include "platform/crash_reporter.h"
+
+namespace quillora {
+namespace {
+
+constexpr std::uint32_t kBaseFlags = 4;
+constexpr std::uint32_t kAlwaysFlag = 0x10;
+constexpr std::uint32_t kPlayerFlag = 0x1;
+
+// The one owner of the reporter; it disarms at process exit.
+std::unique_ptr<platform::CrashReporter>& reporter() {
+    static std::unique_ptr<platform::CrashReporter> owner;
+    return owner;
+}
+
+}  // namespace
+
+const char* crashApplicationName(RunMode mode) {
+    return mode == RunMode::Screensaver ? "Quillora Screensaver" : "Quillora Configurator";
+}
+
+void setUpCrashReporting(const LaunchOptions& options) {
+    auto& owner = reporter();
+    owner = std::make_unique<platform::CrashReporter>(
+        kCrashDatabase, crashApplicationName(options.runMode), std::string(kProgramVersion),
+        nullptr, kBaseFlags);
+    owner->setFlags(owner->getFlags() | kAlwaysFlag);
+    if (options.runMode == RunMode::Screensaver) owner->setFlags(owner->getFlags() | kPlayerFlag);
+    owner->setCallback(crashCallback);
+    owner->setReportFolder(DataFolder::instance().path() + "/CrashReports");
+}
+
+bool crashCallback(std::uint32_t code, void* first, void* /*second*/) {
+    if (code != platform::CrashReporter::kExceptionCallbackCode) return false;
+    const std::uint32_t exceptionCode = first != nullptr ? *static_cast<std::uint32_t*>(first) : 0;
+    appLog(LogLevel::Info, "BugSplat Exception: {}", exceptionCode);
+    auto& owner = reporter();
+    if (!owner) return false;
+    for (const std::string& file : runtimeLogFiles()) owner->sendAdditionalFile(file);
+    std::string applicationLog;
+    if (applicationLogPath(applicationLog) == error::kSuccess) {
+        owner->sendAdditionalFile(applicationLog);
+    }
+    return false;
+}
+
+void startCrashTestThread(std::chrono::milliseconds delay) {
+    std::thread([delay] {
+        std::this_thread::sleep_for(delay);
+        std::raise(SIGSEGV);
+    }).detach();
+}
+
+}  // namespace quillora
