@@ -15,4 +15,9 @@ enum class MessageBoxIcon { Error, Warning, Information };
 
 void showMessageBox(std::string_view caption, std::string_view text, MessageBoxIcon icon);
 
+// A question with two buttons; true when the user chose `yes`. Without a
+// display nobody can answer, so the answer is no.
+bool askYesNo(std::string_view caption, std::string_view text, std::string_view yes,
+              std::string_view no);
+
 }  // namespace quillora::platform

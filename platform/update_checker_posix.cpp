@@ -1,0 +1,279 @@
+#include "platform/update_checker.h"
+
+#include <curl/curl.h>
+#include <spdlog/spdlog.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/appcast.h"
+#include "platform/hive/unicode.h"
+#include "platform/message_box.h"
+#include "platform/registry.h"
+#include "platform/win32_error.h"
+
+namespace quillora::platform {
+namespace {
+
+constexpr long kFetchTimeoutSeconds = 20;
+constexpr std::size_t kMaxFeedBytes = 4 * 1024 * 1024;
+
+template <typename... Args>
+void logLine(spdlog::level::level_enum level, spdlog::format_string_t<Args...> format, Args&&... args) {
+    if (auto logger = spdlog::get("app")) logger->log(level, format, std::forward<Args>(args)...);
+}
+
+std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target) {
+    auto& body = *static_cast<std::string*>(target);
+    if (body.size() + size * count > kMaxFeedBytes) return 0;  // ends the transfer
+    body.append(data, size * count);
+    return size * count;
+}
+
+// The feed's text, or std::nullopt with `failure` set.
+std::optional<std::string> fetch(const std::string& url, std::string& failure) {
+    if (!url.starts_with("http://") && !url.starts_with("https://")) {
+        failure = "unsupported feed address " + url;
+        return std::nullopt;
+    }
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        failure = "no HTTP client";
+        return std::nullopt;
+    }
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kFetchTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    const CURLcode result = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    if (result != CURLE_OK) {
+        failure = curl_easy_strerror(result);
+        return std::nullopt;
+    }
+    if (status != 200) {
+        failure = "the feed answered HTTP " + std::to_string(status);
+        return std::nullopt;
+    }
+    return body;
+}
+
+// The process-wide checker: its settings, its thread and its queue of checks.
+// Owns the one lock; callbacks are called without it held.
+class UpdateChecker {
+public:
+    static UpdateChecker& instance() {
+        static UpdateChecker checker;
+        return checker;
+    }
+
+    std::mutex mutex;
+    std::string appcastUrl, company, application, version;
+    int intervalSeconds = 3600;
+    std::atomic<UpdateCallback> cancelled{nullptr}, found{nullptr}, failed{nullptr},
+        shutdownRequest{nullptr};
+
+    void start() {
+        std::lock_guard lock(mutex);
+        if (thread_.joinable()) return;
+        stopping_ = false;
+        thread_ = std::thread([this] { run(); });
+    }
+
+    void post(std::function<void()> task) {
+        {
+            std::lock_guard lock(mutex);
+            if (!thread_.joinable()) return;
+            tasks_.push_back(std::move(task));
+        }
+        wake_.notify_one();
+    }
+
+    void stop() {
+        std::thread ending;
+        {
+            std::lock_guard lock(mutex);
+            stopping_ = true;
+            ending = std::move(thread_);
+        }
+        wake_.notify_one();
+        if (ending.joinable()) ending.join();
+    }
+
+    ~UpdateChecker() { stop(); }
+
+    // Software\<company>\<application>\Updates, opened for `access`;
+    // created only for writing.
+    bool openSettings(std::uint32_t access, RegistryKey& key) {
+        std::u16string path;
+        {
+            std::lock_guard lock(mutex);
+            if (!hive::utf8ToUtf16("Software\\" + company + "\\" + application + "\\Updates", path)) return false;
+        }
+        const bool writing = (access & kKeySetValue) != 0;
+        return (writing ? regCreateKey(RegistryHive::CurrentUser, path, access, key)
+                        : regOpenKey(RegistryHive::CurrentUser, path, access, key)) == kErrorSuccess;
+    }
+
+    std::uint32_t readNumber(const char16_t* name) {
+        RegistryKey key;
+        std::byte data[4] = {};
+        std::uint32_t size = sizeof data, type = 0;
+        if (!openSettings(kKeyRead, key) ||
+            regQueryValue(key, name, &type, data, &size) != kErrorSuccess || type != kRegDword) {
+            return 0;
+        }
+        return static_cast<std::uint32_t>(regNumberFromData(data));
+    }
+
+    void writeNumber(const char16_t* name, std::uint32_t value) {
+        RegistryKey key;
+        if (!openSettings(kKeyWrite | kKeyRead, key)) return;
+        const auto data = regDwordData(value);
+        regSetValue(key, name, kRegDword, data.data(), static_cast<std::uint32_t>(data.size()));
+    }
+
+    void check(bool withDialogs);
+
+private:
+    void run() {
+        for (;;) {
+            std::unique_lock lock(mutex);
+            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            if (tasks_.empty()) return;  // stopping with nothing left to do
+            auto task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            task();
+        }
+    }
+
+    std::thread thread_;
+    std::deque<std::function<void()>> tasks_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+};
+
+void call(const std::atomic<UpdateCallback>& callback) {
+    if (auto function = callback.load()) function();
+}
+
+bool userChoosesInstall(const std::string& application, const AppcastItem& item) {
+    if (const char* answer = std::getenv("QUILLORA_UPDATE_ANSWER")) {
+        return std::string_view(answer) == "install";
+    }
+    return askYesNo("Software Update",
+                    "A new version of " + application + " is available: " + item.version +
+                        (item.title.empty() ? "" : " (" + item.title + ")") +
+                        ". Install it now?",
+                    "Install update", "Remind me later");
+}
+
+void UpdateChecker::check(bool withDialogs) {
+    std::string url, current, name;
+    {
+        std::lock_guard lock(mutex);
+        url = appcastUrl, current = version, name = application;
+    }
+    writeNumber(u"LastCheckTime", static_cast<std::uint32_t>(std::time(nullptr)));
+    std::string failure;
+    const auto feed = fetch(url, failure);
+    const auto newest = feed ? newestAppcastItem(*feed) : std::nullopt;
+    if (!newest) {
+        if (feed) failure = "the feed lists no version";
+        logLine(spdlog::level::warn, "Update check failed: {}", failure);
+        if (withDialogs) showMessageBox("Software Update", "Update check failed: " + failure, MessageBoxIcon::Error);
+        call(failed);
+        return;
+    }
+    if (compareVersions(newest->version, current) <= 0) {
+        logLine(spdlog::level::info, "Update check: {} {} is the newest version", name, current);
+        if (withDialogs) {
+            showMessageBox("Software Update", "You're up to date: " + name + " " + current +
+                           " is the newest version.", MessageBoxIcon::Information);
+        }
+        return;
+    }
+    logLine(spdlog::level::info, "Update check: version {} is available", newest->version);
+    call(found);
+    if (userChoosesInstall(name, *newest)) {
+        logLine(spdlog::level::info, "Update check: installing {} asks the program to end", newest->version);
+        call(shutdownRequest);
+    } else {
+        logLine(spdlog::level::info, "Update check: version {} postponed", newest->version);
+        call(cancelled);
+    }
+}
+
+}  // namespace
+
+void updateCheckerSetAppcastUrl(const std::string& url) {
+    auto& checker = UpdateChecker::instance();
+    std::lock_guard lock(checker.mutex);
+    checker.appcastUrl = url;
+}
+
+void updateCheckerSetAppDetails(const std::string& company, const std::string& application,
+                                const std::string& version) {
+    auto& checker = UpdateChecker::instance();
+    std::lock_guard lock(checker.mutex);
+    checker.company = company, checker.application = application, checker.version = version;
+}
+
+void updateCheckerSetUpdateCheckInterval(int seconds) {
+    auto& checker = UpdateChecker::instance();
+    std::lock_guard lock(checker.mutex);
+    checker.intervalSeconds = seconds;
+}
+
+void updateCheckerSetUpdateCancelledCallback(UpdateCallback c) { UpdateChecker::instance().cancelled = c; }
+void updateCheckerSetDidFindUpdateCallback(UpdateCallback c) { UpdateChecker::instance().found = c; }
+void updateCheckerSetErrorCallback(UpdateCallback c) { UpdateChecker::instance().failed = c; }
+void updateCheckerSetShutdownRequestCallback(UpdateCallback c) { UpdateChecker::instance().shutdownRequest = c; }
+
+void updateCheckerInit() {
+    auto& checker = UpdateChecker::instance();
+    checker.start();
+    if (updateCheckerGetAutomaticCheckForUpdates() == 0) return;
+    const auto last = checker.readNumber(u"LastCheckTime");
+    const auto now = static_cast<std::uint32_t>(std::time(nullptr));
+    int interval = 0;
+    {
+        std::lock_guard lock(checker.mutex);
+        interval = checker.intervalSeconds;
+    }
+    if (now - last >= static_cast<std::uint32_t>(interval)) {
+        checker.post([&checker] { checker.check(false); });
+    }
+}
+
+void updateCheckerCheckUpdateWithUi() {
+    auto& checker = UpdateChecker::instance();
+    checker.post([&checker] { checker.check(true); });
+}
+
+int updateCheckerGetAutomaticCheckForUpdates() {
+    return UpdateChecker::instance().readNumber(u"CheckForUpdates") != 0 ? 1 : 0;
+}
+
+void updateCheckerSetAutomaticCheckForUpdates(int on) {
+    UpdateChecker::instance().writeNumber(u"CheckForUpdates", on != 0 ? 1 : 0);
+}
+
+void updateCheckerCleanup() { UpdateChecker::instance().stop(); }
+
+}  // namespace quillora::platform

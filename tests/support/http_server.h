@@ -1,0 +1,45 @@
+// A tiny HTTP server on 127.0.0.1 for tests: answers every GET with the
+// status and body set for its path (404 otherwise), one connection at a time.
+//
+// Made and destroyed on the test's main thread; serves on a thread of its
+// own. The routes are set before requests arrive.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace quillora::testing {
+
+class HttpServer {
+public:
+    HttpServer();
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    void route(const std::string& path, int status, const std::string& body,
+               const std::string& contentType = "text/plain");
+    // "http://127.0.0.1:PORT"
+    std::string origin() const;
+    int requestCount() const { return requests_.load(); }
+
+private:
+    struct Answer {
+        int status;
+        std::string body, contentType;
+    };
+    void serve();
+    void answer(int connection);
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<int> requests_{0};
+    std::mutex mutex_;
+    std::map<std::string, Answer> routes_;
+    std::thread thread_;
+};
+
+}  // namespace quillora::testing
