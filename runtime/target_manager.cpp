@@ -5,6 +5,7 @@
 #include "runtime/bridge_script.h"
 #include "runtime/net_error.h"
 #include "runtime/runtime_state.h"
+#include "runtime/screen.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -417,10 +418,18 @@ void TargetManager::showWindow(int browserId) {
     auto found = pages_.find(browserId);
     if (found == pages_.end()) return;
     const PageTarget& page = found->second;
+    const WindowInfo info = page.info;
     connection_.send("Browser.setWindowBounds",
                      {{"windowId", page.window},
-                      {"bounds", {{"left", page.info.x}, {"top", page.info.y}, {"width", page.info.width},
-                                  {"height", page.info.height}, {"windowState", "normal"}}}});
+                      {"bounds", {{"left", info.x}, {"top", info.y}, {"width", info.width},
+                                  {"height", info.height}, {"windowState", "normal"}}}},
+                     {}, [info](const json&, const ProtocolError* error) {
+                         if (error != nullptr) return;
+                         // Without a window manager Chromium neither makes a
+                         // window full screen nor lets it cover its monitor
+                         // exactly: the X window is set to the size asked for.
+                         PostTask(TID_UI, [info] { PlaceWindowExactly(info.x, info.y, info.width, info.height); });
+                     });
     if (page.info.fullscreen) {
         connection_.send("Browser.setWindowBounds",
                          {{"windowId", page.window}, {"bounds", {{"windowState", "fullscreen"}}}});

@@ -108,7 +108,8 @@ void XServer::startXorg() {
     std::ofstream(config) << kDummyConfig;
     int fds[2];
     if (pipe(fds) != 0) return;
-    pid_ = spawn({"/usr/bin/Xorg", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-config",
+    // The real server: /usr/bin/Xorg is a wrapper that refuses callers without a console.
+    pid_ = spawn({"/usr/lib/xorg/Xorg", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-config",
                   config, "-logfile", folder_ + "/xorg.log"},
                  fds[1]);
     close(fds[1]);
@@ -124,7 +125,7 @@ void XServer::startXorg() {
 }
 
 int XServer::run(const std::string& command) const {
-    const std::string line = "DISPLAY=" + display_ + " " + command + " >/dev/null 2>&1";
+    const std::string line = "export DISPLAY=" + display_ + "; (" + command + ") >/dev/null 2>&1";
     const int status = std::system(line.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
