@@ -10,8 +10,20 @@
 
 namespace quillora::runtime {
 
+namespace {
+
+// Chromium's windows come and go while we look at them: a request about a
+// window that is gone fails, and that must not end the process (Xlib's
+// default handler exits).
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
 Display* UiDisplay() {
-    static Display* display = XOpenDisplay(nullptr);
+    static Display* display = [] {
+        XSetErrorHandler(&ignoreXError);
+        return XOpenDisplay(nullptr);
+    }();
     return display;
 }
 
