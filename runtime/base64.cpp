@@ -1,0 +1,72 @@
+#include "runtime/base64.h"
+
+#include <array>
+#include <cstdint>
+
+namespace quillora::runtime {
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<std::int8_t, 256> decodeTable() {
+    std::array<std::int8_t, 256> table{};
+    for (auto& entry : table) entry = -1;
+    for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+    return table;
+}
+
+constexpr auto kDecode = decodeTable();
+
+}  // namespace
+
+std::string base64Encode(std::string_view bytes) {
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const std::uint32_t n = static_cast<unsigned char>(bytes[i]) << 16 |
+                                static_cast<unsigned char>(bytes[i + 1]) << 8 | static_cast<unsigned char>(bytes[i + 2]);
+        text += kAlphabet[n >> 18];
+        text += kAlphabet[(n >> 12) & 63];
+        text += kAlphabet[(n >> 6) & 63];
+        text += kAlphabet[n & 63];
+    }
+    if (i < bytes.size()) {
+        const bool two = i + 1 < bytes.size();
+        const std::uint32_t n = static_cast<unsigned char>(bytes[i]) << 16 |
+                                (two ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0);
+        text += kAlphabet[n >> 18];
+        text += kAlphabet[(n >> 12) & 63];
+        text += two ? kAlphabet[(n >> 6) & 63] : '=';
+        text += '=';
+    }
+    return text;
+}
+
+std::optional<std::string> base64Decode(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::string bytes;
+    bytes.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        std::uint32_t n = 0;
+        int padding = 0;
+        for (std::size_t j = 0; j < 4; ++j) {
+            const char c = text[i + j];
+            const bool last = i + 4 == text.size();
+            if (c == '=' && last && j >= 2 && (j == 3 || text[i + 3] == '=')) {
+                ++padding;
+                n <<= 6;
+                continue;
+            }
+            const auto value = kDecode[static_cast<unsigned char>(c)];
+            if (value < 0 || padding > 0) return std::nullopt;
+            n = n << 6 | static_cast<std::uint32_t>(value);
+        }
+        bytes += static_cast<char>(n >> 16);
+        if (padding < 2) bytes += static_cast<char>((n >> 8) & 255);
+        if (padding < 1) bytes += static_cast<char>(n & 255);
+    }
+    return bytes;
+}
+
+}  // namespace quillora::runtime

@@ -1,0 +1,131 @@
+#include "runtime/browser_list.h"
+
+#include "runtime/client.h"
+#include "runtime/js_dialog_handler.h"
+#include "runtime/life_span_handler.h"
+#include "runtime/load_handler.h"
+
+namespace quillora::runtime {
+namespace {
+
+Client* clientOf(const BrowserRef& browser) {
+    return browser ? browser->GetHost()->GetClient().get() : nullptr;
+}
+
+}  // namespace
+
+void BrowserList::created(const BrowserRef& browser) {
+    browsers_[browser->GetIdentifier()] = browser;
+    if (auto client = clientOf(browser); client && client->GetLifeSpanHandler()) {
+        client->GetLifeSpanHandler()->OnAfterCreated(browser);
+    }
+}
+
+void BrowserList::closed(int browserId) {
+    auto found = browsers_.find(browserId);
+    if (found == browsers_.end()) return;
+    BrowserRef browser = found->second;
+    browsers_.erase(found);
+    if (auto client = clientOf(browser); client && client->GetLifeSpanHandler()) {
+        client->GetLifeSpanHandler()->DoClose(browser);
+        client->GetLifeSpanHandler()->OnBeforeClose(browser);
+    }
+}
+
+void BrowserList::frameNavigated(int browserId, const FrameRef& frame) {
+    if (auto browser = find(browserId)) browser->updateFrame(frame->GetIdentifier(), frame->GetURL(), frame->IsMain());
+}
+
+void BrowserList::beforeBrowse(int browserId, const FrameRef& frame) {
+    auto browser = find(browserId);
+    if (auto client = clientOf(browser); client && client->GetRequestHandler()) {
+        client->GetRequestHandler()->OnBeforeBrowse(browser, frame, frame->GetURL(), false);
+    }
+}
+
+void BrowserList::loadEnd(int browserId, const FrameRef& frame, int httpStatusCode) {
+    auto browser = find(browserId);
+    if (auto client = clientOf(browser); client && client->GetLoadHandler()) {
+        client->GetLoadHandler()->OnLoadEnd(browser, frame, httpStatusCode);
+    }
+}
+
+void BrowserList::loadError(int browserId, const FrameRef& frame, int errorCode, const std::string& errorText,
+                            const std::string& failedUrl) {
+    auto browser = find(browserId);
+    if (auto client = clientOf(browser); client && client->GetLoadHandler()) {
+        client->GetLoadHandler()->OnLoadError(browser, frame, errorCode, errorText, failedUrl);
+    }
+}
+
+void BrowserList::renderTerminated(int browserId, TerminationStatus status) {
+    auto browser = find(browserId);
+    if (auto client = clientOf(browser); client && client->GetRequestHandler()) {
+        client->GetRequestHandler()->OnRenderProcessTerminated(browser, status);
+    }
+}
+
+void BrowserList::beforeUnload(int browserId, const std::string& message, bool isReload,
+                               std::function<void(bool)> answer) {
+    auto browser = find(browserId);
+    auto callback = std::make_shared<JSDialogCallback>(
+        [answer](bool success, const std::string&) { answer(success); });
+    auto client = clientOf(browser);
+    if (client && client->GetJSDialogHandler() &&
+        client->GetJSDialogHandler()->OnBeforeUnloadDialog(browser, message, isReload, callback)) {
+        return;
+    }
+    callback->Continue(true, {});  // nobody asks: the page is left
+}
+
+bool BrowserList::contextMenu(int browserId, const FrameRef& frame, const ContextMenuParams& params) {
+    auto browser = find(browserId);
+    MenuModel model;
+    if (auto client = clientOf(browser); client && client->GetContextMenuHandler()) {
+        client->GetContextMenuHandler()->OnBeforeContextMenu(browser, frame, params, model);
+    }
+    return model.GetCount() > 0;
+}
+
+bool BrowserList::dragEnter(int browserId, const DragData& data) {
+    auto browser = find(browserId);
+    auto client = clientOf(browser);
+    if (!client || !client->GetDragHandler()) return false;
+    return client->GetDragHandler()->OnDragEnter(browser, data,
+                                                 static_cast<DragOperationsMask>(DRAG_OPERATION_COPY | DRAG_OPERATION_MOVE));
+}
+
+void BrowserList::processMessage(int browserId, const ProcessMessageRef& message) {
+    auto browser = find(browserId);
+    if (auto client = clientOf(browser)) client->OnProcessMessageReceived(browser, PID_RENDERER, message);
+}
+
+void BrowserList::beforeDownload(int browserId, const DownloadItem& item, std::function<void(std::string)> answer) {
+    auto browser = find(browserId);
+    auto callback = std::make_shared<BeforeDownloadCallback>(
+        [answer](const std::string& path, bool) { answer(path); });
+    if (auto client = clientOf(browser); client && client->GetDownloadHandler()) {
+        client->GetDownloadHandler()->OnBeforeDownload(browser, item, item.suggestedFileName, callback);
+    }
+}
+
+void BrowserList::downloadUpdated(int browserId, const DownloadItem& item, std::function<void()> cancel) {
+    auto browser = find(browserId);
+    if (auto client = clientOf(browser); client && client->GetDownloadHandler()) {
+        client->GetDownloadHandler()->OnDownloadUpdated(browser, item,
+                                                        std::make_shared<DownloadItemCallback>(std::move(cancel)));
+    }
+}
+
+BrowserRef BrowserList::find(int browserId) const {
+    auto found = browsers_.find(browserId);
+    return found == browsers_.end() ? nullptr : found->second;
+}
+
+std::vector<BrowserRef> BrowserList::all() const {
+    std::vector<BrowserRef> result;
+    for (const auto& [id, browser] : browsers_) result.push_back(browser);
+    return result;
+}
+
+}  // namespace quillora::runtime

@@ -1,0 +1,47 @@
+#include "runtime/event_loop.h"
+
+#include <poll.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace quillora::runtime {
+
+void EventLoop::watch(int fd, std::function<void()> onReadable) {
+    watchers_[fd] = std::move(onReadable);
+}
+
+void EventLoop::unwatch(int fd) { watchers_.erase(fd); }
+
+void EventLoop::quit() {
+    quit_ = true;
+    queue_.post([] {});  // wakes the loop
+}
+
+void EventLoop::run() {
+    while (true) {
+        for (auto& task : queue_.takeDue(Clock::now())) {
+            task();
+        }
+        if (quit_.exchange(false)) return;
+        waitForWork();
+    }
+}
+
+void EventLoop::waitForWork() {
+    std::vector<pollfd> fds{{queue_.wakeFd(), POLLIN, 0}};
+    for (const auto& [fd, watcher] : watchers_) fds.push_back({fd, POLLIN, 0});
+    const auto wait = queue_.timeUntilNext(Clock::now());
+    const int timeout = wait ? static_cast<int>(std::min<long long>(wait->count(), 60000)) : -1;
+    if (poll(fds.data(), fds.size(), timeout) < 0) return;
+    for (std::size_t i = 1; i < fds.size(); ++i) {
+        if (fds[i].revents == 0) continue;
+        // A watcher may unwatch itself or others: look it up again.
+        auto found = watchers_.find(fds[i].fd);
+        if (found == watchers_.end()) continue;
+        auto watcher = found->second;
+        watcher();
+    }
+}
+
+}  // namespace quillora::runtime

@@ -1,0 +1,41 @@
+// A thread's loop: runs the tasks of its queue and calls watchers when their
+// file descriptors become readable, until quit.
+//
+// post() and quit() may be called from any thread; watch(), unwatch() and
+// run() only on the loop's own thread. Owned by the runtime's thread set.
+#pragma once
+
+#include "runtime/task_queue.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+
+namespace quillora::runtime {
+
+class EventLoop {
+public:
+    bool post(Task task, std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
+        return queue_.post(std::move(task), delay);
+    }
+    // Calls `onReadable` on this loop's thread whenever `fd` is readable (or
+    // hung up) until unwatch(fd).
+    void watch(int fd, std::function<void()> onReadable);
+    void unwatch(int fd);
+
+    // Runs until quit() is called; a quit before run() makes run() return
+    // after the tasks that are already due.
+    void run();
+    void quit();
+    // Refuses later posts (used once the thread is gone).
+    void close() { queue_.close(); }
+
+private:
+    void waitForWork();
+
+    TaskQueue queue_;
+    std::map<int, std::function<void()>> watchers_;
+    std::atomic<bool> quit_{false};
+};
+
+}  // namespace quillora::runtime

@@ -1,0 +1,132 @@
+#include "runtime/runtime.h"
+
+#include "common/app_log.h"
+#include "runtime/chromium_command_line.h"
+#include "runtime/runtime_state.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+
+namespace quillora::runtime {
+namespace {
+
+std::atomic<RuntimeState*> state{nullptr};
+std::shared_ptr<App> pendingRenderApp;
+
+// Ending Chromium: how long it may take to close by itself.
+constexpr std::chrono::milliseconds kCloseTimeout(5000);
+
+std::string userDataDir(const Settings& settings) {
+    if (!settings.cache_path.empty()) return settings.cache_path;
+    return (std::filesystem::temp_directory_path() / ("quillora-chromium-" + std::to_string(getuid()))).string();
+}
+
+}  // namespace
+
+RuntimeState* runtimeState() { return state.load(); }
+
+void postToTargets(std::function<void(TargetManager&)> task) {
+    PostTask(TID_IO, [task = std::move(task)] {
+        if (auto current = runtimeState(); current && current->targets) task(*current->targets);
+    });
+}
+
+int ExecuteProcess(const MainArgs&, std::shared_ptr<App> renderApp) {
+    pendingRenderApp = std::move(renderApp);
+    return -1;
+}
+
+ErrorCode Initialize(const MainArgs&, const Settings& settings, std::shared_ptr<App> app) {
+    if (state.load() != nullptr) return error::kAlreadyExists;
+    auto* current = new RuntimeState;
+    current->settings = settings;
+    current->app = std::move(app);
+    current->renderApp = std::move(pendingRenderApp);
+    current->threads = std::make_unique<RuntimeThreads>();
+    RenderProcessHandler* renderHandler = current->renderApp ? current->renderApp->GetRenderProcessHandler() : nullptr;
+    current->render = std::make_unique<RenderSide>(renderHandler);
+    state = current;
+
+    CommandLine added({chromiumProgram()});
+    CommandLine child({chromiumProgram()});
+    if (current->app) {
+        current->app->OnBeforeCommandLineProcessing("", added);
+        if (auto handler = current->app->GetBrowserProcessHandler()) handler->OnBeforeChildProcessLaunch(child);
+    }
+    current->childArguments.assign(child.argv().begin() + 1, child.argv().end());
+
+    ChromiumLaunch launch{chromiumProgram(), userDataDir(settings), geteuid() == 0};
+    std::error_code ignored;
+    std::filesystem::create_directories(launch.userDataDir, ignored);
+    const std::string downloads = launch.userDataDir + "/Downloads-pending";
+    std::filesystem::create_directories(downloads, ignored);
+    current->chromiumArgv = chromiumArguments(launch, settings, added);
+
+    const ErrorCode started = current->chromium.start(current->chromiumArgv, settings.log_file);
+    if (started != error::kSuccess) {
+        appLog(LogLevel::Error, "Chromium could not be started from {} (error {})", launch.program, started);
+        return started;
+    }
+    const int socket = current->chromium.socketFd();
+    current->threads->runAndWait(TID_IO, [current, socket, downloads] {
+        current->targets = std::make_unique<TargetManager>(current->threads->loop(TID_IO), socket, downloads);
+        current->targets->start(
+            [] {
+                PostTask(TID_RENDERER, [] {
+                    if (auto running = runtimeState()) running->render->webKitInitialized();
+                });
+                PostTask(TID_UI, [] {
+                    auto running = runtimeState();
+                    if (!running || !running->app) return;
+                    if (auto handler = running->app->GetBrowserProcessHandler()) handler->OnContextInitialized();
+                });
+            },
+            [] { appLog(LogLevel::Warning, "Chromium closed its DevTools pipe"); });
+    });
+    return error::kSuccess;
+}
+
+void RunMessageLoop() {
+    if (auto current = state.load()) current->threads->runUi();
+}
+
+void QuitMessageLoop() {
+    if (auto current = state.load()) current->threads->quitUi();
+}
+
+void Shutdown() {
+    RuntimeState* current = state.load();
+    if (current == nullptr) return;
+    if (current->chromium.pid() > 0) {
+        current->threads->runAndWait(TID_IO, [current] {
+            if (current->targets) current->targets->closeChromium([] {});
+        });
+        if (!current->chromium.waitForExit(kCloseTimeout)) {
+            appLog(LogLevel::Warning, "Chromium did not close in time; it is killed");
+        }
+        current->chromium.kill();
+    }
+    current->threads->runAndWait(TID_IO, [current] { current->targets.reset(); });
+    state = nullptr;
+    current->threads.reset();
+    delete current;
+}
+
+std::vector<std::string> ChildProcessArguments() {
+    auto current = state.load();
+    return current ? current->childArguments : std::vector<std::string>{};
+}
+
+std::vector<std::string> ChromiumCommandLine() {
+    auto current = state.load();
+    return current ? current->chromiumArgv : std::vector<std::string>{};
+}
+
+int ChromiumProcessId() {
+    auto current = state.load();
+    return current ? current->chromium.pid() : -1;
+}
+
+}  // namespace quillora::runtime

@@ -1,0 +1,38 @@
+// Starting, running and ending the browser runtime. All of these are called
+// on the thread that becomes the UI thread (the program's main thread).
+#pragma once
+
+#include "common/error_code.h"
+#include "runtime/app.h"
+#include "runtime/settings.h"
+
+#include <memory>
+#include <vector>
+
+namespace quillora::runtime {
+
+// Records the render-side application. There are no sub-processes of our
+// own (Chromium's are its own), so this always answers -1: "this is the
+// browser process, go on".
+int ExecuteProcess(const MainArgs& args, std::shared_ptr<App> renderApp);
+
+// Starts Chromium and the runtime's threads. OnContextInitialized follows on
+// the UI thread (inside RunMessageLoop) once Chromium answers. A failure to
+// start Chromium is returned and logged; the message loop then still runs.
+[[nodiscard]] ErrorCode Initialize(const MainArgs& args, const Settings& settings, std::shared_ptr<App> app);
+// Runs the UI thread's tasks and input until QuitMessageLoop.
+void RunMessageLoop();
+// Makes RunMessageLoop return; may be called from any thread.
+void QuitMessageLoop();
+// Ends Chromium (asks it to close, waits, then kills its process group) and
+// stops the runtime's threads.
+void Shutdown();
+
+// What OnBeforeChildProcessLaunch appended (for crash reports of children).
+std::vector<std::string> ChildProcessArguments();
+// The Chromium command line in use (after OnBeforeCommandLineProcessing).
+std::vector<std::string> ChromiumCommandLine();
+// Chromium's process id; -1 when it does not run.
+int ChromiumProcessId();
+
+}  // namespace quillora::runtime

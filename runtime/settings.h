@@ -1,0 +1,57 @@
+// What Initialize is given: the runtime's settings and the window and
+// browser parameters of CreateBrowser. Plain records, copied where needed.
+#pragma once
+
+#include <string>
+
+namespace quillora::runtime {
+
+enum LogSeverity {
+    LOGSEVERITY_DEFAULT = 0,
+    LOGSEVERITY_VERBOSE = 1,
+    LOGSEVERITY_INFO = 2,
+    LOGSEVERITY_WARNING = 3,
+    LOGSEVERITY_ERROR = 4,
+    LOGSEVERITY_DISABLE = 99,
+};
+
+struct Settings {
+    // Chromium's sandbox is switched off only when it cannot run (as root)
+    // or when this asks for it and we are root; see docs/runtime.md.
+    bool no_sandbox = false;
+    // The runtime never reads our own process's command line anyway.
+    bool command_line_args_disabled = false;
+    // Chromium's log file (its --log-file); empty: Chromium's output is dropped.
+    std::string log_file;
+    LogSeverity log_severity = LOGSEVERITY_DEFAULT;
+    // 0: no port. Otherwise Chromium also listens on 127.0.0.1 at this port.
+    int remote_debugging_port = 0;
+    // Chromium's --user-data-dir; empty: a folder of its own under /tmp.
+    std::string cache_path;
+};
+
+// Where and how a browser window appears.
+struct WindowInfo {
+    std::string window_name;
+    int x = 0;
+    int y = 0;
+    int width = 800;
+    int height = 600;
+    // Covers the monitor it is placed on once shown (a full-screen window).
+    bool fullscreen = false;
+    // A window without caption or border of its own. Chromium's app windows
+    // have no tab strip or address bar either way; this only matters where a
+    // window manager draws frames.
+    bool borderless = false;
+};
+
+// Per-browser preferences; none are needed yet (Chromium's defaults apply).
+struct BrowserSettings {};
+
+// The arguments the program was started with.
+struct MainArgs {
+    int argc = 0;
+    char** argv = nullptr;
+};
+
+}  // namespace quillora::runtime

@@ -1,0 +1,90 @@
+// Loads and closes end to end: the browser's own error numbers for failed
+// loads, and forced and non-forced closes of a page with an unload handler.
+#include "tests/runtime/e2e/runtime_fixture.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace quillora::runtime::testing {
+namespace {
+
+// A loopback port that nothing listens on.
+int closedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+using LifecycleTest = RuntimeFixture;
+
+TEST_F(LifecycleTest, FailedLoadsReportTheBrowsersErrorNumbers) {
+    struct Case {
+        std::string url;
+        int code;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"http://127.0.0.1:" + std::to_string(closedPort()) + "/", -102, "ERR_CONNECTION_REFUSED"},
+        {"http://no-such-host.invalid/", -105, "ERR_NAME_NOT_RESOLVED"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        client_->loadErrors.clear();
+        open(c.url);
+        ASSERT_TRUE(runUntil([this] { return !client_->loadErrors.empty(); }));
+        EXPECT_EQ(client_->loadErrors[0].code, c.code);
+        EXPECT_EQ(client_->loadErrors[0].text, c.text);
+        EXPECT_EQ(client_->loadErrors[0].url, c.url);
+    }
+}
+
+TEST_F(LifecycleTest, NonForcedCloseAsksThePageAndForcedCloseDoesNot) {
+    const std::string url = writePage(
+        "index.html", "<body style='height:100%'><script>addEventListener('beforeunload', function (e) {"
+                      " e.preventDefault(); e.returnValue = 'stay'; });</script></body>");
+    for (bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "the client lets the page go" : "the client keeps the page");
+        client_->events.clear();
+        client_->created.clear();
+        client_->unloadDialogs = 0;
+        client_->leaveOnUnload = leave;
+        open(url, 0, 0, 640, 480);
+        ASSERT_TRUE(runUntil([this] { return client_->events.size() >= 2; }));  // created, loaded, shown
+        // Chromium asks the page only after the user interacted with it.
+        ASSERT_TRUE(runUntil([this] { return x_.run("xdotool mousemove 100 100 click 1") == 0; }));
+        BrowserRef browser = client_->created.at(0);
+        const std::string closed = "close " + std::to_string(browser->GetIdentifier());
+        auto isClosed = [&] {
+            return std::count(client_->events.begin(), client_->events.end(), closed) == 1;
+        };
+        // The click may arrive after the close request: ask until the page is asked.
+        ASSERT_TRUE(runUntil([&] {
+            if (client_->unloadDialogs == 0 && !isClosed()) browser->GetHost()->CloseBrowser(false);
+            return client_->unloadDialogs > 0 || isClosed();
+        }));
+        EXPECT_EQ(client_->unloadDialogs, 1);
+        if (leave) {
+            ASSERT_TRUE(runUntil(isClosed));
+        } else {
+            EXPECT_FALSE(isClosed());
+            browser->GetHost()->CloseBrowser(true);
+            ASSERT_TRUE(runUntil(isClosed));
+            EXPECT_EQ(client_->unloadDialogs, 1);
+        }
+        auto doClose = std::find(client_->events.begin(), client_->events.end(), "doclose");
+        ASSERT_NE(doClose, client_->events.end());
+        EXPECT_EQ(*(doClose + 1), closed);  // DoClose comes right before OnBeforeClose
+    }
+}
+
+}  // namespace
+}  // namespace quillora::runtime::testing
