@@ -32,8 +32,9 @@ bool validPort(std::string_view port) {
     return port.empty() || std::stoul(std::string(port)) <= 65535;
 }
 
-// user:pass@host:port
+// user:pass@host:port; only file URLs may leave the host out.
 bool parseAuthority(std::string_view authority, UrlParts& parts) {
+    if (authority.empty()) return parts.scheme == "file";
     if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
         const std::string_view user = authority.substr(0, at);
         const auto colon = user.find(':');
@@ -65,6 +66,8 @@ bool ParseURL(std::string_view url, UrlParts& parts) {
     UrlParts parsed;
     parsed.spec = url;
     parsed.scheme = url.substr(0, schemeEnd);
+    std::transform(parsed.scheme.begin(), parsed.scheme.end(), parsed.scheme.begin(),
+                   [](char c) { return isAlpha(c) ? static_cast<char>(c | 0x20) : c; });
     std::string_view rest = url.substr(schemeEnd + 1);
     if (const auto hash = rest.find('#'); hash != std::string_view::npos) {
         parsed.fragment = rest.substr(hash + 1);

@@ -11,7 +11,7 @@ namespace quillora::runtime {
 
 struct UrlParts {
     std::string spec;      // the whole URL
-    std::string scheme;    // "http", without ":"
+    std::string scheme;    // "http", without ":", in lower case
     std::string username;
     std::string password;
     std::string host;      // "themes"; IPv6 addresses keep their brackets
@@ -24,7 +24,7 @@ struct UrlParts {
 // True and `parts` filled for a URL of the form scheme:[//[user[:pass]@]host
 // [:port]]path[?query][#fragment]. False, with every part empty, for anything
 // else: no scheme, a blank, control or non-ASCII character, a URL with "//"
-// but no host, or a port that is not a number up to 65535.
+// but no host (file URLs excepted), or a port that is not a number up to 65535.
 bool ParseURL(std::string_view url, UrlParts& parts);
 
 }  // namespace quillora::runtime
