@@ -121,7 +121,12 @@ void InMemoryDriver::resume(const std::shared_ptr<Exchange>& exchange) {
         if (reply.announcedLength == 0 || !reply.redirectUrl.empty()) {
             return finish(exchange, DriverReply::Outcome::Answered);
         }
-        if (reply.announcedLength > 0) reply.body.reserve(reply.announcedLength);
+        // Room for the body and one more buffer: the last read, which ends
+        // the body, must not move what is in already.
+        if (reply.announcedLength > 0) {
+            reply.body.reserve(static_cast<std::size_t>(reply.announcedLength) +
+                               static_cast<std::size_t>(options_.readBufferSize));
+        }
     }
     readBody(exchange);
 }
