@@ -26,7 +26,7 @@ bool AsyncResourceHandler::ProcessRequest(std::shared_ptr<runtime::Request> requ
     }
     auto task = [self = shared_from_this(), callback = std::move(callback)]() mutable {
         HandlerResult result = self->answer();
-        callback->Continue();
+        if (callback) callback->Continue();
         callback.reset();
         self.reset();
         return result;
