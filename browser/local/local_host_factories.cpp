@@ -1,0 +1,39 @@
+#include "browser/local/local_host_factories.h"
+
+#include "browser/local/filesystem_host_handler.h"
+#include "browser/local/notifications_host_handler.h"
+
+namespace quillora {
+
+std::unique_ptr<HostHandler> FilesystemSchemeHandlerFactory::createHostHandler() {
+    return std::make_unique<FilesystemHostHandler>();
+}
+
+std::unique_ptr<HostHandler> NotificationsSchemeHandlerFactory::createHostHandler() {
+    return std::make_unique<NotificationsHostHandler>();
+}
+
+std::unique_ptr<HostHandler> ThemesSchemeHandlerFactory::createHostHandler() {
+    return std::make_unique<ThemesHostHandler>(setup_);
+}
+
+std::unique_ptr<HostHandler> InitialLoadSchemeHandlerFactory::createHostHandler() {
+    return std::make_unique<InitialLoadHostHandler>(startAddress_);
+}
+
+bool registerLocalHostFactories(runtime::SchemeHandlerRegistry& registry,
+                                const LocalHostServices& services) {
+    const std::pair<const char*, std::shared_ptr<runtime::SchemeHandlerFactory>> hosts[] = {
+        {"filesystem", std::make_shared<FilesystemSchemeHandlerFactory>()},
+        {"notifications", std::make_shared<NotificationsSchemeHandlerFactory>()},
+        {"themes", std::make_shared<ThemesSchemeHandlerFactory>(services.themesSetup)},
+        {"initialload", std::make_shared<InitialLoadSchemeHandlerFactory>(services.startAddress)},
+    };
+    bool registered = true;
+    for (const auto& [host, factory] : hosts) {
+        registered = registry.RegisterSchemeHandlerFactory("http", host, factory) && registered;
+    }
+    return registered;
+}
+
+}  // namespace quillora

@@ -1,0 +1,58 @@
+// The scheme handler factories of the four local hosts, and their
+// registration under the scheme "http".
+//
+// Created and registered on the UI thread when the browser context is ready;
+// the runtime calls them on its IO thread. Each owns its host's worker.
+#pragma once
+
+#include <memory>
+
+#include "browser/local/async_scheme_handler_factory.h"
+#include "browser/local/initial_load_host_handler.h"
+#include "browser/local/themes_host_handler.h"
+#include "runtime/scheme_handler_registry.h"
+
+namespace quillora {
+
+class FilesystemSchemeHandlerFactory : public AsyncSchemeHandlerFactory {
+public:
+    std::unique_ptr<HostHandler> createHostHandler() override;
+};
+
+class NotificationsSchemeHandlerFactory : public AsyncSchemeHandlerFactory {
+public:
+    std::unique_ptr<HostHandler> createHostHandler() override;
+};
+
+class ThemesSchemeHandlerFactory : public AsyncSchemeHandlerFactory {
+public:
+    explicit ThemesSchemeHandlerFactory(ThemesSetup setup) : setup_(std::move(setup)) {}
+    std::unique_ptr<HostHandler> createHostHandler() override;
+
+private:
+    const ThemesSetup setup_;
+};
+
+class InitialLoadSchemeHandlerFactory : public AsyncSchemeHandlerFactory {
+public:
+    explicit InitialLoadSchemeHandlerFactory(StartAddress startAddress)
+        : startAddress_(std::move(startAddress)) {}
+    std::unique_ptr<HostHandler> createHostHandler() override;
+
+private:
+    const StartAddress startAddress_;
+};
+
+// What the hosts need from the rest of the program: the settings endpoints
+// of "themes" and the start addresses for "initialload".
+struct LocalHostServices {
+    ThemesSetup themesSetup;
+    StartAddress startAddress;
+};
+
+// Registers "filesystem", "notifications", "themes" and "initialload" (in
+// that order) under "http"; false when a registration fails.
+bool registerLocalHostFactories(runtime::SchemeHandlerRegistry& registry,
+                                const LocalHostServices& services);
+
+}  // namespace quillora

@@ -1,0 +1,55 @@
+#include "browser/local/notification_history.h"
+
+namespace quillora {
+namespace {
+
+ErrorCode send(const AssistantSender& sender, std::int32_t kind, bool flag) {
+    std::int32_t command = 0;
+    if (kind == 0) {
+        command = kNewClientCommandCode;
+    } else if (kind == 1) {
+        command = kNewContentCommandCode;
+    } else {
+        return error::kBadArguments;
+    }
+    return sender ? sender(command, flag ? 1 : 0) : error::kFailure;
+}
+
+}  // namespace
+
+NotificationHistory& NotificationHistory::instance() {
+    static NotificationHistory history;
+    return history;
+}
+
+void NotificationHistory::setSender(AssistantSender sender) {
+    std::lock_guard guard(lock_);
+    sender_ = std::move(sender);
+}
+
+ErrorCode NotificationHistory::recordAndSend(std::int32_t kind, bool flag) {
+    AssistantSender sender;
+    {
+        std::lock_guard guard(lock_);
+        entries_.push_back({kind, flag});
+        sender = sender_;
+    }
+    return send(sender, kind, flag);
+}
+
+ErrorCode NotificationHistory::replay() {
+    std::lock_guard guard(lock_);
+    for (const Entry& entry : entries_) {
+        if (const ErrorCode code = send(sender_, entry.kind, entry.flag); code != error::kSuccess) {
+            return code;
+        }
+    }
+    return error::kSuccess;
+}
+
+std::vector<NotificationHistory::Entry> NotificationHistory::entries() {
+    std::lock_guard guard(lock_);
+    return entries_;
+}
+
+}  // namespace quillora

@@ -1,0 +1,38 @@
+// The scheme handler factories by scheme and host name.
+//
+// Factories are registered on the UI thread and looked up for every request
+// on the IO thread, so the registry owns a lock; lookups hand out the factory
+// (shared_ptr), never a reference into the table. Owned by the runtime (one
+// per process) or by a test.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "runtime/scheme_handler_factory.h"
+
+namespace quillora::runtime {
+
+class SchemeHandlerRegistry {
+public:
+    // Scheme and host compare without regard to ASCII letter case. An empty
+    // host serves every host of the scheme that has no factory of its own. A
+    // null factory removes the entry. False for an empty scheme.
+    bool RegisterSchemeHandlerFactory(const std::string& schemeName,
+                                      const std::string& domainName,
+                                      std::shared_ptr<SchemeHandlerFactory> factory);
+    void ClearSchemeHandlerFactories();
+
+    // The factory for a request to scheme://host/...; null when none.
+    std::shared_ptr<SchemeHandlerFactory> FactoryFor(const std::string& schemeName,
+                                                     const std::string& host) const;
+
+private:
+    mutable std::mutex lock_;
+    std::map<std::pair<std::string, std::string>, std::shared_ptr<SchemeHandlerFactory>> factories_;
+};
+
+}  // namespace quillora::runtime
