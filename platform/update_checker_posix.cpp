@@ -14,10 +14,8 @@
 #include <thread>
 
 #include "platform/appcast.h"
-#include "platform/hive/unicode.h"
 #include "platform/message_box.h"
-#include "platform/registry.h"
-#include "platform/win32_error.h"
+#include "platform/registry_values.h"
 
 namespace quillora::platform {
 namespace {
@@ -116,35 +114,18 @@ public:
 
     ~UpdateChecker() { stop(); }
 
-    // Software\<company>\<application>\Updates, opened for `access`;
-    // created only for writing.
-    bool openSettings(std::uint32_t access, RegistryKey& key) {
-        std::u16string path;
-        {
-            std::lock_guard lock(mutex);
-            if (!hive::utf8ToUtf16("Software\\" + company + "\\" + application + "\\Updates", path)) return false;
-        }
-        const bool writing = (access & kKeySetValue) != 0;
-        return (writing ? regCreateKey(RegistryHive::CurrentUser, path, access, key)
-                        : regOpenKey(RegistryHive::CurrentUser, path, access, key)) == kErrorSuccess;
+    // Software\<company>\<application>\Updates
+    std::string settingsKey() {
+        std::lock_guard lock(mutex);
+        return "Software\\" + company + "\\" + application + "\\Updates";
     }
 
-    std::uint32_t readNumber(const char16_t* name) {
-        RegistryKey key;
-        std::byte data[4] = {};
-        std::uint32_t size = sizeof data, type = 0;
-        if (!openSettings(kKeyRead, key) ||
-            regQueryValue(key, name, &type, data, &size) != kErrorSuccess || type != kRegDword) {
-            return 0;
-        }
-        return static_cast<std::uint32_t>(regNumberFromData(data));
+    std::uint32_t readNumber(const char* name) {
+        return readDwordValue(RegistryHive::CurrentUser, settingsKey(), name).value_or(0);
     }
 
-    void writeNumber(const char16_t* name, std::uint32_t value) {
-        RegistryKey key;
-        if (!openSettings(kKeyWrite | kKeyRead, key)) return;
-        const auto data = regDwordData(value);
-        regSetValue(key, name, kRegDword, data.data(), static_cast<std::uint32_t>(data.size()));
+    void writeNumber(const char* name, std::uint32_t value) {
+        writeDwordValue(RegistryHive::CurrentUser, settingsKey(), name, value);
     }
 
     void check(bool withDialogs);
@@ -189,7 +170,7 @@ void UpdateChecker::check(bool withDialogs) {
         std::lock_guard lock(mutex);
         url = appcastUrl, current = version, name = application;
     }
-    writeNumber(u"LastCheckTime", static_cast<std::uint32_t>(std::time(nullptr)));
+    writeNumber("LastCheckTime", static_cast<std::uint32_t>(std::time(nullptr)));
     std::string failure;
     const auto feed = fetch(url, failure);
     const auto newest = feed ? newestAppcastItem(*feed) : std::nullopt;
@@ -249,7 +230,7 @@ void updateCheckerInit() {
     auto& checker = UpdateChecker::instance();
     checker.start();
     if (updateCheckerGetAutomaticCheckForUpdates() == 0) return;
-    const auto last = checker.readNumber(u"LastCheckTime");
+    const auto last = checker.readNumber("LastCheckTime");
     const auto now = static_cast<std::uint32_t>(std::time(nullptr));
     int interval = 0;
     {
@@ -267,11 +248,11 @@ void updateCheckerCheckUpdateWithUi() {
 }
 
 int updateCheckerGetAutomaticCheckForUpdates() {
-    return UpdateChecker::instance().readNumber(u"CheckForUpdates") != 0 ? 1 : 0;
+    return UpdateChecker::instance().readNumber("CheckForUpdates") != 0 ? 1 : 0;
 }
 
 void updateCheckerSetAutomaticCheckForUpdates(int on) {
-    UpdateChecker::instance().writeNumber(u"CheckForUpdates", on != 0 ? 1 : 0);
+    UpdateChecker::instance().writeNumber("CheckForUpdates", on != 0 ? 1 : 0);
 }
 
 void updateCheckerCleanup() { UpdateChecker::instance().stop(); }
