@@ -1,0 +1,108 @@
+#include "platform/power.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/win32_error.h"
+#include "tests/support/registry_sandbox.h"
+#include "tests/support/temp_folder.h"
+
+namespace quillora::platform {
+namespace {
+
+using quillora::testing::RegistrySandbox;
+using quillora::testing::ScopedEnv;
+using quillora::testing::TempFolder;
+using quillora::testing::writeFile;
+
+TEST(PowerTest, UnwrittenSettingsReadAsTheBalancedDefaults) {
+    RegistrySandbox registry;
+    std::string scheme;
+    ASSERT_EQ(powerGetActiveScheme(scheme), kErrorSuccess);
+    EXPECT_EQ(scheme, kBalancedScheme);
+    std::uint32_t ac = 0, dc = 0;
+    EXPECT_EQ(powerReadACValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, ac), kErrorSuccess);
+    EXPECT_EQ(powerReadDCValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, dc), kErrorSuccess);
+    EXPECT_EQ(ac, 600u);
+    EXPECT_EQ(dc, 300u);
+    EXPECT_EQ(powerReadACValueIndex(scheme, kVideoSubgroup, kVideoConsoleLockTimeout, ac), kErrorSuccess);
+    EXPECT_EQ(ac, 60u);
+}
+
+TEST(PowerTest, WrittenIndexesLiveInWindowsLayoutOfTheUserHive) {
+    RegistrySandbox registry;
+    const std::string scheme = kBalancedScheme;
+    ASSERT_EQ(powerWriteDCValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, 120), kErrorSuccess);
+    ASSERT_EQ(powerWriteACValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, 0), kErrorSuccess);
+    ASSERT_EQ(powerWriteSettingAttributes(kVideoSubgroup, kVideoConsoleLockTimeout, 2), kErrorSuccess);
+    ASSERT_EQ(powerSetActiveScheme(scheme), kErrorSuccess);
+    std::uint32_t ac = 1, dc = 1;
+    powerReadACValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, ac);
+    powerReadDCValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, dc);
+    EXPECT_EQ(ac, 0u);
+    EXPECT_EQ(dc, 120u);
+    const std::string hive = RegistrySandbox::readText(registry.userHive());
+    EXPECT_NE(hive.find("[HKEY_CURRENT_USER\\SYSTEM\\CurrentControlSet\\Control\\Power\\User\\PowerSchemes\\"
+                        "381b4222-f694-41f0-9685-ff5bb260df2e\\7516b95f-f776-4464-8c53-06167f40cc99\\"
+                        "3c0bc021-c8a8-4e07-a973-6b14cbcb2b7e]\n\"DCSettingIndex\"=dword:00000078\n"
+                        "\"ACSettingIndex\"=dword:00000000"),
+              std::string::npos)
+        << hive;
+    EXPECT_NE(hive.find("\\PowerSettings\\7516b95f-f776-4464-8c53-06167f40cc99\\"
+                        "8ec4b3a5-6868-48c2-be75-4f3044be88a7]\n\"Attributes\"=dword:00000002"),
+              std::string::npos);
+    EXPECT_NE(hive.find("\"ActivePowerScheme\"=\"381b4222-f694-41f0-9685-ff5bb260df2e\""), std::string::npos);
+}
+
+TEST(PowerTest, ASchemeThatIsNoGuidIsRefused) {
+    RegistrySandbox registry;
+    std::uint32_t value = 0;
+    for (const std::string scheme : {"", "..\\..\\Elsewhere", "381b4222-f694-41f0-9685-ff5bb260df2"}) {
+        SCOPED_TRACE(scheme);
+        EXPECT_EQ(powerReadACValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, value),
+                  kErrorInvalidParameter);
+        EXPECT_EQ(powerWriteACValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, 1),
+                  kErrorInvalidParameter);
+        EXPECT_EQ(powerSetActiveScheme(scheme), kErrorInvalidParameter);
+    }
+}
+
+TEST(PowerTest, CapabilitiesFromThePowerSupplies) {
+    struct Supply {
+        std::string name, type, scope;
+    };
+    struct Case {
+        std::string label;
+        std::vector<Supply> supplies;
+        bool batteries, shortTerm;
+    };
+    const Case cases[] = {
+        {"desktop", {{"AC", "Mains", ""}}, false, false},
+        {"laptop", {{"AC", "Mains", ""}, {"BAT0", "Battery", "System"}}, true, false},
+        {"laptop without scope", {{"BAT1", "Battery", ""}}, true, false},
+        {"wireless mouse only", {{"hidpp_battery_0", "Battery", "Device"}}, false, false},
+        {"desktop on a UPS", {{"ups", "UPS", ""}}, true, true},
+        {"nothing", {}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        for (const auto& supply : c.supplies) {
+            std::filesystem::create_directory(folder / supply.name);
+            writeFile(folder / (supply.name + "/type"), supply.type + "\n");
+            if (!supply.scope.empty()) writeFile(folder / (supply.name + "/scope"), supply.scope + "\n");
+        }
+        ScopedEnv env("QUILLORA_POWER_SUPPLY_DIR", folder.path());
+        PowerCapabilities capabilities;
+        ASSERT_TRUE(getPowerCapabilities(capabilities));
+        EXPECT_EQ(capabilities.systemBatteriesPresent, c.batteries);
+        EXPECT_EQ(capabilities.batteriesAreShortTerm, c.shortTerm);
+    }
+    ScopedEnv missing("QUILLORA_POWER_SUPPLY_DIR", "/nonexistent/power_supply");
+    PowerCapabilities capabilities;
+    EXPECT_FALSE(getPowerCapabilities(capabilities));
+}
+
+}  // namespace
+}  // namespace quillora::platform
