@@ -12,19 +12,22 @@ namespace {
 using std::chrono::milliseconds;
 
 TEST(TaskQueueTest, DueTasksRunInPostingOrderAndDelayedOnesWait) {
+    using std::chrono::seconds;
     TaskQueue queue;
     std::string order;
-    const auto start = Clock::now();
-    queue.post([&] { order += "late "; }, milliseconds(50));
+    queue.post([&] { order += "late "; }, seconds(50));
     queue.post([&] { order += "a "; });
-    queue.post([&] { order += "soon "; }, milliseconds(10));
+    queue.post([&] { order += "soon "; }, seconds(10));
     queue.post([&] { order += "b "; });
-    for (auto& task : queue.takeDue(start + milliseconds(1))) task();
+    // Taken after posting, so the immediate tasks are due whatever the load.
+    const auto now = Clock::now();
+    for (auto& task : queue.takeDue(now)) task();
     EXPECT_EQ(order, "a b ");
-    EXPECT_LE(queue.timeUntilNext(start + milliseconds(1)).value(), milliseconds(10));
-    for (auto& task : queue.takeDue(start + milliseconds(60))) task();
+    EXPECT_LE(queue.timeUntilNext(now).value(), seconds(10));
+    EXPECT_GT(queue.timeUntilNext(now).value(), seconds(9));
+    for (auto& task : queue.takeDue(now + seconds(60))) task();
     EXPECT_EQ(order, "a b soon late ");
-    EXPECT_FALSE(queue.timeUntilNext(start).has_value());
+    EXPECT_FALSE(queue.timeUntilNext(now).has_value());
 }
 
 TEST(TaskQueueTest, AClosedQueueRefusesAndDropsTasks) {
