@@ -1,0 +1,28 @@
+#include "browser/settings/playlist_body.h"
+
+#include "browser/settings/request_body.h"
+
+namespace quillora {
+
+ErrorCode parsePlaylistBody(const Bytes& body, std::vector<std::string>& assets) {
+    assets.clear();
+    int ignored = 0;
+    const auto document = parseJsonBody(body, ignored);
+    if (!document) return error::kBadArguments;
+    std::vector<const nlohmann::json*> entries;
+    if (document->is_array() || document->is_object()) {
+        for (const auto& entry : *document) entries.push_back(&entry);  // objects iterate in key order
+    } else if (!document->is_null()) {
+        entries.push_back(&*document);
+    }
+    for (const auto* entry : entries) {
+        if (!entry->is_string()) {
+            assets.clear();
+            return error::kBadArguments;
+        }
+        assets.push_back(entry->get<std::string>());
+    }
+    return error::kSuccess;
+}
+
+}  // namespace quillora
