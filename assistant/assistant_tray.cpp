@@ -96,6 +96,11 @@ BalloonKind AssistantTray::lastBalloonKind() const {
     return lastKind_;
 }
 
+platform::NotifyIconData AssistantTray::iconRecord() const {
+    std::lock_guard lock(iconMutex_);
+    return icon_;
+}
+
 void AssistantTray::notifyError(int code) {
     const int id = code == 1 ? kIntervalWriteFailed : code == 2 ? kActivationWriteFailed : 0;
     if (id != 0) showBalloon(ErrorBalloon, assistantString(id));

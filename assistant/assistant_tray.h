@@ -74,6 +74,8 @@ class AssistantTray {
     // Shows a balloon of `kind` with `text`. Any thread.
     void showBalloon(BalloonKind kind, const std::string& text);
     BalloonKind lastBalloonKind() const;
+    // A copy of the icon record as the shell was last given it.
+    platform::NotifyIconData iconRecord() const;
 
   protected:
     AssistantTray() = default;

@@ -32,6 +32,9 @@ set(QUILLORA_TEST_ENVIRONMENT
     "XDG_RUNTIME_DIR=${QUILLORA_TEST_SANDBOX}/run"
     "QUILLORA_REGISTRY_DIR=${QUILLORA_TEST_SANDBOX}/registry"
     "LC_ALL=C.UTF-8")
+# The session bus of the tests that need one keeps its files in the runtime
+# folder, which must exist before they start.
+file(MAKE_DIRECTORY ${QUILLORA_TEST_SANDBOX}/run)
 
 # quillora_test(NAME SOURCES ... LIBS ... [LABELS ...] [SESSION_BUS]
 #               [RESOURCE_LOCK NAME])
