@@ -1,4 +1,4 @@
-// Fuzz target of the window-message frame reader, the part of the window
+// Fuzz target of the window-message frame reader: the code of the window
 // endpoint that reads what another process sends. Built as a plain program
 // that feeds each file named on its command line to the target; build with
 // clang -fsanitize=fuzzer and -DQUILLORA_LIBFUZZER to let libFuzzer drive it.
