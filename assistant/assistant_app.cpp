@@ -20,8 +20,8 @@ bool unwantedAtWindowsStart(const std::vector<std::string>& arguments) {
         return false;
     }
     std::uint32_t run = 1;
-    return readRegistryDword(RegistryHive::CurrentUser, SettingsKey,
-                             "RunAssistantWhenWindowsStart", run) == error::kSuccess &&
+    return readRegistryDword(RegistryHive::CurrentUser, SettingsKey, "RunAssistantWhenWindowsStart",
+                             run) == error::kSuccess &&
            run == 0;
 }
 

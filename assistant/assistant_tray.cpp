@@ -119,19 +119,32 @@ std::intptr_t AssistantTray::handleMessage(std::uint32_t message, std::uintptr_t
             (void)p::shellNotifyIcon(p::kNimSetVersion, icon_);
             break;
         }
-        case p::kWmClose: p::showWindow(window_, p::kSwHide); break;
+        case p::kWmClose:
+            p::showWindow(window_, p::kSwHide);
+            break;
         case p::kWmSysCommand:
             if ((wParam & ~std::uintptr_t{0xF}) == kScMinimize ||
                 (wParam & ~std::uintptr_t{0xF}) == kScClose) {
                 p::showWindow(window_, p::kSwHide);
             }
             break;
-        case p::kWmDestroy: removeIconAndQuit(); break;
-        case p::kWmCommand: onCommand(static_cast<std::uint32_t>(wParam & 0xFFFF)); break;
-        case TrayCallbackMessage: onTrayEvent(wParam, lParam); break;
-        case SettingsChangedMessage: onSettingsChanged(); break;
-        case p::kWmCopyData: onCopyData(lParam); break;
-        default: break;
+        case p::kWmDestroy:
+            removeIconAndQuit();
+            break;
+        case p::kWmCommand:
+            onCommand(static_cast<std::uint32_t>(wParam & 0xFFFF));
+            break;
+        case TrayCallbackMessage:
+            onTrayEvent(wParam, lParam);
+            break;
+        case SettingsChangedMessage:
+            onSettingsChanged();
+            break;
+        case p::kWmCopyData:
+            onCopyData(lParam);
+            break;
+        default:
+            break;
     }
     return 0;
 }

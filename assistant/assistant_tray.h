@@ -64,8 +64,7 @@ class AssistantTray {
     platform::WindowHandle window() const { return window_; }
 
     // Every message of the window; always answers 0.
-    std::intptr_t handleMessage(std::uint32_t message, std::uintptr_t wParam,
-                                std::intptr_t lParam);
+    std::intptr_t handleMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 
     // Shows balloon kind 1 with the text for `code` (1: interval, 2:
     // activation). Any thread.

@@ -32,7 +32,8 @@ void handleAssistantCommand(const AssistantCommand& command, WallpaperRotator& r
             (void)writeRegistryString(RegistryHive::CurrentUser, "Control Panel\\Desktop",
                                       "WallpaperStyle", "10");
             return;
-        default: return;
+        default:
+            return;
     }
 }
 

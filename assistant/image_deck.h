@@ -33,7 +33,7 @@ class ImageDeck {
     mutable std::mutex mutex_;
     std::vector<std::u16string> entries_;
     std::uint16_t position_ = 0;  // 0: the next deal starts a new pass
-    std::mt19937 engine_;          // default seed 5489
+    std::mt19937 engine_;         // default seed 5489
 };
 
 }  // namespace quillora::assistant

@@ -22,7 +22,9 @@ std::vector<std::u16string> listImages(const std::u16string& folder) {
     const std::string narrow = wideToUtf8(folder);
     std::vector<std::string> names;
     if (folder.empty() || platform::listFolder(narrow, names) != platform::kErrorSuccess) {
-        std::cout << -1 << "\n" << "Invalid handle " << narrow << "\n" << std::flush;
+        std::cout << -1 << "\n"
+                  << "Invalid handle " << narrow << "\n"
+                  << std::flush;
         return {};
     }
     std::vector<std::u16string> images;

@@ -10,7 +10,8 @@
 namespace quillora::assistant {
 namespace {
 
-constexpr std::uint32_t kWallpaperFlags = platform::kSpifUpdateIniFile | platform::kSpifSendWinIniChange;
+constexpr std::uint32_t kWallpaperFlags =
+    platform::kSpifUpdateIniFile | platform::kSpifSendWinIniChange;
 constexpr int kMaxRetries = 5;  // six attempts in all
 
 }  // namespace

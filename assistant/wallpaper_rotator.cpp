@@ -160,8 +160,10 @@ bool WallpaperRotator::waitForChange(reg::RegistryChangeEvent& event) {
         if (fds[0].revents != 0) return false;
         if (fds[1].revents == 0) continue;
         switch (event.wait(std::chrono::milliseconds(0))) {
-            case reg::RegistryChangeEvent::WaitResult::Signalled: return true;
-            case reg::RegistryChangeEvent::WaitResult::TimedOut: continue;
+            case reg::RegistryChangeEvent::WaitResult::Signalled:
+                return true;
+            case reg::RegistryChangeEvent::WaitResult::TimedOut:
+                continue;
             case reg::RegistryChangeEvent::WaitResult::Failed:
                 std::_Exit(static_cast<int>(reg::kErrorGenFailure));
         }

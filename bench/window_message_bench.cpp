@@ -32,12 +32,12 @@ namespace p = quillora::platform;
 using Clock = std::chrono::steady_clock;
 
 int serve() {
-    (void)p::registerWindowClass(quillora::kAssistantWindowClass,
-                                 [](p::WindowHandle, std::uint32_t message, std::uintptr_t,
-                                    std::intptr_t) -> std::intptr_t {
-                                     if (message == p::kWmUser) p::postQuitMessage(0);
-                                     return 0;
-                                 });
+    (void)p::registerWindowClass(
+        quillora::kAssistantWindowClass,
+        [](p::WindowHandle, std::uint32_t message, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+            if (message == p::kWmUser) p::postQuitMessage(0);
+            return 0;
+        });
     p::WindowHandle window = 0;
     if (p::createWindow(quillora::kAssistantWindowClass, window) != 0) return 1;
     p::Message message;

@@ -30,8 +30,8 @@ ErrorCode sendAssistantCommand(std::int32_t command, std::int32_t value) {
     const platform::CopyDataStruct data{0, static_cast<std::uint32_t>(bytes.size()), bytes.data()};
     std::intptr_t result = 0;
     // No window is active in this process here: wParam carries none.
-    const std::uint32_t error = platform::sendMessage(window, platform::kWmCopyData, 0,
-                                                      reinterpret_cast<std::intptr_t>(&data), result);
+    const std::uint32_t error = platform::sendMessage(
+        window, platform::kWmCopyData, 0, reinterpret_cast<std::intptr_t>(&data), result);
     if (error != 0) return errorFromWin32(error);
     return result >= 0 ? error::kSuccess : error::kFailure;
 }

@@ -1,8 +1,8 @@
 #include "platform/notify_icon.h"
 
 #include <cstdio>
-#include <set>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -58,11 +58,10 @@ void report(const char* what, const NotifyIconData& data, const std::string& tip
 
 void showBalloonIfAny(const NotifyIconData& data) {
     if ((data.uFlags & kNifInfo) == 0 || data.szInfo[0] == u'\0') return;
-    notify::DesktopNotifications::instance().show({data.hWnd, data.uID, data.uCallbackMessage,
-                                                   fieldText(data.szTip),
-                                                   fieldText(data.szInfoTitle),
-                                                   fieldText(data.szInfo),
-                                                   static_cast<std::int32_t>(data.uTimeoutOrVersion)});
+    notify::DesktopNotifications::instance().show(
+        {data.hWnd, data.uID, data.uCallbackMessage, fieldText(data.szTip),
+         fieldText(data.szInfoTitle), fieldText(data.szInfo),
+         static_cast<std::int32_t>(data.uTimeoutOrVersion)});
 }
 
 }  // namespace
@@ -83,8 +82,10 @@ bool shellNotifyIcon(std::uint32_t message, const NotifyIconData& data) {
             if (!icons.forget(data)) return false;
             report("removed", data, {});
             return true;
-        case kNimSetVersion: return icons.track(data, true);
-        default: return false;
+        case kNimSetVersion:
+            return icons.track(data, true);
+        default:
+            return false;
     }
 }
 

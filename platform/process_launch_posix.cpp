@@ -32,10 +32,10 @@ int spawn(const std::string& program, bool searchPath, std::vector<std::string> 
     for (auto& argument : argv) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
     pid_t child = 0;
-    const int error = searchPath ? posix_spawnp(&child, program.c_str(), &actions, &attributes,
-                                                pointers.data(), environ)
-                                 : posix_spawn(&child, program.c_str(), &actions, &attributes,
-                                               pointers.data(), environ);
+    const int error =
+        searchPath
+            ? posix_spawnp(&child, program.c_str(), &actions, &attributes, pointers.data(), environ)
+            : posix_spawn(&child, program.c_str(), &actions, &attributes, pointers.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error == 0) {
@@ -56,7 +56,7 @@ std::uint32_t startProcess(const std::string& path, const std::vector<std::strin
 }
 
 std::intptr_t shellExecute(const std::string& file, const std::vector<std::string>& arguments) {
-    struct stat info{};
+    struct stat info {};
     const bool exists = ::stat(file.c_str(), &info) == 0;
     if (exists && S_ISREG(info.st_mode) && ::access(file.c_str(), X_OK) == 0) {
         const std::uint32_t error = startProcess(file, arguments);

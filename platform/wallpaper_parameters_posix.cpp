@@ -31,7 +31,7 @@ std::uint32_t checkImageFile(std::u16string_view path) {
     if (path.size() >= kMaxWallpaperUnits || !hive::utf16ToUtf8(path, narrow)) {
         return kErrorInvalidParameter;
     }
-    struct stat info{};
+    struct stat info {};
     if (::stat(narrow.c_str(), &info) != 0) return kErrorFileNotFound;
     return S_ISDIR(info.st_mode) ? kErrorAccessDenied : kErrorSuccess;
 }

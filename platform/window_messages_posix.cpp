@@ -163,8 +163,8 @@ std::uint32_t sendToOtherProcess(const WindowRecord& record, std::uint32_t messa
 }
 
 std::uint32_t sendToOtherThread(const WindowRecord& record, WindowHandle handle,
-                                std::uint32_t message, std::uintptr_t wParam,
-                                std::intptr_t lParam, std::intptr_t& result) {
+                                std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
+                                std::intptr_t& result) {
     std::promise<std::optional<std::intptr_t>> promise;
     auto answer = promise.get_future();
     SentMessage sent;

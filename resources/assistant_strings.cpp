@@ -140,7 +140,8 @@ constexpr std::array kFrench{
     StringEntry{120, u"6 heures"},
     StringEntry{121, u"1 jour"},
     StringEntry{122, u"Impossible de modifier la fréquence de rotation du fond d\u2019écran"},
-    StringEntry{123, u"Impossible d\u2019activer ou de désactiver la rotation du fond d\u2019écran"},
+    StringEntry{123,
+                u"Impossible d\u2019activer ou de désactiver la rotation du fond d\u2019écran"},
 };
 
 constexpr std::array kHungarian{

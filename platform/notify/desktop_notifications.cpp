@@ -118,10 +118,10 @@ std::uint32_t DesktopNotifications::notify(sd_bus* bus, const Balloon& balloon) 
     const std::uint32_t replaces = previous == lastId_.end() ? 0 : previous->second;
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
-    const int called = sd_bus_call_method(
-        bus, kService, kPath, kService, "Notify", &error, &reply, "susssasa{sv}i",
-        balloon.appName.c_str(), replaces, "", balloon.title.c_str(), balloon.text.c_str(), 2,
-        "default", "Open", 0, balloon.timeoutMs);
+    const int called = sd_bus_call_method(bus, kService, kPath, kService, "Notify", &error, &reply,
+                                          "susssasa{sv}i", balloon.appName.c_str(), replaces, "",
+                                          balloon.title.c_str(), balloon.text.c_str(), 2, "default",
+                                          "Open", 0, balloon.timeoutMs);
     std::uint32_t id = 0;
     if (called < 0 || sd_bus_message_read(reply, "u", &id) < 0) id = 0;
     sd_bus_message_unref(reply);
@@ -136,8 +136,8 @@ int DesktopNotifications::onActionInvoked(sd_bus_message* message, void* self, s
     if (sd_bus_message_read(message, "us", &id, &action) < 0 || action == nullptr) return 0;
     const auto target = notifications->targets_.find(id);
     if (target == notifications->targets_.end() || std::string_view(action) != "default") return 0;
-    (void)postMessage(target->second.window, target->second.callbackMessage,
-                      target->second.iconId, kNinBalloonUserClick);
+    (void)postMessage(target->second.window, target->second.callbackMessage, target->second.iconId,
+                      kNinBalloonUserClick);
     return 0;
 }
 

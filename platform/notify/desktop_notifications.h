@@ -60,7 +60,7 @@ class DesktopNotifications {
     bool stopping_ = false;
     hive::UniqueFd wake_;
     // Used by the module's thread only:
-    std::map<std::uint32_t, Target> targets_;       // notification id -> icon
+    std::map<std::uint32_t, Target> targets_;  // notification id -> icon
     std::map<std::pair<WindowHandle, std::uint32_t>, std::uint32_t> lastId_;  // icon -> id
     std::thread thread_;
 };

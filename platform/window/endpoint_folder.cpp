@@ -23,7 +23,7 @@ std::uint32_t makeFolders(const std::string& path) {
 }
 
 std::uint32_t checkPrivate(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return lastWin32Error();
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return kErrorAccessDenied;
     if ((info.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) return kErrorAccessDenied;

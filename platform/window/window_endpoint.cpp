@@ -55,8 +55,7 @@ sockaddr_un addressOf(const std::string& path) {
 bool samePeerUser(int fd) {
     ucred peer{};
     socklen_t size = sizeof peer;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-           peer.uid == ::geteuid();
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
 }
 
 flock wholeFileLock(short type) {
@@ -163,8 +162,8 @@ void WindowEndpoint::listen() {
         }
         connections = std::move(kept);
         if (fds[1].revents != 0) {
-            hive::UniqueFd peer(::accept4(socket_.get(), nullptr, nullptr,
-                                          SOCK_CLOEXEC | SOCK_NONBLOCK));
+            hive::UniqueFd peer(
+                ::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
             if (peer && samePeerUser(peer.get()) && connections.size() < kMaxConnections) {
                 connections.push_back({std::move(peer), {}, Clock::now() + kFrameDeadline});
             }
@@ -190,7 +189,8 @@ std::uint32_t sendToEndpoint(const std::string& socketPath, const MessageFrame& 
     if (!samePeerUser(fd.get())) return kErrorAccessDenied;
     const std::vector<std::byte> bytes = encodeFrame(frame);
     for (std::size_t sent = 0; sent < bytes.size();) {
-        const ssize_t put = ::send(fd.get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const ssize_t put =
+            ::send(fd.get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return kErrorInvalidWindowHandle;
         sent += static_cast<std::size_t>(put);

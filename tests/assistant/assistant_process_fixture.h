@@ -38,8 +38,8 @@ class AssistantProcessTest : public ::testing::Test {
 
     // Starts an assistant with the test's environment changed by `extra`;
     // the Nth start writes its standard error to "assistant-N.err".
-    std::unique_ptr<BackgroundProcess> startAssistant(const std::vector<std::string>& arguments = {},
-                                                      const Environment& extra = {});
+    std::unique_ptr<BackgroundProcess> startAssistant(
+        const std::vector<std::string>& arguments = {}, const Environment& extra = {});
     // Starts one and waits until its window answers.
     std::unique_ptr<BackgroundProcess> startRunningAssistant(const Environment& extra = {});
     std::string errors(int start = 1) const;

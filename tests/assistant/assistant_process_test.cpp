@@ -61,8 +61,7 @@ TEST_F(AssistantProcessTest, QuitRemovesTheIconBeforeTheProcessEnds) {
     auto assistant = startRunningAssistant();
     EXPECT_EQ(errors(), "tray: icon 1001 added: Quillora Assistant\n");
     quit(*assistant);
-    EXPECT_EQ(errors(),
-              "tray: icon 1001 added: Quillora Assistant\ntray: icon 1001 removed\n");
+    EXPECT_EQ(errors(), "tray: icon 1001 added: Quillora Assistant\ntray: icon 1001 removed\n");
     EXPECT_EQ(window(), 0u);
     EXPECT_EQ(sendAssistantCommand(StopRotation, 0), error::kNotFound);
 }
@@ -89,7 +88,7 @@ TEST_F(AssistantProcessTest, StartRotationWritesTheIntervalThenTheActivationOnly
     command(StopRotation, 0);
     EXPECT_EQ(dword(kAssistantKey, "Activation"), 0u);
     EXPECT_TRUE(lastBalloonBecomes("Wallpaper rotation deactivated"));
-    command(StopRotation, 0);  // already off: nothing written
+    command(StopRotation, 0);   // already off: nothing written
     command(StartRotation, 0);  // 0 keeps the stored interval
     EXPECT_EQ(dword(kAssistantKey, "IntervalSeconds"), 600u);
     EXPECT_EQ(dword(kAssistantKey, "Activation"), 1u);
@@ -187,8 +186,9 @@ TEST_F(AssistantProcessTest, MenuItemsAndCommandsFromOutside) {
 TEST_F(AssistantProcessTest, WindowMessagesOtherThanQuitKeepItRunning) {
     auto assistant = startRunningAssistant();
     const std::uintptr_t scClose = 0xF060 | 0x3;  // low four bits do not count
-    for (std::uint32_t message : {platform::kWmClose, platform::kWmSysCommand, platform::kWmActivate,
-                                  platform::registerWindowMessage("TaskbarCreated")}) {
+    for (std::uint32_t message :
+         {platform::kWmClose, platform::kWmSysCommand, platform::kWmActivate,
+          platform::registerWindowMessage("TaskbarCreated")}) {
         SCOPED_TRACE(message);
         EXPECT_EQ(send(message, scClose, 0), 0);
     }

@@ -64,9 +64,9 @@ TEST_F(AssistantTrayTest, TheIconRecordIsFilledAsTheShellExpects) {
 TEST_F(AssistantTrayTest, SettingsChangesShowTheIntervalLabelOrNothing) {
     ASSERT_TRUE(rotator_->toggleActivation());
     const std::pair<std::int32_t, const char*> cases[] = {
-        {60, "Rotate Wallpaper Every:1 Minute"},   {600, "Rotate Wallpaper Every:10 Minutes"},
+        {60, "Rotate Wallpaper Every:1 Minute"},     {600, "Rotate Wallpaper Every:10 Minutes"},
         {1800, "Rotate Wallpaper Every:30 Minutes"}, {3600, "Rotate Wallpaper Every:1 Hour"},
-        {21600, "Rotate Wallpaper Every:6 Hours"},  {86400, "Rotate Wallpaper Every:1 Day"},
+        {21600, "Rotate Wallpaper Every:6 Hours"},   {86400, "Rotate Wallpaper Every:1 Day"},
     };
     for (const auto& [seconds, text] : cases) {
         SCOPED_TRACE(seconds);

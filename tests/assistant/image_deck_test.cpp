@@ -19,12 +19,12 @@ std::vector<std::u16string> deal(ImageDeck& deck, std::size_t count) {
 TEST(ImageDeckTest, FirstPassesOfAKnownListArePinned) {
     ImageDeck deck;
     deck.replace({u"a", u"b", u"c"});
-    EXPECT_EQ(deal(deck, 9), (std::vector<std::u16string>{u"c", u"a", u"b", u"a", u"c", u"b",
-                                                           u"c", u"b", u"a"}));
+    EXPECT_EQ(deal(deck, 9),
+              (std::vector<std::u16string>{u"c", u"a", u"b", u"a", u"c", u"b", u"c", u"b", u"a"}));
     ImageDeck ten;
     ten.replace({u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j"});
-    EXPECT_EQ(deal(ten, 10), (std::vector<std::u16string>{u"e", u"a", u"d", u"b", u"f", u"h",
-                                                           u"g", u"c", u"j", u"i"}));
+    EXPECT_EQ(deal(ten, 10), (std::vector<std::u16string>{u"e", u"a", u"d", u"b", u"f", u"h", u"g",
+                                                          u"c", u"j", u"i"}));
 }
 
 TEST(ImageDeckTest, EveryPassDealsEachImageOnce) {

@@ -24,8 +24,8 @@ TEST(ImageListTest, ListsWhatEndsInJpgWhateverItsCase) {
     const std::u16string folder = utf8ToWide(temp.path());
     const auto images = listImages(folder);
     const std::set<std::u16string> found(images.begin(), images.end());
-    const std::set<std::u16string> expected = {
-        folder + u"/a.jpg", folder + u"/B.JPG", folder + u"/c.Jpg", folder + u"/folder.jpg"};
+    const std::set<std::u16string> expected = {folder + u"/a.jpg", folder + u"/B.JPG",
+                                               folder + u"/c.Jpg", folder + u"/folder.jpg"};
     EXPECT_EQ(found, expected);
     EXPECT_EQ(images.size(), expected.size());
 }

@@ -37,8 +37,8 @@ int notify(sd_bus_message* message, void* data, sd_bus_error*) {
     if (r >= 0) r = sd_bus_message_read(message, "i", &timeout);
     if (r < 0) return r;
     const std::uint32_t id = replaces != 0 ? replaces : ++recorder->lastId;
-    std::ofstream(recorder->file, std::ios::app) << id << '\t' << app << '\t' << summary << '\t'
-                                                 << body << '\n';
+    std::ofstream(recorder->file, std::ios::app)
+        << id << '\t' << app << '\t' << summary << '\t' << body << '\n';
     return sd_bus_reply_method_return(message, "u", id);
 }
 

@@ -141,8 +141,8 @@ TEST_F(RotationTest, WithoutImagesTheWallpaperGoesAndTheBackgroundTurnsBlack) {
         setDword(kAssistantKey, "Activation", c.activation);
         auto assistant = startRunningAssistant();
         EXPECT_TRUE(eventually([&] { return text(kDesktopKey, "Wallpaper") == ""; }));
-        EXPECT_TRUE(eventually(
-            [&] { return text("Control Panel\\Colors", "Background") == "0 0 0"; }));
+        EXPECT_TRUE(
+            eventually([&] { return text("Control Panel\\Colors", "Background") == "0 0 0"; }));
         quit(*assistant);
     }
 }

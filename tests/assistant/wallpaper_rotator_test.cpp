@@ -45,9 +45,7 @@ class WallpaperRotatorTest : public ::testing::Test {
         }
         return value;
     }
-    void breakTheHive() {
-        RegistrySandbox::replaceText(registry_.userHive(), "this is no hive\n");
-    }
+    void breakTheHive() { RegistrySandbox::replaceText(registry_.userHive(), "this is no hive\n"); }
 
     RegistrySandbox registry_;
     TempFolder data_;
@@ -57,11 +55,17 @@ class WallpaperRotatorTest : public ::testing::Test {
 
 TEST(IntervalTest, SecondsBecomeMillisecondsWrappedThenLimited) {
     const std::pair<std::uint32_t, std::uint32_t> cases[] = {
-        {0, 60'000},          {30, 60'000},         {59, 60'000},
-        {60, 60'000},         {61, 61'000},         {600, 600'000},
-        {86'400, 86'400'000}, {86'401, 86'400'000}, {90'000, 86'400'000},
-        {4'294'968, 60'000},  // wraps to 704 ms
-        {4'295'567, 599'704},  // wraps into the allowed range and stays
+        {0, 60'000},
+        {30, 60'000},
+        {59, 60'000},
+        {60, 60'000},
+        {61, 61'000},
+        {600, 600'000},
+        {86'400, 86'400'000},
+        {86'401, 86'400'000},
+        {90'000, 86'400'000},
+        {4'294'968, 60'000},       // wraps to 704 ms
+        {4'295'567, 599'704},      // wraps into the allowed range and stays
         {0xFFFFFFFF, 86'400'000},  // wraps to 4 294 966 296 ms
     };
     for (const auto& [seconds, ms] : cases) {
@@ -77,8 +81,12 @@ TEST_F(WallpaperRotatorTest, LoadsTheIntervalAsStoredWhenRotationIsOn) {
         std::optional<std::uint32_t> stored;
         std::uint32_t seconds;
     } cases[] = {
-        {"missing", std::nullopt, 1800}, {"0", 0, 60},         {"30", 30, 60},
-        {"600", 600, 600},               {"90000", 90000, 86400}, {"wrapping", 4'295'567, 599},
+        {"missing", std::nullopt, 1800},
+        {"0", 0, 60},
+        {"30", 30, 60},
+        {"600", 600, 600},
+        {"90000", 90000, 86400},
+        {"wrapping", 4'295'567, 599},
     };
     WallpaperRotator rotator(tray_);
     for (const auto& c : cases) {
@@ -107,7 +115,8 @@ TEST_F(WallpaperRotatorTest, ActivationDecidesWhetherAnythingElseIsRead) {
         {"missing", std::nullopt, false},
         {"dword 0", std::pair{platform::kRegDword, testing::dwordBytes(0)}, false},
         {"binary 0 0 0 0", std::pair{platform::kRegBinary, testing::bytes({0, 0, 0, 0})}, false},
-        {"text too long for 4 bytes", std::pair{platform::kRegSz, testing::utf16Bytes(u"12")}, false},
+        {"text too long for 4 bytes", std::pair{platform::kRegSz, testing::utf16Bytes(u"12")},
+         false},
         {"dword 7", std::pair{platform::kRegDword, testing::dwordBytes(7)}, true},
         {"binary 1 0 0 0", std::pair{platform::kRegBinary, testing::bytes({1, 0, 0, 0})}, true},
     };
@@ -136,7 +145,8 @@ TEST_F(WallpaperRotatorTest, ImageFolderFallsBackToTheWallpapersFolder) {
         std::u16string folder;
     } cases[] = {
         {"missing", std::nullopt, fallback},
-        {"set", testing::utf16Bytes(u"/home/someone/Bilder \u00e4"), u"/home/someone/Bilder \u00e4"},
+        {"set", testing::utf16Bytes(u"/home/someone/Bilder \u00e4"),
+         u"/home/someone/Bilder \u00e4"},
         {"up to the first NUL", testing::utf16Bytes(std::u16string(u"/a\0/b", 5)), u"/a"},
         {"longest", testing::utf16Bytes(longest), longest},
         {"too long", testing::utf16Bytes(longest + u"x"), fallback},

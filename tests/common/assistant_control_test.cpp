@@ -35,7 +35,9 @@ class AssistantControlTest : public ::testing::Test {
                                    temp_ / "install" + std::string(kAssistantRelativePath));
         setInstallPath(temp_ / "install");
     }
-    std::string started() const { return testing::readFile(temp_ / "install/assistant/arguments.txt"); }
+    std::string started() const {
+        return testing::readFile(temp_ / "install/assistant/arguments.txt");
+    }
 
     RegistrySandbox registry_;
     TempFolder temp_;

@@ -15,10 +15,10 @@ std::vector<std::byte> bytesOf(std::initializer_list<unsigned> values) {
 
 TEST(MessageFrameTest, LayoutIsFixedLittleEndian) {
     const auto bytes = encodeFrame({kWmCopyData, 0x0102, -2, bytesOf({0xE9, 0x03})});
-    const auto expected = bytesOf({'Q', 'W', 'M', '1', 0x4A, 0, 0, 0,                  //
-                                   0x02, 0x01, 0, 0, 0, 0, 0, 0,                       //
-                                   0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,     //
-                                   2, 0, 0, 0, 0xE9, 0x03});
+    const auto expected = bytesOf({'Q',  'W',  'M',  '1',  0x4A, 0,    0,    0,     //
+                                   0x02, 0x01, 0,    0,    0,    0,    0,    0,     //
+                                   0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,  //
+                                   2,    0,    0,    0,    0xE9, 0x03});
     EXPECT_EQ(bytes, expected);
     MessageFrame back;
     ASSERT_EQ(decodeFrame(bytes, back), FrameStatus::Complete);
@@ -72,8 +72,9 @@ TEST(MessageFrameTest, AnswerRoundTripsNegativeNumbers) {
         SCOPED_TRACE(value);
         const auto bytes = encodeAnswer(value);
         ASSERT_EQ(bytes.size(), kAnswerBytes);
-        EXPECT_EQ(decodeAnswer(std::span<const std::byte, kAnswerBytes>(bytes.data(), kAnswerBytes)),
-                  value);
+        EXPECT_EQ(
+            decodeAnswer(std::span<const std::byte, kAnswerBytes>(bytes.data(), kAnswerBytes)),
+            value);
     }
 }
 

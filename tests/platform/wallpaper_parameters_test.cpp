@@ -74,9 +74,9 @@ TEST_F(WallpaperParametersTest, BackgroundColourIsKeptAsRedGreenBlue) {
         SCOPED_TRACE(c.text);
         ASSERT_EQ(setSysColor(kColorBackground, c.colorRef), kErrorSuccess);
         RegistryKey key;
-        ASSERT_EQ(regOpenKey(RegistryHive::CurrentUser, u"Control Panel\\Colors", kKeyQueryValue,
-                             key),
-                  kErrorSuccess);
+        ASSERT_EQ(
+            regOpenKey(RegistryHive::CurrentUser, u"Control Panel\\Colors", kKeyQueryValue, key),
+            kErrorSuccess);
         std::vector<std::byte> data(64);
         auto size = static_cast<std::uint32_t>(data.size());
         ASSERT_EQ(regQueryValue(key, u"Background", nullptr, data.data(), &size), kErrorSuccess);

@@ -60,7 +60,7 @@ TEST_F(WindowMessagesTest, EndpointFolderIsMadePrivate) {
     std::string folder;
     ASSERT_EQ(window::endpointFolder(folder), kErrorSuccess);
     EXPECT_EQ(folder, temp_ / "run/user/quillora");
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
@@ -131,13 +131,14 @@ TEST_F(WindowMessagesTest, ProceduresRunOnTheWindowsOwnThread) {
     const std::string name = className("threads");
     std::atomic<std::thread::id> ranOn;
     std::vector<std::uint32_t> seen;
-    ASSERT_EQ(registerWindowClass(name, [&](WindowHandle, std::uint32_t message,
-                                            std::uintptr_t wParam, std::intptr_t lParam) {
-                  ranOn = std::this_thread::get_id();
-                  seen.push_back(message);
-                  if (message == kWmUser + 9) postQuitMessage(7);
-                  return static_cast<std::intptr_t>(wParam) * lParam;
-              }),
+    ASSERT_EQ(registerWindowClass(name,
+                                  [&](WindowHandle, std::uint32_t message, std::uintptr_t wParam,
+                                      std::intptr_t lParam) {
+                                      ranOn = std::this_thread::get_id();
+                                      seen.push_back(message);
+                                      if (message == kWmUser + 9) postQuitMessage(7);
+                                      return static_cast<std::intptr_t>(wParam) * lParam;
+                                  }),
               kErrorSuccess);
     std::promise<WindowHandle> created;
     std::thread owner([&] {
@@ -158,7 +159,8 @@ TEST_F(WindowMessagesTest, ProceduresRunOnTheWindowsOwnThread) {
     EXPECT_EQ(postMessage(window, kWmUser + 2, 0, 0), kErrorSuccess);
     EXPECT_EQ(postMessage(window, kWmUser + 9, 0, 0), kErrorSuccess);
     owner.join();
-    EXPECT_EQ(seen, (std::vector<std::uint32_t>{kWmUser + 1, kWmUser + 2, kWmUser + 9, kWmDestroy}));
+    EXPECT_EQ(seen,
+              (std::vector<std::uint32_t>{kWmUser + 1, kWmUser + 2, kWmUser + 9, kWmDestroy}));
 }
 
 TEST_F(WindowMessagesTest, MessagesReachAWindowOfAnotherProcess) {

@@ -17,7 +17,7 @@
 namespace quillora::testing {
 
 class BackgroundProcess {
-public:
+  public:
     // Starts `program` (argv[0] is the program itself) with the test's
     // environment changed by `environment` (std::nullopt unsets); standard
     // error goes to `errorFile`.
@@ -33,7 +33,8 @@ public:
 
     // The next line of its standard output, without the line break; nullopt
     // when none comes within `timeout` or the output ended.
-    std::optional<std::string> readLine(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::optional<std::string> readLine(
+        std::chrono::milliseconds timeout = std::chrono::seconds(10));
     void writeLine(const std::string& line);
 
     // Its exit code once it exited within `timeout`; -1 when it ended by a
@@ -41,7 +42,7 @@ public:
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     void kill();
 
-private:
+  private:
     pid_t pid_ = -1;
     int in_ = -1;
     int out_ = -1;
