@@ -24,12 +24,6 @@ constexpr auto kFrameDeadline = std::chrono::seconds(2);
 constexpr std::size_t kMaxConnections = 32;
 constexpr std::size_t kMaxFrameBytes = kFrameHeaderBytes + kMaxCopyDataBytes;
 
-struct Connection {
-    hive::UniqueFd fd;
-    std::vector<std::byte> bytes;
-    Clock::time_point deadline;
-};
-
 // Answers a sender through its connection; the connection closes with it.
 class SocketReply final : public Reply {
   public:
@@ -123,21 +117,43 @@ WindowEndpoint::~WindowEndpoint() {
     if (!socketPath_.empty()) ::unlink(socketPath_.c_str());
 }
 
+// Waits for the wake signal, a new peer or bytes from a peer; false when the
+// endpoint is closing.
+bool WindowEndpoint::waitForActivity(const std::vector<Connection>& connections,
+                                     std::vector<pollfd>& fds) const {
+    fds = {{wake_.get(), POLLIN, 0}, {socket_.get(), POLLIN, 0}};
+    auto nearest = Clock::now() + kFrameDeadline;
+    for (const auto& c : connections) {
+        fds.push_back({c.fd.get(), POLLIN, 0});
+        nearest = std::min(nearest, c.deadline);
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nearest - Clock::now());
+    if (::poll(fds.data(), fds.size(), static_cast<int>(std::max<long>(wait.count(), 0))) < 0 &&
+        errno != EINTR) {
+        return false;
+    }
+    return fds[0].revents == 0;
+}
+
+// Hands a complete message to the window's thread, with the peer's
+// connection as the way back.
+void WindowEndpoint::deliver(MessageFrame frame, hive::UniqueFd peer) const {
+    const auto queue = queue_.lock();
+    if (!queue) return;
+    SentMessage sent;
+    sent.message = {window_, frame.message, static_cast<std::uintptr_t>(frame.wParam),
+                    static_cast<std::intptr_t>(frame.lParam)};
+    sent.carriesData = frame.message == kWmCopyData;
+    sent.dwData = static_cast<std::uintptr_t>(frame.lParam);
+    sent.data = std::move(frame.data);
+    sent.reply = std::make_unique<SocketReply>(std::move(peer));
+    queue->send(std::move(sent));
+}
+
 void WindowEndpoint::listen() {
     std::vector<Connection> connections;
-    for (;;) {
-        std::vector<pollfd> fds{{wake_.get(), POLLIN, 0}, {socket_.get(), POLLIN, 0}};
-        auto nearest = Clock::now() + kFrameDeadline;
-        for (const auto& c : connections) {
-            fds.push_back({c.fd.get(), POLLIN, 0});
-            nearest = std::min(nearest, c.deadline);
-        }
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nearest - Clock::now());
-        if (::poll(fds.data(), fds.size(), static_cast<int>(std::max<long>(wait.count(), 0))) < 0 &&
-            errno != EINTR) {
-            return;
-        }
-        if (fds[0].revents != 0) return;
+    std::vector<pollfd> fds;
+    while (waitForActivity(connections, fds)) {
         std::vector<Connection> kept;
         for (std::size_t i = 0; i < connections.size(); ++i) {
             Connection& connection = connections[i];
@@ -148,25 +164,15 @@ void WindowEndpoint::listen() {
             MessageFrame frame;
             const FrameStatus status = readFrame(connection, frame);
             if (status == FrameStatus::Incomplete) kept.push_back(std::move(connection));
-            if (status != FrameStatus::Complete) continue;
-            auto queue = queue_.lock();
-            if (!queue) continue;
-            SentMessage sent;
-            sent.message = {window_, frame.message, static_cast<std::uintptr_t>(frame.wParam),
-                            static_cast<std::intptr_t>(frame.lParam)};
-            sent.carriesData = frame.message == kWmCopyData;
-            sent.dwData = static_cast<std::uintptr_t>(frame.lParam);
-            sent.data = std::move(frame.data);
-            sent.reply = std::make_unique<SocketReply>(std::move(connection.fd));
-            queue->send(std::move(sent));
+            if (status == FrameStatus::Complete)
+                deliver(std::move(frame), std::move(connection.fd));
         }
         connections = std::move(kept);
-        if (fds[1].revents != 0) {
-            hive::UniqueFd peer(
-                ::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-            if (peer && samePeerUser(peer.get()) && connections.size() < kMaxConnections) {
-                connections.push_back({std::move(peer), {}, Clock::now() + kFrameDeadline});
-            }
+        if (fds[1].revents == 0) continue;
+        hive::UniqueFd peer(
+            ::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (peer && samePeerUser(peer.get()) && connections.size() < kMaxConnections) {
+            connections.push_back({std::move(peer), {}, Clock::now() + kFrameDeadline});
         }
     }
 }

@@ -9,16 +9,29 @@
 // seconds, is disconnected unanswered.
 #pragma once
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/hive/unique_fd.h"
 #include "platform/window/message_queue.h"
 
 namespace quillora::platform::window {
+
+struct MessageFrame;
+
+// A peer that has connected and not yet sent a whole frame.
+struct Connection {
+    hive::UniqueFd fd;
+    std::vector<std::byte> bytes;
+    std::chrono::steady_clock::time_point deadline;
+};
 
 class WindowEndpoint {
   public:
@@ -37,6 +50,9 @@ class WindowEndpoint {
   private:
     WindowEndpoint() = default;
     void listen();
+    bool waitForActivity(const std::vector<Connection>& connections,
+                         std::vector<pollfd>& fds) const;
+    void deliver(MessageFrame frame, hive::UniqueFd peer) const;
 
     std::string socketPath_;
     hive::UniqueFd lock_;
@@ -55,7 +71,7 @@ bool endpointIsLive(const std::string& socketPath);
 // connection or a window that closes the connection unanswered give
 // kErrorInvalidWindowHandle; a receiver of another user kErrorAccessDenied.
 // Any thread.
-std::uint32_t sendToEndpoint(const std::string& socketPath, const struct MessageFrame& frame,
+std::uint32_t sendToEndpoint(const std::string& socketPath, const MessageFrame& frame,
                              std::int64_t& result);
 
 }  // namespace quillora::platform::window
