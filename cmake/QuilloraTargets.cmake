@@ -32,11 +32,18 @@ set(QUILLORA_TEST_ENVIRONMENT
     "XDG_RUNTIME_DIR=${QUILLORA_TEST_SANDBOX}/run"
     "QUILLORA_REGISTRY_DIR=${QUILLORA_TEST_SANDBOX}/registry"
     "LC_ALL=C.UTF-8")
+# The session bus of the tests that need one keeps its files in the runtime
+# folder, which must exist before they start.
+file(MAKE_DIRECTORY ${QUILLORA_TEST_SANDBOX}/run)
 
-# quillora_test(NAME SOURCES ... LIBS ... [LABELS ...])
+# quillora_test(NAME SOURCES ... LIBS ... [LABELS ...] [SESSION_BUS]
+#               [RESOURCE_LOCK NAME])
 # One GoogleTest program per tested folder; every case becomes a CTest test.
+# SESSION_BUS runs each case on a private D-Bus session bus of its own
+# (dbus-run-session). RESOURCE_LOCK keeps the cases from running at the same
+# time as other tests holding the same lock (programs that must run alone).
 function(quillora_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "SESSION_BUS" "RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     quillora_warnings(${name})
@@ -47,9 +54,16 @@ function(quillora_test name)
     endif()
     # The sandbox environment goes in through env(1) as the test's launcher:
     # a list-valued ENVIRONMENT property does not survive test discovery.
-    set_target_properties(${name} PROPERTIES
-        CROSSCOMPILING_EMULATOR "/usr/bin/env;${QUILLORA_TEST_ENVIRONMENT}")
+    set(launcher "/usr/bin/env;${QUILLORA_TEST_ENVIRONMENT}")
+    if(ARG_SESSION_BUS)
+        list(APPEND launcher "/usr/bin/dbus-run-session;--")
+    endif()
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+    set(properties LABELS "${labels}" TIMEOUT 120)
+    if(ARG_RESOURCE_LOCK)
+        list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS "${labels}" TIMEOUT 120)
+        PROPERTIES ${properties})
 endfunction()

@@ -1,0 +1,60 @@
+#include "assistant/assistant_app.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "assistant/assistant_tray.h"
+#include "assistant/main_program.h"
+#include "assistant/wallpaper_rotator.h"
+#include "common/assistant_command.h"
+#include "common/processes.h"
+#include "common/registry.h"
+
+namespace quillora::assistant {
+namespace {
+
+// Started with Windows while the user switched that off.
+bool unwantedAtWindowsStart(const std::vector<std::string>& arguments) {
+    if (std::find(arguments.begin(), arguments.end(), kOnWindowsStartSwitch) == arguments.end()) {
+        return false;
+    }
+    std::uint32_t run = 1;
+    return readRegistryDword(RegistryHive::CurrentUser, SettingsKey, "RunAssistantWhenWindowsStart",
+                             run) == error::kSuccess &&
+           run == 0;
+}
+
+int runMessageLoop() {
+    platform::Message message;
+    while (platform::getMessage(message)) platform::dispatchMessage(message);
+    return static_cast<int>(message.wParam);
+}
+
+}  // namespace
+
+int runAssistant(const std::vector<std::string>& arguments) {
+    if (unwantedAtWindowsStart(arguments)) return 0;
+    if (findProcessByName(kAssistantProcessName) > 0) return 0;
+    const std::shared_ptr<AssistantTray> tray = AssistantTray::getApp();
+    std::shared_ptr<WallpaperRotator> rotator;
+    try {
+        rotator = std::make_shared<WallpaperRotator>(tray);
+    } catch (const std::runtime_error& failure) {
+        std::fprintf(stderr, "QuilloraAssistant: %s\n", failure.what());
+        return 1;
+    }
+    const AssistantTray::InitResult started = tray->init();
+    if (!started.ready) return started.exitCode;
+    tray->setOpenCallback(openMainProgram);
+    tray->setRotator(rotator);
+    rotator->setWindow(tray->window());
+    rotator->startWatcher();
+    const int exitCode = runMessageLoop();
+    rotator->shutdown();
+    (void)platform::destroyWindow(tray->window());
+    tray->setRotator(nullptr);
+    return exitCode;
+}
+
+}  // namespace quillora::assistant

@@ -1,0 +1,136 @@
+// What one command to the assistant costs: a SendMessage round trip of an
+// 8-byte WM_COPYDATA to a window of another process (connect, frame, hop to
+// the window's thread, answer), with the window handle kept, and the whole
+// sendAssistantCommand as Quillora calls it (window lookup each time).
+// Reports the median and 99th percentile of single round trips as counters.
+//
+// The receiving process is this program started again with "--serve".
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "common/assistant_command.h"
+#include "common/assistant_control.h"
+#include "platform/window_messages.h"
+
+extern char** environ;
+
+namespace {
+
+namespace p = quillora::platform;
+using Clock = std::chrono::steady_clock;
+
+int serve() {
+    (void)p::registerWindowClass(
+        quillora::kAssistantWindowClass,
+        [](p::WindowHandle, std::uint32_t message, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+            if (message == p::kWmUser) p::postQuitMessage(0);
+            return 0;
+        });
+    p::WindowHandle window = 0;
+    if (p::createWindow(quillora::kAssistantWindowClass, window) != 0) return 1;
+    p::Message message;
+    while (p::getMessage(message)) p::dispatchMessage(message);
+    (void)p::destroyWindow(window);
+    return 0;
+}
+
+// The receiving process, in a runtime folder of the benchmark's own; one for
+// the whole run, made and used on the benchmark's thread.
+class Receiver {
+  public:
+    Receiver() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quillora-bench-XXXXXX").string();
+        folder_ = ::mkdtemp(pattern.data()) ? pattern : "";
+        ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--serve"), nullptr};
+        if (posix_spawn(&pid_, self.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+        for (int i = 0; i < 500 && p::findWindow(quillora::kAssistantWindowClass, window_) != 0;
+             ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~Receiver() {
+        std::intptr_t ignored = 0;
+        (void)p::sendMessage(window_, p::kWmUser, 0, 0, ignored);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+        std::error_code ignoredError;
+        std::filesystem::remove_all(folder_, ignoredError);
+    }
+    p::WindowHandle window() const { return window_; }
+
+  private:
+    std::string folder_;
+    pid_t pid_ = -1;
+    p::WindowHandle window_ = 0;
+};
+
+Receiver& receiver() {
+    static Receiver instance;
+    return instance;
+}
+
+void reportPercentiles(benchmark::State& state, std::vector<double>& micros) {
+    if (micros.empty()) return;
+    std::sort(micros.begin(), micros.end());
+    state.counters["p50_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+
+template <typename Send>
+void measure(benchmark::State& state, Send send) {
+    std::vector<double> micros;
+    micros.reserve(100000);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (!send()) {
+            state.SkipWithError("send failed");
+            break;
+        }
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    reportPercentiles(state, micros);
+}
+
+void BM_SendMessageCopyData(benchmark::State& state) {
+    const p::WindowHandle window = receiver().window();
+    const auto bytes = quillora::encodeAssistantCommand({quillora::SetRotationInterval, 600});
+    const p::CopyDataStruct data{0, static_cast<std::uint32_t>(bytes.size()), bytes.data()};
+    measure(state, [&] {
+        std::intptr_t result = -1;
+        return p::sendMessage(window, p::kWmCopyData, 0, reinterpret_cast<std::intptr_t>(&data),
+                              result) == 0 &&
+               result == 0;
+    });
+}
+BENCHMARK(BM_SendMessageCopyData);
+
+void BM_SendAssistantCommand(benchmark::State& state) {
+    (void)receiver();
+    measure(state, [] { return quillora::sendAssistantCommand(4242, 0) == 0; });
+}
+BENCHMARK(BM_SendAssistantCommand);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--serve") return serve();
+    ::signal(SIGPIPE, SIG_IGN);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,92 @@
+#include "platform/notify_icon.h"
+
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "platform/hive/unicode.h"
+#include "platform/notify/desktop_notifications.h"
+
+namespace quillora::platform {
+namespace {
+
+// UTF-16 text up to its NUL (or the field's end) as UTF-8; the texts come
+// from the programs' own tables, so an ill-formed one shows as U+FFFD.
+template <std::size_t N>
+std::string fieldText(const char16_t (&field)[N]) {
+    std::size_t length = 0;
+    while (length < N && field[length] != u'\0') ++length;
+    std::string out;
+    if (!hive::utf16ToUtf8(std::u16string_view(field, length), out)) out = "\uFFFD";
+    return out;
+}
+
+// The icons of this process; owns its lock.
+class IconSet {
+  public:
+    static IconSet& instance() {
+        static IconSet icons;
+        return icons;
+    }
+
+    // Adds (or, with `mustExist`, finds) the icon; false when that is wrong.
+    bool track(const NotifyIconData& data, bool mustExist) {
+        std::lock_guard lock(mutex_);
+        const bool exists = icons_.count({data.hWnd, data.uID}) > 0;
+        if (exists != mustExist) return false;
+        icons_.insert({data.hWnd, data.uID});
+        return true;
+    }
+
+    bool forget(const NotifyIconData& data) {
+        std::lock_guard lock(mutex_);
+        return icons_.erase({data.hWnd, data.uID}) > 0;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::set<std::pair<WindowHandle, std::uint32_t>> icons_;
+};
+
+void report(const char* what, const NotifyIconData& data, const std::string& tip) {
+    std::fprintf(stderr, "tray: icon %u %s%s%s\n", data.uID, what, tip.empty() ? "" : ": ",
+                 tip.c_str());
+    std::fflush(stderr);
+}
+
+void showBalloonIfAny(const NotifyIconData& data) {
+    if ((data.uFlags & kNifInfo) == 0 || data.szInfo[0] == u'\0') return;
+    notify::DesktopNotifications::instance().show(
+        {data.hWnd, data.uID, data.uCallbackMessage, fieldText(data.szTip),
+         fieldText(data.szInfoTitle), fieldText(data.szInfo),
+         static_cast<std::int32_t>(data.uTimeoutOrVersion)});
+}
+
+}  // namespace
+
+bool shellNotifyIcon(std::uint32_t message, const NotifyIconData& data) {
+    IconSet& icons = IconSet::instance();
+    switch (message) {
+        case kNimAdd:
+            if (!icons.track(data, false)) return false;
+            report("added", data, fieldText(data.szTip));
+            showBalloonIfAny(data);
+            return true;
+        case kNimModify:
+            if (!icons.track(data, true)) return false;
+            showBalloonIfAny(data);
+            return true;
+        case kNimDelete:
+            if (!icons.forget(data)) return false;
+            report("removed", data, {});
+            return true;
+        case kNimSetVersion:
+            return icons.track(data, true);
+        default:
+            return false;
+    }
+}
+
+}  // namespace quillora::platform

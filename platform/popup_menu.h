@@ -1,0 +1,42 @@
+// Popup menus: the stand-in for CreatePopupMenu, AppendMenuW, TrackPopupMenu
+// and DestroyMenu (a PopupMenu is destroyed with its object).
+//
+// There is no menu to draw here. trackPopupMenu writes the items to standard
+// error ("menu: Open Quillora | Quit"); with a display ($DISPLAY) it also
+// offers them as the buttons of a dialog (xmessage) and waits, as a menu's
+// own loop does, until one is chosen or the dialog closes
+// ($QUILLORA_MESSAGE_BOX_TIMEOUT closes it by itself). The choice is posted
+// to the owner window as WM_COMMAND with the item's id.
+//
+// A PopupMenu is owned and used by one thread; trackPopupMenu runs on the
+// owner window's thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window_messages.h"
+
+namespace quillora::platform {
+
+inline constexpr std::uint32_t kTpmBottomAlign = 0x20;
+
+struct MenuItem {
+    std::uint32_t id = 0;
+    std::string text;  // UTF-8
+};
+
+class PopupMenu {
+  public:
+    void append(std::uint32_t id, std::string text) { items_.push_back({id, std::move(text)}); }
+    const std::vector<MenuItem>& items() const { return items_; }
+
+  private:
+    std::vector<MenuItem> items_;
+};
+
+// Shows the menu at (x, y) for `owner`; false when it cannot be shown.
+bool trackPopupMenu(const PopupMenu& menu, std::uint32_t flags, int x, int y, WindowHandle owner);
+
+}  // namespace quillora::platform

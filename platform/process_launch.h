@@ -1,0 +1,27 @@
+// Starting programs: the stand-in for CreateProcessW and ShellExecuteW
+// ("open").
+//
+// Programs are started with posix_spawn, never through a shell, with the
+// arguments given as separate strings (no command line is parsed), in a
+// session of their own so that they outlive the starter's terminal, with
+// standard input from /dev/null. The starter does not wait; a thread of this
+// module reaps the child when it ends. No other state; any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillora::platform {
+
+// CreateProcessW: argv is `path` followed by `arguments`. Answers a Windows
+// error number (kErrorFileNotFound, kErrorAccessDenied ...).
+std::uint32_t startProcess(const std::string& path, const std::vector<std::string>& arguments);
+
+// ShellExecuteW with the verb "open": an executable file is started as
+// startProcess does; any other file or address is handed to xdg-open as its
+// one argument. The result follows ShellExecuteW: above 32 on success, else
+// 2 (file not found), 5 (access denied) or 31 (no program to open it).
+std::intptr_t shellExecute(const std::string& file, const std::vector<std::string>& arguments);
+
+}  // namespace quillora::platform

@@ -1,0 +1,73 @@
+#include "platform/process_launch.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "platform/win32_error.h"
+
+extern char** environ;
+
+namespace quillora::platform {
+namespace {
+
+constexpr std::intptr_t kShellSuccess = 42;
+constexpr std::intptr_t kShellFileNotFound = 2;
+constexpr std::intptr_t kShellAccessDenied = 5;
+constexpr std::intptr_t kShellNoAssociation = 31;
+
+int spawn(const std::string& program, bool searchPath, std::vector<std::string> argv) {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    std::vector<char*> pointers;
+    for (auto& argument : argv) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    pid_t child = 0;
+    const int error =
+        searchPath
+            ? posix_spawnp(&child, program.c_str(), &actions, &attributes, pointers.data(), environ)
+            : posix_spawn(&child, program.c_str(), &actions, &attributes, pointers.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error == 0) {
+        std::thread([child] {
+            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    }
+    return error;
+}
+
+}  // namespace
+
+std::uint32_t startProcess(const std::string& path, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{path};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return win32ErrorFromErrno(spawn(path, false, std::move(argv)));
+}
+
+std::intptr_t shellExecute(const std::string& file, const std::vector<std::string>& arguments) {
+    struct stat info {};
+    const bool exists = ::stat(file.c_str(), &info) == 0;
+    if (exists && S_ISREG(info.st_mode) && ::access(file.c_str(), X_OK) == 0) {
+        const std::uint32_t error = startProcess(file, arguments);
+        if (error == kErrorSuccess) return kShellSuccess;
+        return error == kErrorFileNotFound ? kShellFileNotFound : kShellAccessDenied;
+    }
+    const bool address = file.find("://") != std::string::npos;
+    // Only absolute paths and addresses reach xdg-open, so no name can pass
+    // for one of its options.
+    if (!address && (!exists || file.front() != '/')) return kShellFileNotFound;
+    return spawn("xdg-open", true, {"xdg-open", file}) == 0 ? kShellSuccess : kShellNoAssociation;
+}
+
+}  // namespace quillora::platform

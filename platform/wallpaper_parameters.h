@@ -1,0 +1,39 @@
+// The desktop wallpaper and background colour: the stand-in for
+// SystemParametersInfoW with SPI_SETDESKWALLPAPER and SPI_GETDESKWALLPAPER,
+// and for SetSysColors with COLOR_BACKGROUND.
+//
+// Both are kept where Windows keeps them, in the current user's hive:
+// "Control Panel\Desktop" `Wallpaper` (REG_SZ, the image's full path, "" for
+// none) and "Control Panel\Colors" `Background` (REG_SZ, "R G B"). Nothing
+// is drawn. Every function answers a Windows error number; no state; any
+// thread.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace quillora::platform {
+
+inline constexpr std::uint32_t kSpiSetDeskWallpaper = 20;
+inline constexpr std::uint32_t kSpiGetDeskWallpaper = 115;
+inline constexpr std::uint32_t kSpifUpdateIniFile = 0x1;
+inline constexpr std::uint32_t kSpifSendWinIniChange = 0x2;
+inline constexpr int kColorBackground = 1;
+inline constexpr std::uint32_t kMaxWallpaperUnits = 260;  // MAX_PATH, terminator included
+
+// Sets the wallpaper. An empty path removes it. A path that names no file
+// gives kErrorFileNotFound (as on Windows), a folder kErrorAccessDenied, a
+// path of kMaxWallpaperUnits units or more kErrorInvalidParameter. The flags
+// are accepted as Windows takes them; the value is always stored, since the
+// hive is where the desktop reads it.
+std::uint32_t setDeskWallpaper(std::u16string_view path, std::uint32_t winIniFlags);
+
+// The current wallpaper's path into `buffer` (at most `units` - 1 units and a
+// NUL); "" when none is set.
+std::uint32_t getDeskWallpaper(char16_t* buffer, std::uint32_t units);
+
+// SetSysColors for one element; only kColorBackground is kept here.
+// `colorRef` is 0x00BBGGRR.
+std::uint32_t setSysColor(int element, std::uint32_t colorRef);
+
+}  // namespace quillora::platform

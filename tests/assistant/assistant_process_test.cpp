@@ -1,0 +1,205 @@
+// The assistant as a real process: start-up rules, the command protocol, the
+// tray's balloons, menu and quit, driven from outside.
+#include <filesystem>
+
+#include "common/assistant_command.h"
+#include "common/assistant_control.h"
+#include "common/registry.h"
+#include "tests/assistant/assistant_process_fixture.h"
+
+namespace quillora::testing {
+namespace {
+
+constexpr const char* kAssistantKey = "SOFTWARE\\RovodaZozud\\QuilloraAssistant";
+constexpr const char* kDesktopKey = "Control Panel\\Desktop";
+constexpr std::uint32_t kTrayCallback = platform::kWmUser + 1;
+
+TEST_F(AssistantProcessTest, StartsWithWindowsOnlyWhenTheUserWantsIt) {
+    const struct {
+        const char* argument;
+        std::optional<std::uint32_t> run;
+        bool starts;
+    } cases[] = {
+        {"/onWindowsStart", 0, false},
+        {"/onWindowsStart", 1, true},
+        {"/onWindowsStart", std::nullopt, true},
+        {"/onwindowsstart", 0, true},  // another letter case is no switch
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.argument) + " " + (c.run ? std::to_string(*c.run) : "missing"));
+        if (c.run) {
+            setDword(SettingsKey.data(), "RunAssistantWhenWindowsStart", *c.run);
+        } else {
+            ASSERT_EQ(deleteRegistryValue(RegistryHive::CurrentUser, SettingsKey,
+                                          "RunAssistantWhenWindowsStart"),
+                      error::kSuccess);
+        }
+        auto assistant = startAssistant({c.argument});
+        if (!c.starts) {
+            EXPECT_EQ(assistant->waitForExit(), 0);
+            EXPECT_EQ(window(), 0u);
+            EXPECT_EQ(errors(1).find("tray:"), std::string::npos);
+            EXPECT_FALSE(dword(kAssistantKey, "Activation").has_value());
+            continue;
+        }
+        ASSERT_TRUE(eventually([&] { return window() != 0; }));
+        quit(*assistant);
+    }
+}
+
+TEST_F(AssistantProcessTest, ASecondAssistantEndsAtOnceAndTheFirstGoesOn) {
+    auto first = startRunningAssistant();
+    auto second = startAssistant();
+    EXPECT_EQ(second->waitForExit(), 0);
+    EXPECT_EQ(errors(2), "");
+    EXPECT_EQ(sendAssistantCommand(4242, 0), error::kSuccess);
+    EXPECT_FALSE(first->waitForExit(std::chrono::milliseconds(0)).has_value());
+    quit(*first);
+}
+
+TEST_F(AssistantProcessTest, QuitRemovesTheIconBeforeTheProcessEnds) {
+    auto assistant = startRunningAssistant();
+    EXPECT_EQ(errors(), "tray: icon 1001 added: Quillora Assistant\n");
+    quit(*assistant);
+    EXPECT_EQ(errors(), "tray: icon 1001 added: Quillora Assistant\ntray: icon 1001 removed\n");
+    EXPECT_EQ(window(), 0u);
+    EXPECT_EQ(sendAssistantCommand(StopRotation, 0), error::kNotFound);
+}
+
+TEST_F(AssistantProcessTest, AnAssistantKeyThatCannotBeMadeEndsTheStart) {
+    std::filesystem::create_directories(temp_ / "registry");
+    writeFile(temp_ / "registry/HKEY_CURRENT_USER.reg", "not a hive\n");
+    auto assistant = startAssistant();
+    EXPECT_EQ(assistant->waitForExit(), 1);
+    EXPECT_NE(errors().find("unable to create registry under current user"), std::string::npos);
+    EXPECT_EQ(window(), 0u);
+}
+
+TEST_F(AssistantProcessTest, StartRotationWritesTheIntervalThenTheActivationOnlyWhenOff) {
+    auto assistant = startRunningAssistant();
+    command(StartRotation, 600);
+    EXPECT_EQ(dword(kAssistantKey, "IntervalSeconds"), 600u);
+    EXPECT_EQ(dword(kAssistantKey, "Activation"), 1u);
+    EXPECT_TRUE(lastBalloonBecomes("Rotate Wallpaper Every:10 Minutes"));
+    EXPECT_EQ(balloons().back().title, "Quillora Assistant");
+    command(StartRotation, 900);  // already on: nothing, not even the interval
+    command(StartRotation, 0);
+    EXPECT_EQ(dword(kAssistantKey, "IntervalSeconds"), 600u);
+    command(StopRotation, 0);
+    EXPECT_EQ(dword(kAssistantKey, "Activation"), 0u);
+    EXPECT_TRUE(lastBalloonBecomes("Wallpaper rotation deactivated"));
+    command(StopRotation, 0);   // already off: nothing written
+    command(StartRotation, 0);  // 0 keeps the stored interval
+    EXPECT_EQ(dword(kAssistantKey, "IntervalSeconds"), 600u);
+    EXPECT_EQ(dword(kAssistantKey, "Activation"), 1u);
+    quit(*assistant);
+}
+
+TEST_F(AssistantProcessTest, IntervalAndOddRecordsChangeOnlyWhatTheyShould) {
+    auto assistant = startRunningAssistant();
+    command(SetRotationInterval, 0);
+    EXPECT_FALSE(dword(kAssistantKey, "IntervalSeconds").has_value());
+    command(4242, 77);
+    EXPECT_FALSE(dword(kAssistantKey, "IntervalSeconds").has_value());
+    // A record of 12 bytes holding a valid command is still the wrong size.
+    const std::int32_t twelve[3] = {SetRotationInterval, 300, 0};
+    const platform::CopyDataStruct data{0, sizeof twelve, twelve};
+    EXPECT_EQ(send(platform::kWmCopyData, 0, reinterpret_cast<std::intptr_t>(&data)), 0);
+    const platform::CopyDataStruct none{0, 0, nullptr};
+    EXPECT_EQ(send(platform::kWmCopyData, 0, reinterpret_cast<std::intptr_t>(&none)), 0);
+    EXPECT_FALSE(dword(kAssistantKey, "IntervalSeconds").has_value());
+    command(SetRotationInterval, 120);  // written while rotation is off too
+    EXPECT_EQ(dword(kAssistantKey, "IntervalSeconds"), 120u);
+    EXPECT_FALSE(dword(kAssistantKey, "Activation").has_value());
+    quit(*assistant);
+}
+
+TEST_F(AssistantProcessTest, ApplyFillStyleWritesTheStyleAndNothingElse) {
+    setText(kDesktopKey, "TileWallpaper", "1");
+    auto assistant = startRunningAssistant();
+    // Rotation off at start-up removes the wallpaper; let that settle first.
+    ASSERT_TRUE(eventually([&] { return text(kDesktopKey, "Wallpaper") == ""; }));
+    command(ApplyFillStyle, 0);
+    EXPECT_EQ(text(kDesktopKey, "WallpaperStyle"), "10");
+    EXPECT_EQ(text(kDesktopKey, "TileWallpaper"), "1");
+    EXPECT_EQ(text(kDesktopKey, "Wallpaper"), "");
+    quit(*assistant);
+}
+
+// A click on a notice starts Quillora with "--src=assistant". (Which
+// balloons a click opens Quillora for is pinned by the tray's own tests.)
+TEST_F(AssistantProcessTest, NoticesShowBalloonsWhoseClickOpensQuillora) {
+    installMainProgram();
+    const std::string started = installFolder() + "/browser/arguments.txt";
+    auto assistant = startRunningAssistant();
+    command(NotifyNewContent, 1);
+    const auto content = balloonNumber(1);
+    ASSERT_TRUE(content.has_value());
+    EXPECT_EQ(content->text, "New content available");
+    EXPECT_EQ(content->title, "Quillora Assistant");
+    EXPECT_EQ(content->appName, "Quillora Assistant");
+    click(content->id);
+    ASSERT_TRUE(eventually([&] { return readFile(started) == "run\n--src=assistant\n"; }));
+    command(NotifyNewClient, 0);
+    const auto client = balloonNumber(2);
+    ASSERT_TRUE(client.has_value());
+    EXPECT_EQ(client->text, "New client available, click here to update");
+    click(client->id);
+    EXPECT_TRUE(eventually(
+        [&] { return readFile(started) == "run\n--src=assistant\nrun\n--src=assistant\n"; }));
+    quit(*assistant);
+}
+
+TEST_F(AssistantProcessTest, MenuItemsAndCommandsFromOutside) {
+    installMainProgram();
+    const struct {
+        const char* version;
+        const char* menu;
+    } cases[] = {
+        {"6.1", "menu: Open Quillora | Start/Stop Rotation | Quit\n"},
+        {"10.0", "menu: Open Quillora | Quit\n"},
+    };
+    int start = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        auto assistant = startRunningAssistant({{"QUILLORA_OS_VERSION", c.version}});
+        ++start;
+        for (std::intptr_t event : {0x7B, 0x202, 0x205}) {  // context menu, left and right up
+            send(kTrayCallback, 1001, event);
+        }
+        const std::string head = "tray: icon 1001 added: Quillora Assistant\n";
+        EXPECT_EQ(errors(start), head + c.menu + c.menu + c.menu);
+        send(kTrayCallback, 1001, 0x200);  // a mouse move shows nothing
+        EXPECT_EQ(errors(start), head + c.menu + c.menu + c.menu);
+        quit(*assistant);
+    }
+    auto assistant = startRunningAssistant();
+    send(platform::kWmCommand, 1003, 0);
+    EXPECT_EQ(dword(kAssistantKey, "Activation"), 1u);
+    send(platform::kWmCommand, 1005, 0);
+    EXPECT_TRUE(eventually([&] {
+        return readFile(installFolder() + "/browser/arguments.txt") == "run\n--src=assistant\n";
+    }));
+    quit(*assistant);
+}
+
+TEST_F(AssistantProcessTest, WindowMessagesOtherThanQuitKeepItRunning) {
+    auto assistant = startRunningAssistant();
+    const std::uintptr_t scClose = 0xF060 | 0x3;  // low four bits do not count
+    for (std::uint32_t message :
+         {platform::kWmClose, platform::kWmSysCommand, platform::kWmActivate,
+          platform::registerWindowMessage("TaskbarCreated")}) {
+        SCOPED_TRACE(message);
+        EXPECT_EQ(send(message, scClose, 0), 0);
+    }
+    EXPECT_EQ(sendAssistantCommand(4242, 0), error::kSuccess);
+    // WM_ACTIVATE adds the icon again: Windows refuses that for an icon that
+    // is there, so no second "added" line.
+    EXPECT_EQ(errors(), "tray: icon 1001 added: Quillora Assistant\n");
+    send(platform::kWmDestroy, 0, 0);
+    EXPECT_EQ(assistant->waitForExit(), 0);
+    EXPECT_EQ(errors(), "tray: icon 1001 added: Quillora Assistant\ntray: icon 1001 removed\n");
+}
+
+}  // namespace
+}  // namespace quillora::testing

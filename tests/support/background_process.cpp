@@ -1,0 +1,127 @@
+#include "tests/support/background_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+extern char** environ;
+
+namespace quillora::testing {
+namespace {
+
+std::vector<std::string> changedEnvironment(
+    const std::map<std::string, std::optional<std::string>>& changes) {
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (changes.count(text.substr(0, text.find('='))) == 0) result.push_back(text);
+    }
+    for (const auto& [name, value] : changes) {
+        if (value) result.push_back(name + "=" + *value);
+    }
+    return result;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> result;
+    for (auto& text : texts) result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+}  // namespace
+
+BackgroundProcess::BackgroundProcess(
+    const std::string& program, const std::vector<std::string>& arguments,
+    const std::map<std::string, std::optional<std::string>>& environment,
+    const std::string& errorFile) {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return;
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        close(in[0]), close(in[1]);
+        return;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0600);
+    std::vector<std::string> argv = arguments;
+    argv.insert(argv.begin(), program);
+    std::vector<std::string> envp = changedEnvironment(environment);
+    auto argvPointers = pointers(argv);
+    auto envPointers = pointers(envp);
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argvPointers.data(),
+                    envPointers.data()) != 0) {
+        pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]), close(out[1]);
+    in_ = in[1];
+    out_ = out[0];
+}
+
+BackgroundProcess::~BackgroundProcess() {
+    kill();
+    if (in_ >= 0) close(in_);
+    if (out_ >= 0) close(out_);
+}
+
+std::optional<std::string> BackgroundProcess::readLine(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto newline = buffered_.find('\n');
+        if (newline != std::string::npos) {
+            std::string line = buffered_.substr(0, newline);
+            buffered_.erase(0, newline + 1);
+            return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd fd{out_, POLLIN, 0};
+        if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
+            return std::nullopt;
+        }
+        char buffer[4096];
+        const ssize_t got = read(out_, buffer, sizeof buffer);
+        if (got <= 0) return std::nullopt;
+        buffered_.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+void BackgroundProcess::writeLine(const std::string& line) {
+    const std::string text = line + "\n";
+    (void)!write(in_, text.data(), text.size());
+}
+
+std::optional<int> BackgroundProcess::waitForExit(std::chrono::milliseconds timeout) {
+    if (exitCode_ || pid_ <= 0) return exitCode_;
+    const bool ended = eventually(
+        [&] {
+            int status = 0;
+            const pid_t done = waitpid(pid_, &status, WNOHANG);
+            if (done != pid_) return false;
+            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return true;
+        },
+        timeout);
+    return ended ? exitCode_ : std::nullopt;
+}
+
+void BackgroundProcess::kill() {
+    if (pid_ <= 0 || exitCode_) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    exitCode_ = -1;
+}
+
+}  // namespace quillora::testing
