@@ -1,14 +1,17 @@
 #include "browser/local/notification_history.h"
 
+#include "common/assistant_command.h"
+#include "common/assistant_control.h"
+
 namespace quillora {
 namespace {
 
 ErrorCode send(const AssistantSender& sender, std::int32_t kind, bool flag) {
     std::int32_t command = 0;
     if (kind == 0) {
-        command = kNewClientCommandCode;
+        command = NotifyNewClient;
     } else if (kind == 1) {
-        command = kNewContentCommandCode;
+        command = NotifyNewContent;
     } else {
         return error::kBadArguments;
     }
@@ -18,7 +21,11 @@ ErrorCode send(const AssistantSender& sender, std::int32_t kind, bool flag) {
 }  // namespace
 
 NotificationHistory& NotificationHistory::instance() {
-    static NotificationHistory history;
+    static NotificationHistory& history = [] () -> NotificationHistory& {
+        static NotificationHistory made;
+        made.setSender(sendAssistantCommand);
+        return made;
+    }();
     return history;
 }
 

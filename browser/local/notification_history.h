@@ -16,13 +16,9 @@
 
 namespace quillora {
 
-// The assistant's command codes for the two notices.
-inline constexpr std::int32_t kNewContentCommandCode = 2001;
-inline constexpr std::int32_t kNewClientCommandCode = 2002;
-
 // Delivers one command (code, value) to the assistant's window and answers
-// the delivery's code, 0 when the assistant handled it. The program sets the
-// window-message sender at start-up.
+// the delivery's code, 0 when the assistant handled it. The process-wide
+// history sends through sendAssistantCommand.
 using AssistantSender = std::function<ErrorCode(std::int32_t command, std::int32_t value)>;
 
 class NotificationHistory {
@@ -32,6 +28,7 @@ public:
         bool flag = false;
     };
 
+    // Made with sendAssistantCommand as its sender.
     static NotificationHistory& instance();
 
     // Until a sender is set, every send fails with error::kFailure.

@@ -4,6 +4,7 @@
 
 #include "platform/hive/unicode.h"
 #include "platform/registry_values.h"
+#include "platform/wallpaper_parameters.h"
 #include "platform/win32_error.h"
 
 namespace quillora::com {
@@ -13,7 +14,6 @@ using platform::RegistryHive;
 
 constexpr const char* kSlideshowKey = "Control Panel\\Personalization\\Desktop Slideshow";
 constexpr const char* kDesktopKey = "Control Panel\\Desktop";
-constexpr const char* kColorsKey = "Control Panel\\Colors";
 
 HRESULT written(std::uint32_t error) { return hresultFromWin32(error); }
 
@@ -82,9 +82,7 @@ HRESULT DesktopWallpaper::SetPosition(WallpaperPosition position) {
 }
 
 HRESULT DesktopWallpaper::SetBackgroundColor(std::uint32_t color) {
-    const std::string rgb = std::to_string(color & 0xFF) + " " + std::to_string((color >> 8) & 0xFF) +
-                            " " + std::to_string((color >> 16) & 0xFF);
-    return writeText(kColorsKey, "Background", rgb);
+    return hresultFromWin32(platform::setSysColor(platform::kColorBackground, color));
 }
 
 HRESULT coCreateDesktopWallpaper(std::unique_ptr<DesktopWallpaper>& out) {

@@ -1,0 +1,106 @@
+// The playlist operations of the settings back end: hard links to the chosen
+// assets, the screensaver's playlist script, and pointing the slideshow or
+// the assistant at the wallpapers.
+#include "browser/settings/platform_system_settings.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "browser/settings/deskslide_module.h"
+#include "browser/settings/playlist_entry.h"
+#include "common/assistant_command.h"
+#include "common/assistant_control.h"
+#include "common/files.h"
+#include "common/java_script_string.h"
+#include "common/processes.h"
+
+namespace quillora {
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+
+bool linkFile(const std::string& source, const std::string& link) {
+    return fileExists(source) && ::link(source.c_str(), link.c_str()) == 0;
+}
+
+bool pathExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+}  // namespace
+
+ErrorCode PlatformSystemSettings::setScreensaverPlaylist(const std::vector<std::string>& assets) {
+    const std::string& script = folder_.playlistScript();
+    if (ErrorCode code = deleteFile(script); code != error::kSuccess && code != error::kNotFound) return code;
+    const std::string& links = folder_.screensaverPlaylistFolder();
+    if (pathExists(links)) {
+        if (ErrorCode code = deleteTree(links); code != error::kSuccess) return code;
+    }
+    if (assets.empty()) {
+        [[maybe_unused]] const ErrorCode ignored = deactivateScreensaver();
+        return error::kSuccess;
+    }
+    if (ErrorCode code = createDirectories(links); code != error::kSuccess) return code;
+    std::ofstream out(script, std::ios::binary | std::ios::trunc);
+    if (!out) return error::kFileNotOpened;
+    out << "PLAYLIST.custom = { assets: [" << kLineEnd;
+    bool linked = false;
+    for (const std::string& asset : assets) {
+        const auto entry = resolvePlaylistEntry(asset, folder_.fileStoreFolder());
+        if (!entry) continue;
+        const std::string link = links + "/" + entry->fileName;
+        if (ErrorCode code = deleteFile(link); code != error::kSuccess && code != error::kNotFound) continue;
+        if (!linkFile(entry->source, link)) continue;
+        out << "'playlist/" << escapeJavaScriptString(entry->fileName, '\'') << "'," << kLineEnd;
+        linked = true;
+    }
+    out << "]};" << kLineEnd;
+    out.close();
+    return linked ? error::kSuccess : error::kFailure;
+}
+
+ErrorCode PlatformSystemSettings::readScreensaverPlaylist(std::string& script) {
+    if (!pathExists(folder_.playlistScript())) return error::kSuccess;
+    std::ifstream in(folder_.playlistScript(), std::ios::binary);
+    if (!in) return error::kFileNotOpened;
+    std::ostringstream text;
+    text << in.rdbuf();
+    script = text.str();
+    return error::kSuccess;
+}
+
+ErrorCode PlatformSystemSettings::listWallpapers(std::vector<std::string>& names) {
+    return listDirectory(folder_.wallpapersFolder(), names);
+}
+
+ErrorCode PlatformSystemSettings::setWallpaperPlaylist(const std::vector<std::string>& assets) {
+    [[maybe_unused]] ErrorCode ignored = sendAssistantCommand(StopRotation, 0);
+    std::vector<std::string> present;
+    ignored = listWallpapers(present);
+    if (present.empty() && !assets.empty()) {
+        // Wallpapers appear in an empty folder: make them fill the screen.
+        ignored = isWindows8OrLater() ? slideshowUpdateWallpaperStyle() : sendAssistantCommand(ApplyFillStyle, 0);
+    }
+    const std::string& wallpapers = folder_.wallpapersFolder();
+    ignored = deleteTree(wallpapers);
+    if (ErrorCode code = createDirectories(wallpapers); code != error::kSuccess) return code;
+    bool linked = false;
+    for (const std::string& asset : assets) {
+        const auto entry = resolvePlaylistEntry(asset, folder_.fileStoreFolder());
+        if (entry && linkFile(entry->source, wallpapers + "/" + entry->fileName)) linked = true;
+    }
+    if (!linked && !assets.empty()) return error::kFailure;
+    if (!isWindows8OrLater()) return startAssistantRotation(assets.size());
+    return assets.empty() ? slideshowDeactivateWallpaper() : slideshowActivateWallpaper(wallpapers);
+}
+
+// Before Windows 8 the assistant rotates the wallpapers: start it, let it
+// start with the session when there is something to rotate, and tell it.
+ErrorCode PlatformSystemSettings::startAssistantRotation(std::size_t playlistSize) {
+    [[maybe_unused]] ErrorCode ignored = launchAssistant();
+    if (playlistSize > 1) ignored = setAssistantStartup(true);
+    if (ErrorCode code = ensureAssistantRunning(); code != error::kSuccess) return code;
+    return sendAssistantCommand(StartRotation, 0);
+}
+
+}  // namespace quillora

@@ -1,0 +1,74 @@
+// The screensaver operations of the settings back end.
+#include "browser/settings/platform_system_settings.h"
+
+#include "common/files.h"
+#include "common/processes.h"
+#include "common/registry.h"
+#include "platform/screensaver_parameters.h"
+#include "platform/wallpaper_parameters.h"
+#include "platform/win32_error.h"
+
+namespace quillora {
+namespace {
+
+constexpr std::string_view kDesktopKey = "Control Panel\\Desktop";
+constexpr std::string_view kLockScreenKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Lock Screen";
+constexpr std::uint32_t kStoreAndBroadcast = platform::kSpifUpdateIniFile | platform::kSpifSendWinIniChange;
+
+}  // namespace
+
+PlatformSystemSettings::PlatformSystemSettings() : folder_(DataFolder::instance()) {}
+
+PlatformSystemSettings::PlatformSystemSettings(DataFolder folder) : folder_(std::move(folder)) {}
+
+bool PlatformSystemSettings::isScreensaverActive() {
+    const std::string program = readRegistryString(RegistryHive::CurrentUser, kDesktopKey, "SCRNSAVE.EXE");
+    const std::string active = readRegistryString(RegistryHive::CurrentUser, kDesktopKey, "ScreenSaveActive");
+    return program.find("launcher.scr") != std::string::npos && active == "1";
+}
+
+// Registers the installed screensaver once a playlist exists; steps already
+// done stay done when a later one fails.
+ErrorCode PlatformSystemSettings::activateScreensaver() {
+    if (!fileExists(folder_.playlistScript())) return error::kSuccess;
+    const std::string screensaver = readRegistryString(RegistryHive::LocalMachine, SettingsKey, "ScrLocation");
+    if (screensaver.empty()) return error::kRegistryReadFailed;
+    if (ErrorCode code = writeRegistryString(RegistryHive::CurrentUser, kDesktopKey, "SCRNSAVE.EXE", screensaver);
+        code != error::kSuccess) {
+        return code;
+    }
+    if (ErrorCode code = writeRegistryString(RegistryHive::CurrentUser, kDesktopKey, "ScreenSaveActive", "1");
+        code != error::kSuccess) {
+        return code;
+    }
+    if (!isWindows8OrLater()) return error::kSuccess;
+    return writeRegistryDword(RegistryHive::CurrentUser, kLockScreenKey, "SlideshowEnabled", 0);
+}
+
+ErrorCode PlatformSystemSettings::deactivateScreensaver() {
+    if (ErrorCode code = writeRegistryString(RegistryHive::CurrentUser, kDesktopKey, "ScreenSaveActive", "0");
+        code != error::kSuccess) {
+        return code;
+    }
+    return deleteRegistryValue(RegistryHive::CurrentUser, kDesktopKey, "SCRNSAVE.EXE");
+}
+
+ErrorCode PlatformSystemSettings::setScreensaverSecure(bool secure) {
+    return errorFromWin32(platform::setScreenSaveSecure(secure, kStoreAndBroadcast));
+}
+
+bool PlatformSystemSettings::isScreensaverSecure() {
+    std::uint32_t secure = 0;
+    return platform::getScreenSaveSecure(secure) == platform::kErrorSuccess && secure != 0;
+}
+
+ErrorCode PlatformSystemSettings::setScreensaverTimeout(std::int32_t seconds) {
+    return errorFromWin32(platform::setScreenSaveTimeout(static_cast<std::uint32_t>(seconds), kStoreAndBroadcast));
+}
+
+std::int32_t PlatformSystemSettings::getScreensaverTimeout() {
+    std::int32_t seconds = 60;
+    return platform::getScreenSaveTimeout(seconds) == platform::kErrorSuccess ? seconds : 60;
+}
+
+}  // namespace quillora
