@@ -5,8 +5,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "browser/settings/deskslide_module.h"
 #include "browser/settings/playlist_entry.h"
@@ -20,6 +22,8 @@ namespace quillora {
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
+constexpr int kWindowWaitAttempts = 50;
+constexpr std::chrono::milliseconds kWindowWaitStep{100};
 
 bool linkFile(const std::string& source, const std::string& link) {
     return fileExists(source) && ::link(source.c_str(), link.c_str()) == 0;
@@ -95,12 +99,19 @@ ErrorCode PlatformSystemSettings::setWallpaperPlaylist(const std::vector<std::st
 }
 
 // Before Windows 8 the assistant rotates the wallpapers: start it, let it
-// start with the session when there is something to rotate, and tell it.
+// start with the session when there is something to rotate, and tell it. An
+// assistant started a moment ago may not have its window yet; the command
+// waits for it (a few seconds at most) instead of failing the playlist.
 ErrorCode PlatformSystemSettings::startAssistantRotation(std::size_t playlistSize) {
     [[maybe_unused]] ErrorCode ignored = launchAssistant();
     if (playlistSize > 1) ignored = setAssistantStartup(true);
     if (ErrorCode code = ensureAssistantRunning(); code != error::kSuccess) return code;
-    return sendAssistantCommand(StartRotation, 0);
+    ErrorCode code = sendAssistantCommand(StartRotation, 0);
+    for (int attempt = 0; attempt < kWindowWaitAttempts && code == error::kNotFound; ++attempt) {
+        std::this_thread::sleep_for(kWindowWaitStep);
+        code = sendAssistantCommand(StartRotation, 0);
+    }
+    return code;
 }
 
 }  // namespace quillora
