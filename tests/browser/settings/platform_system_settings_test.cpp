@@ -128,6 +128,10 @@ TEST_F(PlatformSystemSettingsTest, ScreensaverPlaylistLinksAndScript) {
     EXPECT_EQ(links(folder.screensaverPlaylistFolder() + "/b.jpg"), 2u);
     EXPECT_FALSE(fs::exists(folder.screensaverPlaylistFolder() + "/missing.jpg"));
 
+    std::string script = "untouched";
+    EXPECT_EQ(PlatformSystemSettings(folder).readScreensaverPlaylist(script), error::kSuccess);
+    EXPECT_EQ(script, readFile(folder.playlistScript()));
+
     // A new playlist replaces the old one whole.
     EXPECT_EQ(send("POST", "/screensaver/playlist", R"(["art/b.jpg"])").status, 200);
     EXPECT_EQ(links(a), 1u);
@@ -142,6 +146,9 @@ TEST_F(PlatformSystemSettingsTest, ScreensaverPlaylistLinksAndScript) {
     EXPECT_EQ(send("POST", "/screensaver/playlist", "[]").status, 200);
     EXPECT_FALSE(fs::exists(folder.playlistScript()));
     EXPECT_FALSE(fs::exists(folder.screensaverPlaylistFolder()));
+    script = "untouched";
+    EXPECT_EQ(PlatformSystemSettings(folder).readScreensaverPlaylist(script), error::kSuccess);
+    EXPECT_EQ(script, "untouched");
     EXPECT_EQ(text(kDesktop, "ScreenSaveActive"), "0");
     EXPECT_FALSE(text(kDesktop, "SCRNSAVE.EXE"));
 }
