@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test test-e2e bench run clean
+.PHONY: all deps configure build test bench run install clean
 
 all: build
 
@@ -25,6 +25,11 @@ bench: build
 
 run: build
 	@scripts/run $(BUILD_DIR)
+
+# Installs under PREFIX and writes the installation values (see scripts/install).
+PREFIX ?= /opt/quillora
+install: build
+	@BUILD_DIR=$(BUILD_DIR) scripts/install $(PREFIX)
 
 clean:
 	@rm -rf $(BUILD_DIR)
