@@ -124,10 +124,34 @@
     $('close').addEventListener('click', () => window.RirUzuzezUriziCloseConfigurator && window.RirUzuzezUriziCloseConfigurator());
   }
 
-  // For scripted tours: the same steps the buttons take.
+  const pause = (seconds) => new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+
+  // The scripted tour of an unattended run (started with --src=tour): the
+  // same steps a user's clicks take, a pause after each so a screenshot can
+  // show it, then the window closes itself.
+  async function tour() {
+    await pause(2);
+    document.querySelectorAll('#gallery figure').forEach((figure) => figure.classList.add('chosen'));
+    await useAsScreensaver();
+    await pause(1);
+    await useAsWallpaper();
+    await pause(1);
+    const interval = $('wallpaper-interval');
+    interval.value = '1800';
+    interval.dispatchEvent(new Event('change'));
+    await pause(1);
+    await step('Checking for updates', () => query('QSS.CheckForUpdates'));
+    await pause(3);
+    if (window.RirUzuzezUriziCloseConfigurator) window.RirUzuzezUriziCloseConfigurator();
+  }
+
+  // For scripted tests: the same steps the buttons take.
   window.quilloraDemo = { useAsScreensaver, useAsWallpaper, chosenArt, load };
 
   showGallery();
   wire();
-  step('Reading the settings', load).then(() => { document.body.dataset.ready = 'true'; });
+  step('Reading the settings', load).then(() => {
+    document.body.dataset.ready = 'true';
+    if (/[?&]src=tour(&|$)/.test(location.hash)) tour();
+  });
 })();
