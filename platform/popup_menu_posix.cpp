@@ -1,13 +1,8 @@
 #include "platform/popup_menu.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
-extern char** environ;
+#include "platform/x_dialog.h"
 
 namespace quillora::platform {
 namespace {
@@ -22,22 +17,8 @@ int chooseWithDialog(const PopupMenu& menu, int x, int y) {
         if (i > 0) buttons += ',';
         buttons += menu.items()[i].text + ":" + std::to_string(kFirstButton + i);
     }
-    std::vector<std::string> arguments = {"xmessage", "-geometry",
-                                          "+" + std::to_string(x) + "+" + std::to_string(y),
-                                          "-buttons", buttons};
-    if (const char* timeout = std::getenv("QUILLORA_MESSAGE_BOX_TIMEOUT")) {
-        arguments.insert(arguments.end(), {"-timeout", timeout});
-    }
-    arguments.emplace_back("");
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, "xmessage", nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) - kFirstButton : -1;
+    const int code = runDialog({"-geometry", "+" + std::to_string(x) + "+" + std::to_string(y), "-buttons", buttons}, "");
+    return code >= kFirstButton ? code - kFirstButton : -1;
 }
 
 }  // namespace
@@ -49,8 +30,7 @@ bool trackPopupMenu(const PopupMenu& menu, std::uint32_t, int x, int y, WindowHa
     }
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || display[0] == '\0' || menu.items().empty()) return true;
+    if (!haveDisplay() || menu.items().empty()) return true;
     const int chosen = chooseWithDialog(menu, x, y);
     if (chosen >= 0 && static_cast<std::size_t>(chosen) < menu.items().size()) {
         (void)postMessage(owner, kWmCommand, menu.items()[chosen].id, 0);

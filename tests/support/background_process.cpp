@@ -1,5 +1,7 @@
 #include "tests/support/background_process.h"
 
+#include "tests/support/child_process.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -9,33 +11,8 @@
 #include <cerrno>
 #include <csignal>
 
-extern char** environ;
 
 namespace quillora::testing {
-namespace {
-
-std::vector<std::string> changedEnvironment(
-    const std::map<std::string, std::optional<std::string>>& changes) {
-    std::vector<std::string> result;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        if (changes.count(text.substr(0, text.find('='))) == 0) result.push_back(text);
-    }
-    for (const auto& [name, value] : changes) {
-        if (value) result.push_back(name + "=" + *value);
-    }
-    return result;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> result;
-    for (auto& text : texts) result.push_back(text.data());
-    result.push_back(nullptr);
-    return result;
-}
-
-}  // namespace
-
 BackgroundProcess::BackgroundProcess(
     const std::string& program, const std::vector<std::string>& arguments,
     const std::map<std::string, std::optional<std::string>>& environment,
@@ -55,11 +32,10 @@ BackgroundProcess::BackgroundProcess(
                                      0600);
     std::vector<std::string> argv = arguments;
     argv.insert(argv.begin(), program);
-    std::vector<std::string> envp = changedEnvironment(environment);
-    auto argvPointers = pointers(argv);
-    auto envPointers = pointers(envp);
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argvPointers.data(),
-                    envPointers.data()) != 0) {
+    std::vector<std::string> envp = childEnvironment(environment);
+    auto argvArray = argvPointers(argv);
+    auto envArray = argvPointers(envp);
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argvArray.data(), envArray.data()) != 0) {
         pid_ = -1;
     }
     posix_spawn_file_actions_destroy(&actions);

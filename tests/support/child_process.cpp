@@ -16,26 +16,6 @@ extern char** environ;
 namespace quillora::testing {
 namespace {
 
-std::vector<std::string> childEnvironment(
-    const std::map<std::string, std::optional<std::string>>& changes) {
-    std::vector<std::string> result;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        if (changes.count(text.substr(0, text.find('='))) == 0) result.push_back(text);
-    }
-    for (const auto& [name, value] : changes) {
-        if (value) result.push_back(name + "=" + *value);
-    }
-    return result;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> result;
-    for (auto& text : texts) result.push_back(text.data());
-    result.push_back(nullptr);
-    return result;
-}
-
 // Reads both pipes to their end while writing the input, so no side blocks.
 void exchange(int inFd, int outFd, int errFd, const std::string& input, ChildResult& result) {
     std::size_t written = 0;
@@ -82,8 +62,8 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
     std::vector<std::string> argvTexts = arguments;
     argvTexts.insert(argvTexts.begin(), program);
     std::vector<std::string> envTexts = childEnvironment(environment);
-    auto argv = pointers(argvTexts);
-    auto envp = pointers(envTexts);
+    auto argv = argvPointers(argvTexts);
+    auto envp = argvPointers(envTexts);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -98,6 +78,26 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    return result;
+}
+
+std::vector<std::string> childEnvironment(
+    const std::map<std::string, std::optional<std::string>>& changes) {
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (changes.count(text.substr(0, text.find('='))) == 0) result.push_back(text);
+    }
+    for (const auto& [name, value] : changes) {
+        if (value) result.push_back(name + "=" + *value);
+    }
+    return result;
+}
+
+std::vector<char*> argvPointers(std::vector<std::string>& texts) {
+    std::vector<char*> result;
+    for (auto& text : texts) result.push_back(text.data());
+    result.push_back(nullptr);
     return result;
 }
 

@@ -26,4 +26,12 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
 // The folder of the running test program (where the probes are built).
 std::string testProgramFolder();
 
+// This process's environment changed by `changes` (std::nullopt unsets), as
+// NAME=value texts for a child.
+std::vector<std::string> childEnvironment(
+    const std::map<std::string, std::optional<std::string>>& changes);
+
+// The texts as a null-terminated argv/envp array; `texts` must outlive it.
+std::vector<char*> argvPointers(std::vector<std::string>& texts);
+
 }  // namespace quillora::testing
