@@ -20,6 +20,19 @@ using nlohmann::json;
 constexpr int kOffScreen = -20000;
 constexpr const char* kLauncherPrefix = "data:text/html,<title>quillora-launcher";
 
+// Chromium answers Browser.setWindowBounds before the X server has moved
+// the window: placing it exactly looks again for a while.
+constexpr int kPlacingAttempts = 50;
+constexpr int kPlacingIntervalMs = 20;
+
+// Without a window manager Chromium neither makes a window full screen nor
+// lets it cover its monitor exactly: the X window is set to the size asked
+// for, once Chromium's window is where Chromium put it. UI thread.
+void placeExactly(const WindowInfo& info, int attemptsLeft) {
+    if (PlaceWindowExactly(info.x, info.y, info.width, info.height) || attemptsLeft <= 1) return;
+    PostDelayedTask(TID_UI, [info, attemptsLeft] { placeExactly(info, attemptsLeft - 1); }, kPlacingIntervalMs);
+}
+
 std::string randomKey() {
     std::random_device device;
     std::mt19937_64 engine(device());
@@ -453,21 +466,16 @@ void TargetManager::showWindow(int browserId) {
     if (found == pages_.end()) return;
     const PageTarget& page = found->second;
     const WindowInfo info = page.info;
+    // Chromium is not asked for its full-screen state: without a window
+    // manager it does nothing but show its "exit full screen" bubble over
+    // the page. The window is given its monitor's exact size instead.
     connection_.send("Browser.setWindowBounds",
                      {{"windowId", page.window},
                       {"bounds", {{"left", info.x}, {"top", info.y}, {"width", info.width},
                                   {"height", info.height}, {"windowState", "normal"}}}},
                      {}, [info](const json&, const ProtocolError* error) {
-                         if (error != nullptr) return;
-                         // Without a window manager Chromium neither makes a
-                         // window full screen nor lets it cover its monitor
-                         // exactly: the X window is set to the size asked for.
-                         PostTask(TID_UI, [info] { PlaceWindowExactly(info.x, info.y, info.width, info.height); });
+                         if (error == nullptr) PostTask(TID_UI, [info] { placeExactly(info, kPlacingAttempts); });
                      });
-    if (page.info.fullscreen) {
-        connection_.send("Browser.setWindowBounds",
-                         {{"windowId", page.window}, {"bounds", {{"windowState", "fullscreen"}}}});
-    }
 }
 
 void TargetManager::loadUrl(int browserId, const std::string& frameId, const std::string& url) {
