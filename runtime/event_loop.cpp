@@ -7,8 +7,8 @@
 
 namespace quillora::runtime {
 
-void EventLoop::watch(int fd, std::function<void()> onReadable) {
-    watchers_[fd] = std::move(onReadable);
+void EventLoop::watch(int fd, std::function<void()> onReadable, std::function<bool()> hasBuffered) {
+    watchers_[fd] = {std::move(onReadable), std::move(hasBuffered)};
 }
 
 void EventLoop::unwatch(int fd) { watchers_.erase(fd); }
@@ -30,17 +30,24 @@ void EventLoop::run() {
 
 void EventLoop::waitForWork() {
     std::vector<pollfd> fds{{queue_.wakeFd(), POLLIN, 0}};
-    for (const auto& [fd, watcher] : watchers_) fds.push_back({fd, POLLIN, 0});
+    std::vector<bool> buffered{false};
+    bool anyBuffered = false;
+    for (const auto& [fd, watcher] : watchers_) {
+        fds.push_back({fd, POLLIN, 0});
+        buffered.push_back(watcher.hasBuffered && watcher.hasBuffered());
+        anyBuffered = anyBuffered || buffered.back();
+    }
     const auto wait = queue_.timeUntilNext(Clock::now());
-    const int timeout = wait ? static_cast<int>(std::min<long long>(wait->count(), 60000)) : -1;
+    int timeout = wait ? static_cast<int>(std::min<long long>(wait->count(), 60000)) : -1;
+    if (anyBuffered) timeout = 0;
     if (poll(fds.data(), fds.size(), timeout) < 0) return;
     for (std::size_t i = 1; i < fds.size(); ++i) {
-        if (fds[i].revents == 0) continue;
+        if (fds[i].revents == 0 && !buffered[i]) continue;
         // A watcher may unwatch itself or others: look it up again.
         auto found = watchers_.find(fds[i].fd);
         if (found == watchers_.end()) continue;
-        auto watcher = found->second;
-        watcher();
+        auto onReadable = found->second.onReadable;
+        onReadable();
     }
 }
 

@@ -19,8 +19,12 @@ public:
         return queue_.post(std::move(task), delay);
     }
     // Calls `onReadable` on this loop's thread whenever `fd` is readable (or
-    // hung up) until unwatch(fd).
-    void watch(int fd, std::function<void()> onReadable);
+    // hung up) until unwatch(fd). `hasBuffered`, when given, tells whether
+    // the reader already holds input that it took from `fd` without handling
+    // it (a client library that reads ahead, as Xlib does during its own
+    // round trips): the loop then calls `onReadable` without waiting, since
+    // `fd` would not become readable for that input.
+    void watch(int fd, std::function<void()> onReadable, std::function<bool()> hasBuffered = {});
     void unwatch(int fd);
 
     // Runs until quit() is called; a quit before run() makes run() return
@@ -34,7 +38,11 @@ private:
     void waitForWork();
 
     TaskQueue queue_;
-    std::map<int, std::function<void()>> watchers_;
+    struct Watcher {
+        std::function<void()> onReadable;
+        std::function<bool()> hasBuffered;
+    };
+    std::map<int, Watcher> watchers_;
     std::atomic<bool> quit_{false};
 };
 

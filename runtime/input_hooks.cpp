@@ -82,7 +82,12 @@ void HookSet::grab() {
     XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     XSync(display, False);
     if (auto position = CursorPosition()) pointer_ = *position;
-    state->threads->loop(TID_UI).watch(ConnectionNumber(display), [this] { onReadable(); });
+    // Any Xlib call on this connection (the screen's queries, placing
+    // windows) may read our input into Xlib's queue, where the socket no
+    // longer shows it: the loop must look there too.
+    state->threads->loop(TID_UI).watch(
+        ConnectionNumber(display), [this] { onReadable(); },
+        [display] { return XEventsQueued(display, QueuedAlready) > 0; });
     grabbed_ = true;
 }
 

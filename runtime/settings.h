@@ -37,7 +37,9 @@ struct WindowInfo {
     int y = 0;
     int width = 800;
     int height = 600;
-    // Covers the monitor it is placed on once shown (a full-screen window).
+    // Covers the monitor it is placed on once shown (a full-screen window):
+    // the bounds are the monitor's, and every window is given exactly its
+    // bounds; Chromium's own full-screen state is not used (docs/runtime.md).
     bool fullscreen = false;
     // A window without caption or border of its own. Chromium's app windows
     // have no tab strip or address bar either way; this only matters where a

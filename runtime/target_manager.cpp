@@ -20,6 +20,19 @@ using nlohmann::json;
 constexpr int kOffScreen = -20000;
 constexpr const char* kLauncherPrefix = "data:text/html,<title>quillora-launcher";
 
+// Chromium answers Browser.setWindowBounds before the X server has moved
+// the window: placing it exactly looks again for a while.
+constexpr int kPlacingAttempts = 50;
+constexpr int kPlacingIntervalMs = 20;
+
+// Without a window manager Chromium neither makes a window full screen nor
+// lets it cover its monitor exactly: the X window is set to the size asked
+// for, once Chromium's window is where Chromium put it. UI thread.
+void placeExactly(const WindowInfo& info, int attemptsLeft) {
+    if (PlaceWindowExactly(info.x, info.y, info.width, info.height) || attemptsLeft <= 1) return;
+    PostDelayedTask(TID_UI, [info, attemptsLeft] { placeExactly(info, attemptsLeft - 1); }, kPlacingIntervalMs);
+}
+
 std::string randomKey() {
     std::random_device device;
     std::mt19937_64 engine(device());
@@ -41,8 +54,12 @@ void postUi(std::function<void(BrowserList&)> task) {
 
 }  // namespace
 
-TargetManager::TargetManager(EventLoop& io, int socketFd, std::string downloadFolder)
-    : connection_(io, socketFd, socketFd), downloadFolder_(std::move(downloadFolder)), bridgeKey_(randomKey()) {}
+TargetManager::TargetManager(EventLoop& io, int socketFd, std::string downloadFolder,
+                             const SchemeHandlerRegistry& schemes)
+    : connection_(io, socketFd, socketFd),
+      interceptor_(connection_, schemes),
+      downloadFolder_(std::move(downloadFolder)),
+      bridgeKey_(randomKey()) {}
 
 TargetManager::~TargetManager() = default;
 
@@ -54,7 +71,7 @@ void TargetManager::start(std::function<void()> onReady, std::function<void()> o
     connection_.send("Browser.getVersion", json::object(), {}, [this](const json& result, const ProtocolError* error) {
         if (error != nullptr) return;
         appLog(LogLevel::Debug, "Chromium answers: {}", text(result, "product"));
-        connection_.send("Fetch.enable", {{"patterns", json::array({{{"urlPattern", std::string(kBridgeOrigin) + "/*"}}})}});
+        updateInterception();
         connection_.send("Browser.setDownloadBehavior",
                          {{"behavior", "allowAndName"}, {"downloadPath", downloadFolder_}, {"eventsEnabled", true}});
         connection_.send("Target.setAutoAttach",
@@ -62,10 +79,34 @@ void TargetManager::start(std::function<void()> onReady, std::function<void()> o
     });
 }
 
+void TargetManager::updateInterception() {
+    json patterns = interceptor_.patterns();
+    patterns.push_back({{"urlPattern", std::string(kBridgeOrigin) + "/*"}});
+    connection_.send("Fetch.enable", {{"patterns", std::move(patterns)}});
+}
+
+void TargetManager::onPaused(const json& params) {
+    const std::string url = text(params.value("request", json::object()), "url");
+    if (url.rfind(kBridgeOrigin, 0) == 0) return onBridgeRequest(params);
+    const std::string frameId = text(params, "frameId");
+    RequestInterceptor::Origin origin;
+    PageTarget* page = pageForFrame(frameId);
+    for (auto it = pages_.begin(); page == nullptr && it != pages_.end(); ++it) {
+        if (it->second.targetId == frameId) page = &it->second;
+    }
+    if (page != nullptr) {
+        origin.browser = page->browser;
+        origin.frame = frameOf(*page, frameId, frameUrl_[frameId]);
+        auto session = frameSession_.find(frameId);
+        origin.sessionId = session != frameSession_.end() ? session->second : page->sessionId;
+    }
+    interceptor_.onPaused(params, std::move(origin));
+}
+
 void TargetManager::onEvent(const std::string& method, const json& params, const std::string& sessionId) {
     if (method == "Target.attachedToTarget") return onAttached(params, sessionId);
     if (method == "Target.detachedFromTarget") return onDetached(params, sessionId);
-    if (method == "Fetch.requestPaused") return onBridgeRequest(params);
+    if (method == "Fetch.requestPaused") return onPaused(params);
     if (method.rfind("Browser.download", 0) == 0) return onDownloadEvent(method, params);
     if (method.rfind("Runtime.", 0) == 0) onContextEvent(method, params, sessionId);
     if (auto page = pageForSession(sessionId)) onPageEvent(*page, method, params, sessionId);
@@ -186,6 +227,7 @@ void TargetManager::onDetached(const json& params, const std::string&) {
     auto page = pages_.find(id);
     if (page == pages_.end() || page->second.sessionId != sessionId) return;
     page->second.closed = true;
+    interceptor_.onBrowserGone(id);
     pages_.erase(page);
     postUi([id](BrowserList& list) { list.closed(id); });
 }
@@ -222,6 +264,7 @@ void TargetManager::onPageEvent(PageTarget& page, const std::string& method, con
         const std::string frameId = text(frameInfo, "id");
         frameSession_[frameId] = sessionId;
         frameUrl_[frameId] = text(frameInfo, "url");
+        interceptor_.onDocumentCommitted(frameId, text(frameInfo, "loaderId"));
         FrameRef frame = frameOf(page, frameId, frameUrl_[frameId]);
         postUi([id, frame](BrowserList& list) { list.frameNavigated(id, frame); });
     } else if (method == "Page.frameStoppedLoading") {
@@ -232,6 +275,7 @@ void TargetManager::onPageEvent(PageTarget& page, const std::string& method, con
         postUi([id, frame, status](BrowserList& list) { list.loadEnd(id, frame, status); });
     } else if (method == "Page.frameDetached") {
         const std::string frameId = text(params, "frameId");
+        interceptor_.onFrameGone(frameId);
         frameSession_.erase(frameId);
         frameUrl_.erase(frameId);
         frameStatus_.erase(frameId);
@@ -245,16 +289,19 @@ void TargetManager::onPageEvent(PageTarget& page, const std::string& method, con
 void TargetManager::onNetworkEvent(PageTarget& page, const std::string& method, const json& params) {
     const std::string requestId = text(params, "requestId");
     if (method == "Network.requestWillBeSent") {
-        if (text(params, "type") != "Document") return;
         const json request = params.value("request", json::object());
+        interceptor_.onRequestSent(requestId, text(params, "loaderId"), text(request, "url"));
+        if (text(params, "type") != "Document") return;
         documentRequests_[requestId] = {text(params, "frameId"), text(request, "url")};
     } else if (method == "Network.responseReceived") {
         auto found = documentRequests_.find(requestId);
         if (found == documentRequests_.end()) return;
         frameStatus_[found->second.frameId] = params.value("response", json::object()).value("status", 0);
     } else if (method == "Network.loadingFinished") {
+        interceptor_.onLoadingEnded(requestId, false);
         documentRequests_.erase(requestId);
     } else if (method == "Network.loadingFailed") {
+        interceptor_.onLoadingEnded(requestId, params.value("canceled", false));
         auto found = documentRequests_.find(requestId);
         if (found == documentRequests_.end()) return;
         const DocumentRequest request = found->second;
@@ -419,21 +466,16 @@ void TargetManager::showWindow(int browserId) {
     if (found == pages_.end()) return;
     const PageTarget& page = found->second;
     const WindowInfo info = page.info;
+    // Chromium is not asked for its full-screen state: without a window
+    // manager it does nothing but show its "exit full screen" bubble over
+    // the page. The window is given its monitor's exact size instead.
     connection_.send("Browser.setWindowBounds",
                      {{"windowId", page.window},
                       {"bounds", {{"left", info.x}, {"top", info.y}, {"width", info.width},
                                   {"height", info.height}, {"windowState", "normal"}}}},
                      {}, [info](const json&, const ProtocolError* error) {
-                         if (error != nullptr) return;
-                         // Without a window manager Chromium neither makes a
-                         // window full screen nor lets it cover its monitor
-                         // exactly: the X window is set to the size asked for.
-                         PostTask(TID_UI, [info] { PlaceWindowExactly(info.x, info.y, info.width, info.height); });
+                         if (error == nullptr) PostTask(TID_UI, [info] { placeExactly(info, kPlacingAttempts); });
                      });
-    if (page.info.fullscreen) {
-        connection_.send("Browser.setWindowBounds",
-                         {{"windowId", page.window}, {"bounds", {{"windowState", "fullscreen"}}}});
-    }
 }
 
 void TargetManager::loadUrl(int browserId, const std::string& frameId, const std::string& url) {

@@ -96,11 +96,15 @@ void XServer::startXvfb() {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten",
-                  "tcp"},
+                  "tcp", "-fbdir", folder_},
                  fds[1]);
     close(fds[1]);
     display_ = readDisplay(fds[0]);
     close(fds[0]);
+}
+
+std::string XServer::framebufferFile() const {
+    return pid_ > 0 && std::filesystem::exists(folder_ + "/Xvfb_screen0") ? folder_ + "/Xvfb_screen0" : std::string();
 }
 
 void XServer::startXorg() {

@@ -23,6 +23,9 @@ public:
     bool running() const { return pid_ > 0 && !display_.empty(); }
     // ":N"
     const std::string& display() const { return display_; }
+    // Xvfb's screen as an XWD file that the server keeps up to date, the
+    // software cursor included; empty for Xorg.
+    std::string framebufferFile() const;
     // Runs a command line with DISPLAY set (through /bin/sh); its exit code.
     int run(const std::string& command) const;
 

@@ -1,7 +1,9 @@
-// Input hooks end to end: keys (a modifier alone included), clicks and
-// movements made with xdotool reach the hooks on the UI thread; what a hook
-// handled does not reach the page, the rest does.
+// Input hooks end to end: keys (a modifier alone included), clicks, double
+// clicks and movements made with xdotool reach the hooks on the UI thread;
+// what a hook handled does not reach the page, the rest does. A hidden
+// cursor is not drawn over the windows.
 #include "runtime/input_hooks.h"
+#include "runtime/screen.h"
 #include "runtime/threads.h"
 #include "runtime/v8_value.h"
 #include "tests/runtime/e2e/runtime_fixture.h"
@@ -9,6 +11,9 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 
 namespace quillora::runtime::testing {
 namespace {
@@ -79,7 +84,7 @@ TEST_F(InputTest, HooksSeeInputFirstAndWhatTheyHandleDoesNotReachThePage) {
     ASSERT_TRUE(runUntil([this] {
         const auto saw = pageSaw();
         return std::find(saw.begin(), saw.end(), "wheel") != saw.end();
-    }));
+    })) << "hooks saw " << ::testing::PrintToString(hooked) << ", the page " << ::testing::PrintToString(pageSaw());
 
     const std::vector<std::string> expectedHooked{
         "move 300,200", "keydown " + std::to_string(XK_a), "keyup " + std::to_string(XK_a),
@@ -90,6 +95,84 @@ TEST_F(InputTest, HooksSeeInputFirstAndWhatTheyHandleDoesNotReachThePage) {
     EXPECT_TRUE(RemoveHook(keyboard));
     EXPECT_TRUE(RemoveHook(mouse));
     EXPECT_FALSE(RemoveHook(mouse));
+}
+
+TEST_F(InputTest, TwoQuickClicksAreADoubleClickForHooksAndPage) {
+    const std::string url = writePage("index.html", R"(<body style='height:100vh'>
+      <script>
+        addEventListener('dblclick', function (e) { report('dblclick:' + e.button); });
+        report('ready');
+      </script></body>)");
+    open(url, 0, 0, 640, 480);
+    ASSERT_TRUE(runUntil([this] { return !client_->messages.empty(); }));
+
+    std::vector<std::string> hooked;
+    const HookHandle mouse = SetMouseHook([&](const MouseEvent& event) {
+        static const char* const kNames[] = {"move", "down", "up", "double", "wheel"};
+        if (event.type != MouseEvent::Move) hooked.push_back(std::string(kNames[event.type]) + " " + std::to_string(event.button));
+        return false;
+    });
+    ASSERT_NE(mouse, 0);
+    ASSERT_EQ(x_.run("xdotool mousemove 200 150 click --repeat 2 --delay 80 1"), 0);
+    ASSERT_TRUE(runUntil([this] {
+        const auto saw = pageSaw();
+        return std::find(saw.begin(), saw.end(), "dblclick:0") != saw.end();
+    })) << ::testing::PrintToString(hooked);
+    EXPECT_EQ(hooked, (std::vector<std::string>{"down 1", "up 1", "double 1", "up 1"}));
+    EXPECT_TRUE(RemoveHook(mouse));
+}
+
+// The cursor as Xvfb draws it into its screen: pixels around the pointer
+// that are not the page's red.
+class CursorTest : public RuntimeFixture {
+protected:
+    // Red and not-red pixels in the 24 x 24 square around (x, y); nullopt
+    // while the screen cannot be read.
+    std::optional<std::pair<int, int>> redAndOther(int x, int y) const {
+        const std::string screen = quillora::testing::readFile(x_.framebufferFile());
+        auto field = [&](int index) {
+            const auto* p = reinterpret_cast<const unsigned char*>(screen.data()) + index * 4;
+            return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+        };
+        if (screen.size() < 100) return std::nullopt;
+        const std::uint32_t width = field(4), height = field(5), bitsPerPixel = field(11), bytesPerLine = field(12);
+        const std::uint32_t red = field(14), green = field(15), blue = field(16);
+        const std::size_t pixels = field(0) + field(19) * 12;
+        if (bitsPerPixel != 32 || screen.size() < pixels + std::size_t{bytesPerLine} * height) return std::nullopt;
+        std::pair<int, int> counts{0, 0};
+        for (int row = y - 12; row < y + 12; ++row) {
+            for (int column = x - 12; column < x + 12; ++column) {
+                if (row < 0 || column < 0 || static_cast<std::uint32_t>(column) >= width) continue;
+                std::uint32_t value = 0;
+                std::memcpy(&value, screen.data() + pixels + std::size_t(row) * bytesPerLine + std::size_t(column) * 4, 4);
+                const bool isRed = (value & red) == red && (value & green) == 0 && (value & blue) == 0;
+                ++(isRed ? counts.first : counts.second);
+            }
+        }
+        return counts;
+    }
+};
+
+TEST_F(CursorTest, HiddenCursorIsNoLongerDrawnOverTheWindow) {
+    ASSERT_FALSE(x_.framebufferFile().empty());
+    open(writePage("index.html", "<body style='margin:0;background:#f00;height:100vh'></body>"), 0, 0, 640, 480);
+    ASSERT_EQ(x_.run("xdotool mousemove 200 150"), 0);
+    // Shown at its load end: red around the pointer, and the cursor on it.
+    ASSERT_TRUE(runUntil([this] {
+        const auto counts = redAndOther(200, 150);
+        return counts && counts->first > 0 && counts->second > 0;
+    }));
+    ASSERT_TRUE(HideCursor());
+    EXPECT_TRUE(runUntil([this] {
+        const auto counts = redAndOther(200, 150);
+        return counts && counts->second == 0;
+    }));
+    // Still hidden after the pointer moved.
+    ASSERT_EQ(x_.run("xdotool mousemove 300 200"), 0);
+    EXPECT_TRUE(runUntil([this] {
+        const auto counts = redAndOther(300, 200);
+        return counts && counts->first == 24 * 24;
+    }));
 }
 
 }  // namespace

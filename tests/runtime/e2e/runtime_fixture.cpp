@@ -9,8 +9,12 @@ namespace {
 
 class FixtureApp : public App, public BrowserProcessHandler {
 public:
-    explicit FixtureApp(bool& initialized) : initialized_(initialized) {}
+    FixtureApp(bool& initialized, std::vector<std::string> switches)
+        : initialized_(initialized), switches_(std::move(switches)) {}
     BrowserProcessHandler* GetBrowserProcessHandler() override { return this; }
+    void OnBeforeCommandLineProcessing(const std::string&, CommandLine& commandLine) override {
+        for (const auto& name : switches_) commandLine.appendSwitch(name);
+    }
     void OnContextInitialized() override {
         EXPECT_TRUE(CurrentlyOn(TID_UI));
         initialized_ = true;
@@ -18,6 +22,7 @@ public:
 
 private:
     bool& initialized_;
+    std::vector<std::string> switches_;
 };
 
 }  // namespace
@@ -57,6 +62,23 @@ bool RecordingClient::OnBeforeUnloadDialog(BrowserRef, const std::string&, bool,
     return true;
 }
 
+void RecordingClient::OnRenderProcessTerminated(BrowserRef browser, TerminationStatus status) {
+    EXPECT_TRUE(CurrentlyOn(TID_UI));
+    events.push_back("terminated " + std::to_string(browser->GetIdentifier()) + " " + std::to_string(status));
+}
+
+void RecordingClient::OnBeforeDownload(BrowserRef, const DownloadItem&, const std::string& suggestedName,
+                                       std::shared_ptr<BeforeDownloadCallback> callback) {
+    EXPECT_TRUE(CurrentlyOn(TID_UI));
+    suggestedNames.push_back(suggestedName);
+    if (!downloadFolder.empty()) callback->Continue(downloadFolder + "/" + suggestedName, true);
+}
+
+void RecordingClient::OnDownloadUpdated(BrowserRef, const DownloadItem& item, std::shared_ptr<DownloadItemCallback>) {
+    EXPECT_TRUE(CurrentlyOn(TID_UI));
+    downloadUpdates.push_back(item);
+}
+
 bool RecordingClient::OnProcessMessageReceived(BrowserRef browser, ProcessId source, ProcessMessageRef message) {
     EXPECT_TRUE(CurrentlyOn(TID_UI));
     EXPECT_EQ(source, PID_RENDERER);
@@ -70,7 +92,7 @@ void RuntimeFixture::SetUp() {
     ExecuteProcess({}, renderApp());
     Settings settings;
     settings.cache_path = cache_.path();
-    ASSERT_EQ(Initialize({}, settings, std::make_shared<FixtureApp>(contextInitialized_)), 0);
+    ASSERT_EQ(Initialize({}, settings, std::make_shared<FixtureApp>(contextInitialized_, chromiumSwitches())), 0);
     ASSERT_TRUE(runUntil([this] { return contextInitialized_; }));
 }
 

@@ -8,6 +8,7 @@
 
 #include "runtime/client.h"
 #include "runtime/context_menu_handler.h"
+#include "runtime/download_handler.h"
 #include "runtime/js_dialog_handler.h"
 #include "runtime/life_span_handler.h"
 #include "runtime/load_handler.h"
@@ -27,7 +28,8 @@ namespace quillora::runtime::testing {
 // Records the callbacks of its browsers; shows each window at its first load
 // end, as the program's client does.
 class RecordingClient : public Client, public LifeSpanHandler, public LoadHandler, public RequestHandler,
-                        public JSDialogHandler, public ContextMenuHandler {
+                        public JSDialogHandler, public ContextMenuHandler, public DragHandler,
+                        public DownloadHandler {
 public:
     struct LoadError {
         int code;
@@ -40,6 +42,8 @@ public:
     RequestHandler* GetRequestHandler() override { return this; }
     JSDialogHandler* GetJSDialogHandler() override { return this; }
     ContextMenuHandler* GetContextMenuHandler() override { return this; }
+    DragHandler* GetDragHandler() override { return this; }
+    DownloadHandler* GetDownloadHandler() override { return this; }
 
     void OnAfterCreated(BrowserRef browser) override;
     bool DoClose(BrowserRef browser) override;
@@ -50,15 +54,30 @@ public:
     bool OnBeforeUnloadDialog(BrowserRef browser, const std::string& messageText, bool isReload,
                               std::shared_ptr<JSDialogCallback> callback) override;
     void OnBeforeContextMenu(BrowserRef, FrameRef, const ContextMenuParams&, MenuModel& model) override {
-        model.Clear();
+        if (emptyMenu) model.Clear();
     }
+    bool OnDragEnter(BrowserRef, const DragData& data, DragOperationsMask) override {
+        drags.push_back(data);
+        return refuseDrags;
+    }
+    void OnRenderProcessTerminated(BrowserRef browser, TerminationStatus status) override;
+    void OnBeforeDownload(BrowserRef browser, const DownloadItem& item, const std::string& suggestedName,
+                          std::shared_ptr<BeforeDownloadCallback> callback) override;
+    void OnDownloadUpdated(BrowserRef browser, const DownloadItem& item,
+                           std::shared_ptr<DownloadItemCallback> callback) override;
     bool OnProcessMessageReceived(BrowserRef browser, ProcessId source, ProcessMessageRef message) override;
 
     std::vector<BrowserRef> created;
     std::vector<std::string> events;  // "created", "doclose", "close", "loadend main", ...
     std::vector<LoadError> loadErrors;
     std::vector<ProcessMessageRef> messages;
+    std::vector<DragData> drags;
+    std::vector<std::string> suggestedNames;
+    std::vector<DownloadItem> downloadUpdates;
+    std::string downloadFolder;  // where downloads go; empty: not continued
     int unloadDialogs = 0;
+    bool emptyMenu = true;
+    bool refuseDrags = true;
     bool leaveOnUnload = false;
     bool showOnLoadEnd = true;
     std::function<bool(BrowserRef, ProcessMessageRef)> onMessage;
@@ -74,6 +93,8 @@ protected:
 
     // The render-side application; set before SetUp to give pages bindings.
     virtual std::shared_ptr<App> renderApp() { return nullptr; }
+    // Switches added to Chromium's command line (without "--").
+    virtual std::vector<std::string> chromiumSwitches() const { return {}; }
 
     // Runs the message loop until `done` holds or `timeoutMs` passed; the
     // result of `done` at the end.
