@@ -19,27 +19,32 @@ constexpr auto kDecode = decodeTable();
 
 }  // namespace
 
-std::string base64Encode(std::string_view bytes) {
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
+void base64Append(std::string& text, std::string_view bytes) {
+    const std::size_t start = text.size();
+    text.resize(start + (bytes.size() + 2) / 3 * 4);
+    char* out = text.data() + start;
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        const std::uint32_t n = static_cast<unsigned char>(bytes[i]) << 16 |
-                                static_cast<unsigned char>(bytes[i + 1]) << 8 | static_cast<unsigned char>(bytes[i + 2]);
-        text += kAlphabet[n >> 18];
-        text += kAlphabet[(n >> 12) & 63];
-        text += kAlphabet[(n >> 6) & 63];
-        text += kAlphabet[n & 63];
+        const std::uint32_t n = std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | in[i + 2];
+        *out++ = kAlphabet[n >> 18];
+        *out++ = kAlphabet[(n >> 12) & 63];
+        *out++ = kAlphabet[(n >> 6) & 63];
+        *out++ = kAlphabet[n & 63];
     }
     if (i < bytes.size()) {
         const bool two = i + 1 < bytes.size();
-        const std::uint32_t n = static_cast<unsigned char>(bytes[i]) << 16 |
-                                (two ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0);
-        text += kAlphabet[n >> 18];
-        text += kAlphabet[(n >> 12) & 63];
-        text += two ? kAlphabet[(n >> 6) & 63] : '=';
-        text += '=';
+        const std::uint32_t n = std::uint32_t{in[i]} << 16 | (two ? std::uint32_t{in[i + 1]} << 8 : 0);
+        *out++ = kAlphabet[n >> 18];
+        *out++ = kAlphabet[(n >> 12) & 63];
+        *out++ = two ? kAlphabet[(n >> 6) & 63] : '=';
+        *out++ = '=';
     }
+}
+
+std::string base64Encode(std::string_view bytes) {
+    std::string text;
+    base64Append(text, bytes);
     return text;
 }
 

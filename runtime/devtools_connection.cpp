@@ -3,9 +3,11 @@
 #include "common/app_log.h"
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace quillora::runtime {
 
@@ -24,6 +26,12 @@ void DevToolsConnection::start(EventHandler onEvent, std::function<void()> onClo
 
 void DevToolsConnection::send(const std::string& method, nlohmann::json params,
                               const std::string& sessionId, Reply reply) {
+    sendText(method, params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), sessionId,
+             std::move(reply));
+}
+
+void DevToolsConnection::sendText(const std::string& method, std::string_view paramsText,
+                                  const std::string& sessionId, Reply reply) {
     if (!open_) {
         if (reply) {
             ProtocolError error{-1, "the browser is gone"};
@@ -32,21 +40,37 @@ void DevToolsConnection::send(const std::string& method, nlohmann::json params,
         return;
     }
     const std::int64_t id = nextId_++;
-    nlohmann::json message{{"id", id}, {"method", method}, {"params", std::move(params)}};
-    if (!sessionId.empty()) message["sessionId"] = sessionId;
+    std::string head = "{\"id\":" + std::to_string(id) + ",\"method\":" + nlohmann::json(method).dump();
+    if (!sessionId.empty()) head += ",\"sessionId\":" + nlohmann::json(sessionId).dump();
+    head += ",\"params\":";
+    static constexpr char kTail[] = "}";  // with the NUL that ends a message
     if (reply) waiting_[id] = std::move(reply);
-    const std::string bytes = PipeFramer::frame(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t put = ::send(writeFd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            close();
-            return;
-        }
-        sent += static_cast<std::size_t>(put);
+    if (!writeAll({head, paramsText, std::string_view(kTail, sizeof kTail)})) close();
+}
+
+bool DevToolsConnection::writeAll(std::initializer_list<std::string_view> pieces) {
+    std::vector<iovec> parts;
+    for (const auto piece : pieces) {
+        parts.push_back({const_cast<char*>(piece.data()), piece.size()});
+        bytesWritten_ += piece.size();
     }
-    bytesWritten_ += bytes.size();
+    std::size_t first = 0;
+    while (first < parts.size()) {
+        msghdr message{};
+        message.msg_iov = parts.data() + first;
+        message.msg_iovlen = parts.size() - first;
+        // Chromium gone must be an error here, not a SIGPIPE.
+        const ssize_t put = ::sendmsg(writeFd_, &message, MSG_NOSIGNAL);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        auto left = static_cast<std::size_t>(put);
+        while (first < parts.size() && left >= parts[first].iov_len) left -= parts[first++].iov_len;
+        if (first < parts.size()) {
+            parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + left;
+            parts[first].iov_len -= left;
+        }
+    }
+    return true;
 }
 
 void DevToolsConnection::onReadable() {

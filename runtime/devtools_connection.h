@@ -13,8 +13,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace quillora::runtime {
 
@@ -42,11 +44,17 @@ public:
     // After the pipe ended, `reply` runs at once with an error.
     void send(const std::string& method, nlohmann::json params = nlohmann::json::object(),
               const std::string& sessionId = {}, Reply reply = {});
+    // The same with the parameters as JSON text already: a large answer body
+    // goes onto the pipe as it is, without passing through a JSON value.
+    void sendText(const std::string& method, std::string_view paramsText, const std::string& sessionId = {},
+                  Reply reply = {});
     bool open() const { return open_; }
     // Bytes written and read so far (for measurements).
     std::uint64_t bytesWritten() const { return bytesWritten_; }
 
 private:
+    // Writes the pieces as one message; false when the pipe is broken.
+    bool writeAll(std::initializer_list<std::string_view> pieces);
     void onReadable();
     void dispatch(const std::string& text);
     void close();

@@ -1,42 +1,53 @@
 #include "runtime/in_memory_driver.h"
 
-#include "runtime/url_parts.h"
-
 namespace quillora::runtime {
 
-struct InMemoryDriver::Exchange {
-    std::uint64_t id = 0;
-    std::shared_ptr<ResourceHandler> handler;
-    std::shared_ptr<Callback> callback;
-    std::promise<DriverReply> promise;
-    DriverReply reply;
-    bool headersRead = false;
-    bool finished = false;
-};
-
-// Continue hops back to the IO thread; once the driver or the exchange is
-// gone, calls change nothing.
-class InMemoryDriver::ContinueCallback final : public Callback {
+// Collects the answer into the reply and hands it over when the exchange
+// ends; the body is read straight into the reply.
+class InMemoryDriver::ReplySink final : public ExchangeSink {
 public:
-    ContinueCallback(InMemoryDriver& driver, std::weak_ptr<Exchange> exchange)
-        : driver_(driver), poster_(driver.ioThread_->poster()), exchange_(std::move(exchange)) {}
+    ReplySink(InMemoryDriver& driver, std::uint64_t id, std::promise<DriverReply> promise)
+        : driver_(driver), id_(id), promise_(std::move(promise)) {}
 
-    void Continue() override {
-        postTo(poster_, [driver = &driver_, weak = exchange_] {
-            if (auto exchange = weak.lock()) driver->resume(exchange);
-        });
+    void headers(const Response& response, std::int64_t length, const std::string& redirectUrl) override {
+        reply_.status = response.GetStatus();
+        reply_.statusText = response.GetStatusText();
+        reply_.mimeType = response.GetMimeType();
+        response.GetHeaderMap(reply_.headers);
+        reply_.announcedLength = length;
+        reply_.redirectUrl = redirectUrl;
+        // Room for the body and one more buffer: the last read, which ends
+        // the body, must not move what is in already.
+        if (length > 0) {
+            reply_.body.reserve(static_cast<std::size_t>(length) +
+                                static_cast<std::size_t>(driver_.options_.readBufferSize));
+        }
     }
 
-    void Cancel() override {
-        postTo(poster_, [driver = &driver_, weak = exchange_] {
-            if (auto exchange = weak.lock()) driver->abort(exchange, DriverReply::Outcome::Cancelled);
-        });
+    void* bodyBuffer(std::size_t size) override {
+        ++reply_.readCalls;
+        offset_ = reply_.body.size();
+        reply_.body.resize(offset_ + size);
+        return reply_.body.data() + offset_;
+    }
+
+    void bodyRead(std::size_t count, bool more) override {
+        reply_.body.resize(offset_ + count);
+        if (more) reply_.readSizes.push_back(static_cast<int>(count));
+    }
+
+    void finished(ExchangeOutcome outcome) override {
+        reply_.outcome = outcome;
+        promise_.set_value(std::move(reply_));
+        driver_.open_.erase(id_);
     }
 
 private:
     InMemoryDriver& driver_;
-    std::weak_ptr<TaskQueue> poster_;
-    std::weak_ptr<Exchange> exchange_;
+    const std::uint64_t id_;
+    std::promise<DriverReply> promise_;
+    DriverReply reply_;
+    std::size_t offset_ = 0;
 };
 
 InMemoryDriver::InMemoryDriver(const SchemeHandlerRegistry& registry)
@@ -47,7 +58,10 @@ InMemoryDriver::InMemoryDriver(const SchemeHandlerRegistry& registry, Options op
 
 InMemoryDriver::~InMemoryDriver() {
     ioThread_->PostTask([this] {
-        while (!open_.empty()) abort(open_.begin()->second, DriverReply::Outcome::Abandoned);
+        while (!open_.empty()) {
+            const auto exchange = open_.begin()->second;
+            exchange->cancel(ExchangeOutcome::Abandoned);
+        }
     });
     ioThread_.reset();
 }
@@ -68,7 +82,9 @@ InMemoryDriver::Pending InMemoryDriver::send(std::shared_ptr<Request> request) {
 void InMemoryDriver::cancel(std::uint64_t id) {
     ioThread_->PostTask([this, id] {
         const auto found = open_.find(id);
-        if (found != open_.end()) abort(found->second, DriverReply::Outcome::Cancelled);
+        if (found == open_.end()) return;
+        const auto exchange = found->second;
+        exchange->cancel(ExchangeOutcome::Cancelled);
     });
 }
 
@@ -90,79 +106,13 @@ DriverReply InMemoryDriver::fetch(const std::string& method, const std::string& 
 
 void InMemoryDriver::start(std::uint64_t id, std::shared_ptr<Request> request,
                            std::promise<DriverReply> promise) {
-    auto exchange = std::make_shared<Exchange>();
-    exchange->id = id;
-    exchange->promise = std::move(promise);
-    open_[id] = exchange;
-
-    UrlParts parts;
-    ParseURL(request->GetURL(), parts);
-    if (auto factory = registry_.FactoryFor(parts.scheme, parts.host)) {
-        exchange->handler = factory->Create(nullptr, nullptr, parts.scheme, request);
-    }
-    if (!exchange->handler) return finish(exchange, DriverReply::Outcome::NoHandler);
-    exchange->callback = std::make_shared<ContinueCallback>(*this, exchange);
-    if (!exchange->handler->ProcessRequest(request, exchange->callback)) {
-        finish(exchange, DriverReply::Outcome::Refused);
-    }
-}
-
-void InMemoryDriver::resume(const std::shared_ptr<Exchange>& exchange) {
-    if (exchange->finished) return;
-    if (!exchange->headersRead) {
-        exchange->headersRead = true;
-        auto response = Response::Create();
-        DriverReply& reply = exchange->reply;
-        exchange->handler->GetResponseHeaders(response, reply.announcedLength, reply.redirectUrl);
-        reply.status = response->GetStatus();
-        reply.statusText = response->GetStatusText();
-        reply.mimeType = response->GetMimeType();
-        response->GetHeaderMap(reply.headers);
-        if (reply.announcedLength == 0 || !reply.redirectUrl.empty()) {
-            return finish(exchange, DriverReply::Outcome::Answered);
-        }
-        // Room for the body and one more buffer: the last read, which ends
-        // the body, must not move what is in already.
-        if (reply.announcedLength > 0) {
-            reply.body.reserve(static_cast<std::size_t>(reply.announcedLength) +
-                               static_cast<std::size_t>(options_.readBufferSize));
-        }
-    }
-    readBody(exchange);
-}
-
-void InMemoryDriver::readBody(const std::shared_ptr<Exchange>& exchange) {
-    DriverReply& reply = exchange->reply;
-    const auto chunk = static_cast<std::size_t>(options_.readBufferSize);
-    for (;;) {
-        const std::size_t offset = reply.body.size();
-        reply.body.resize(offset + chunk);
-        int bytesRead = 0;
-        ++reply.readCalls;
-        const bool more = exchange->handler->ReadResponse(
-            reply.body.data() + offset, options_.readBufferSize, bytesRead, exchange->callback);
-        reply.body.resize(offset + (more ? static_cast<std::size_t>(bytesRead) : 0));
-        if (!more) return finish(exchange, DriverReply::Outcome::Answered);
-        reply.readSizes.push_back(bytesRead);
-        // Nothing yet: the handler calls Continue when more is ready.
-        if (bytesRead == 0) return;
-    }
-}
-
-void InMemoryDriver::abort(const std::shared_ptr<Exchange>& exchange,
-                           DriverReply::Outcome outcome) {
-    if (exchange->finished) return;
-    if (exchange->handler) exchange->handler->Cancel();
-    finish(exchange, outcome);
-}
-
-void InMemoryDriver::finish(const std::shared_ptr<Exchange>& exchange,
-                            DriverReply::Outcome outcome) {
-    if (exchange->finished) return;
-    exchange->finished = true;
-    exchange->reply.outcome = outcome;
-    exchange->promise.set_value(std::move(exchange->reply));
-    open_.erase(exchange->id);
+    auto sink = std::make_unique<ReplySink>(*this, id, std::move(promise));
+    auto post = [poster = ioThread_->poster()](std::function<void()> task) {
+        return postTo(poster, std::move(task));
+    };
+    auto exchange = ResourceExchange::start(registry_, std::move(request), {}, std::move(sink), std::move(post),
+                                            options_.readBufferSize);
+    if (!exchange->finished()) open_[id] = exchange;
 }
 
 }  // namespace quillora::runtime

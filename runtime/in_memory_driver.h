@@ -1,7 +1,7 @@
 // Plays the browser runtime's part for requests without a browser: each
 // request is handed, on an IO thread of the driver's own, to the factory
 // registered for its scheme and host, and driven through the resource handler
-// exactly as the runtime drives it (ProcessRequest, Continue,
+// by the same ResourceExchange the runtime uses (ProcessRequest, Continue,
 // GetResponseHeaders, ReadResponse until false, Cancel). Tests, benchmarks and
 // fuzzers use it in place of Chromium.
 //
@@ -18,19 +18,14 @@
 #include <vector>
 
 #include "runtime/request.h"
+#include "runtime/resource_exchange.h"
 #include "runtime/scheme_handler_registry.h"
 #include "runtime/task_thread.h"
 
 namespace quillora::runtime {
 
 struct DriverReply {
-    enum class Outcome {
-        Answered,   // headers and body were read
-        NoHandler,  // no factory, or the factory made no handler
-        Refused,    // ProcessRequest answered false
-        Cancelled,  // cancel() came first
-        Abandoned,  // the driver went away first
-    };
+    using Outcome = ExchangeOutcome;
     Outcome outcome = Outcome::NoHandler;
     int status = 0;
     std::string statusText;
@@ -75,22 +70,16 @@ public:
     TaskThread& ioThread() { return *ioThread_; }
 
 private:
-    struct Exchange;
-    class ContinueCallback;
+    class ReplySink;
 
     void start(std::uint64_t id, std::shared_ptr<Request> request,
                std::promise<DriverReply> promise);
-    void resume(const std::shared_ptr<Exchange>& exchange);
-    void readBody(const std::shared_ptr<Exchange>& exchange);
-    // The runtime gives up on the request: the handler's Cancel, then finish.
-    void abort(const std::shared_ptr<Exchange>& exchange, DriverReply::Outcome outcome);
-    void finish(const std::shared_ptr<Exchange>& exchange, DriverReply::Outcome outcome);
 
     const SchemeHandlerRegistry& registry_;
     const Options options_;
     std::atomic<std::uint64_t> nextId_{1};
     // Open exchanges by id; touched on the IO thread only.
-    std::map<std::uint64_t, std::shared_ptr<Exchange>> open_;
+    std::map<std::uint64_t, std::shared_ptr<ResourceExchange>> open_;
     // Last member: destroyed first, running the queued tasks while the
     // members above still exist.
     std::unique_ptr<TaskThread> ioThread_;

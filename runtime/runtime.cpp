@@ -71,7 +71,8 @@ ErrorCode Initialize(const MainArgs&, const Settings& settings, std::shared_ptr<
     }
     const int socket = current->chromium.socketFd();
     current->threads->runAndWait(TID_IO, [current, socket, downloads] {
-        current->targets = std::make_unique<TargetManager>(current->threads->loop(TID_IO), socket, downloads);
+        current->targets =
+            std::make_unique<TargetManager>(current->threads->loop(TID_IO), socket, downloads, current->schemes);
         current->targets->start(
             [] {
                 PostTask(TID_RENDERER, [] {
@@ -112,6 +113,24 @@ void Shutdown() {
     state = nullptr;
     current->threads.reset();
     delete current;
+}
+
+bool RegisterSchemeHandlerFactory(const std::string& schemeName, const std::string& domainName,
+                                  std::shared_ptr<SchemeHandlerFactory> factory) {
+    auto current = state.load();
+    if (current == nullptr || !current->schemes.RegisterSchemeHandlerFactory(schemeName, domainName, std::move(factory))) {
+        return false;
+    }
+    postToTargets([](TargetManager& targets) { targets.updateInterception(); });
+    return true;
+}
+
+bool ClearSchemeHandlerFactories() {
+    auto current = state.load();
+    if (current == nullptr) return false;
+    current->schemes.ClearSchemeHandlerFactories();
+    postToTargets([](TargetManager& targets) { targets.updateInterception(); });
+    return true;
 }
 
 std::vector<std::string> ChildProcessArguments() {

@@ -4,6 +4,7 @@
 
 #include "common/error_code.h"
 #include "runtime/app.h"
+#include "runtime/scheme_handler_factory.h"
 #include "runtime/settings.h"
 
 #include <memory>
@@ -27,6 +28,15 @@ void QuitMessageLoop();
 // Ends Chromium (asks it to close, waits, then kills its process group) and
 // stops the runtime's threads.
 void Shutdown();
+
+// Has every request to schemeName://domainName/ answered by the factory's
+// resource handlers on the IO thread (an empty domain: every host of the
+// scheme without a factory of its own; a null factory removes the entry).
+// Requests to other hosts are not touched. Any thread, while the runtime
+// runs; false before Initialize or after Shutdown, or for an empty scheme.
+bool RegisterSchemeHandlerFactory(const std::string& schemeName, const std::string& domainName,
+                                  std::shared_ptr<SchemeHandlerFactory> factory);
+bool ClearSchemeHandlerFactories();
 
 // What OnBeforeChildProcessLaunch appended (for crash reports of children).
 std::vector<std::string> ChildProcessArguments();

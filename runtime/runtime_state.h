@@ -7,6 +7,7 @@
 #include "runtime/browser_list.h"
 #include "runtime/chromium_process.h"
 #include "runtime/render_side.h"
+#include "runtime/scheme_handler_registry.h"
 #include "runtime/settings.h"
 #include "runtime/target_manager.h"
 #include "runtime/threads.h"
@@ -27,6 +28,7 @@ struct RuntimeState {
     std::unique_ptr<RuntimeThreads> threads;  // UI
     std::unique_ptr<TargetManager> targets;   // IO
     BrowserList browsers;                     // UI
+    SchemeHandlerRegistry schemes;            // any thread (owns its lock)
     std::unique_ptr<RenderSide> render;       // RENDERER
 };
 

@@ -33,6 +33,13 @@ void SchemeHandlerRegistry::ClearSchemeHandlerFactories() {
     factories_.clear();
 }
 
+std::vector<std::pair<std::string, std::string>> SchemeHandlerRegistry::Registered() const {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::lock_guard guard(lock_);
+    for (const auto& [key, factory] : factories_) entries.push_back(key);
+    return entries;
+}
+
 std::shared_ptr<SchemeHandlerFactory> SchemeHandlerRegistry::FactoryFor(
     const std::string& schemeName, const std::string& host) const {
     const std::string scheme = lowerAscii(schemeName);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "runtime/scheme_handler_factory.h"
 
@@ -25,6 +26,10 @@ public:
                                       const std::string& domainName,
                                       std::shared_ptr<SchemeHandlerFactory> factory);
     void ClearSchemeHandlerFactories();
+
+    // Every (scheme, host) with a factory, in lower case; host "" for a
+    // factory of the whole scheme.
+    std::vector<std::pair<std::string, std::string>> Registered() const;
 
     // The factory for a request to scheme://host/...; null when none.
     std::shared_ptr<SchemeHandlerFactory> FactoryFor(const std::string& schemeName,

@@ -41,8 +41,12 @@ void postUi(std::function<void(BrowserList&)> task) {
 
 }  // namespace
 
-TargetManager::TargetManager(EventLoop& io, int socketFd, std::string downloadFolder)
-    : connection_(io, socketFd, socketFd), downloadFolder_(std::move(downloadFolder)), bridgeKey_(randomKey()) {}
+TargetManager::TargetManager(EventLoop& io, int socketFd, std::string downloadFolder,
+                             const SchemeHandlerRegistry& schemes)
+    : connection_(io, socketFd, socketFd),
+      interceptor_(connection_, schemes),
+      downloadFolder_(std::move(downloadFolder)),
+      bridgeKey_(randomKey()) {}
 
 TargetManager::~TargetManager() = default;
 
@@ -54,7 +58,7 @@ void TargetManager::start(std::function<void()> onReady, std::function<void()> o
     connection_.send("Browser.getVersion", json::object(), {}, [this](const json& result, const ProtocolError* error) {
         if (error != nullptr) return;
         appLog(LogLevel::Debug, "Chromium answers: {}", text(result, "product"));
-        connection_.send("Fetch.enable", {{"patterns", json::array({{{"urlPattern", std::string(kBridgeOrigin) + "/*"}}})}});
+        updateInterception();
         connection_.send("Browser.setDownloadBehavior",
                          {{"behavior", "allowAndName"}, {"downloadPath", downloadFolder_}, {"eventsEnabled", true}});
         connection_.send("Target.setAutoAttach",
@@ -62,10 +66,34 @@ void TargetManager::start(std::function<void()> onReady, std::function<void()> o
     });
 }
 
+void TargetManager::updateInterception() {
+    json patterns = interceptor_.patterns();
+    patterns.push_back({{"urlPattern", std::string(kBridgeOrigin) + "/*"}});
+    connection_.send("Fetch.enable", {{"patterns", std::move(patterns)}});
+}
+
+void TargetManager::onPaused(const json& params) {
+    const std::string url = text(params.value("request", json::object()), "url");
+    if (url.rfind(kBridgeOrigin, 0) == 0) return onBridgeRequest(params);
+    const std::string frameId = text(params, "frameId");
+    RequestInterceptor::Origin origin;
+    PageTarget* page = pageForFrame(frameId);
+    for (auto it = pages_.begin(); page == nullptr && it != pages_.end(); ++it) {
+        if (it->second.targetId == frameId) page = &it->second;
+    }
+    if (page != nullptr) {
+        origin.browser = page->browser;
+        origin.frame = frameOf(*page, frameId, frameUrl_[frameId]);
+        auto session = frameSession_.find(frameId);
+        origin.sessionId = session != frameSession_.end() ? session->second : page->sessionId;
+    }
+    interceptor_.onPaused(params, std::move(origin));
+}
+
 void TargetManager::onEvent(const std::string& method, const json& params, const std::string& sessionId) {
     if (method == "Target.attachedToTarget") return onAttached(params, sessionId);
     if (method == "Target.detachedFromTarget") return onDetached(params, sessionId);
-    if (method == "Fetch.requestPaused") return onBridgeRequest(params);
+    if (method == "Fetch.requestPaused") return onPaused(params);
     if (method.rfind("Browser.download", 0) == 0) return onDownloadEvent(method, params);
     if (method.rfind("Runtime.", 0) == 0) onContextEvent(method, params, sessionId);
     if (auto page = pageForSession(sessionId)) onPageEvent(*page, method, params, sessionId);
@@ -186,6 +214,7 @@ void TargetManager::onDetached(const json& params, const std::string&) {
     auto page = pages_.find(id);
     if (page == pages_.end() || page->second.sessionId != sessionId) return;
     page->second.closed = true;
+    interceptor_.onBrowserGone(id);
     pages_.erase(page);
     postUi([id](BrowserList& list) { list.closed(id); });
 }
@@ -222,6 +251,7 @@ void TargetManager::onPageEvent(PageTarget& page, const std::string& method, con
         const std::string frameId = text(frameInfo, "id");
         frameSession_[frameId] = sessionId;
         frameUrl_[frameId] = text(frameInfo, "url");
+        interceptor_.onDocumentCommitted(frameId, text(frameInfo, "loaderId"));
         FrameRef frame = frameOf(page, frameId, frameUrl_[frameId]);
         postUi([id, frame](BrowserList& list) { list.frameNavigated(id, frame); });
     } else if (method == "Page.frameStoppedLoading") {
@@ -232,6 +262,7 @@ void TargetManager::onPageEvent(PageTarget& page, const std::string& method, con
         postUi([id, frame, status](BrowserList& list) { list.loadEnd(id, frame, status); });
     } else if (method == "Page.frameDetached") {
         const std::string frameId = text(params, "frameId");
+        interceptor_.onFrameGone(frameId);
         frameSession_.erase(frameId);
         frameUrl_.erase(frameId);
         frameStatus_.erase(frameId);
@@ -245,16 +276,19 @@ void TargetManager::onPageEvent(PageTarget& page, const std::string& method, con
 void TargetManager::onNetworkEvent(PageTarget& page, const std::string& method, const json& params) {
     const std::string requestId = text(params, "requestId");
     if (method == "Network.requestWillBeSent") {
-        if (text(params, "type") != "Document") return;
         const json request = params.value("request", json::object());
+        interceptor_.onRequestSent(requestId, text(params, "loaderId"), text(request, "url"));
+        if (text(params, "type") != "Document") return;
         documentRequests_[requestId] = {text(params, "frameId"), text(request, "url")};
     } else if (method == "Network.responseReceived") {
         auto found = documentRequests_.find(requestId);
         if (found == documentRequests_.end()) return;
         frameStatus_[found->second.frameId] = params.value("response", json::object()).value("status", 0);
     } else if (method == "Network.loadingFinished") {
+        interceptor_.onLoadingEnded(requestId, false);
         documentRequests_.erase(requestId);
     } else if (method == "Network.loadingFailed") {
+        interceptor_.onLoadingEnded(requestId, params.value("canceled", false));
         auto found = documentRequests_.find(requestId);
         if (found == documentRequests_.end()) return;
         const DocumentRequest request = found->second;

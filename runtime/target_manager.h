@@ -11,6 +11,8 @@
 
 #include "runtime/browser.h"
 #include "runtime/devtools_connection.h"
+#include "runtime/request_interceptor.h"
+#include "runtime/scheme_handler_registry.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,12 +27,17 @@ namespace quillora::runtime {
 
 class TargetManager {
 public:
-    TargetManager(EventLoop& io, int socketFd, std::string downloadFolder);
+    TargetManager(EventLoop& io, int socketFd, std::string downloadFolder, const SchemeHandlerRegistry& schemes);
     ~TargetManager();
 
     // Sets Chromium up; `onReady` runs (on IO) once browsers can be created,
     // `onGone` once the pipe ended.
     void start(std::function<void()> onReady, std::function<void()> onGone);
+
+    // Intercepts the registered hosts (again, after a registration changed).
+    void updateInterception();
+    // Requests paused and not answered yet.
+    std::size_t interceptedCount() const { return interceptor_.openCount(); }
 
     void createBrowser(const WindowInfo& info, std::shared_ptr<Client> client, const std::string& url);
     void closeBrowser(int browserId, bool force);
@@ -76,6 +83,7 @@ private:
     void onNetworkEvent(PageTarget& page, const std::string& method, const nlohmann::json& params);
     void onDialog(PageTarget& page, const nlohmann::json& params, const std::string& sessionId);
     void onContextEvent(const std::string& method, const nlohmann::json& params, const std::string& sessionId);
+    void onPaused(const nlohmann::json& params);
     void onBridgeRequest(const nlohmann::json& params);
     void onDownloadEvent(const std::string& method, const nlohmann::json& params);
     void fulfill(const std::string& requestId, int status, const std::string& body);
@@ -85,6 +93,7 @@ private:
     FrameRef frameOf(const PageTarget& page, const std::string& frameId, const std::string& url) const;
 
     DevToolsConnection connection_;
+    RequestInterceptor interceptor_;  // after the connection it answers through
     std::string downloadFolder_;
     std::string bridgeKey_;
     std::function<void()> onReady_;

@@ -21,8 +21,7 @@ std::unique_ptr<HostHandler> InitialLoadSchemeHandlerFactory::createHostHandler(
     return std::make_unique<InitialLoadHostHandler>(startAddress_);
 }
 
-bool registerLocalHostFactories(runtime::SchemeHandlerRegistry& registry,
-                                const LocalHostServices& services) {
+bool registerLocalHostFactories(const FactoryRegistrar& registrar, const LocalHostServices& services) {
     const std::pair<const char*, std::shared_ptr<runtime::SchemeHandlerFactory>> hosts[] = {
         {"filesystem", std::make_shared<FilesystemSchemeHandlerFactory>()},
         {"notifications", std::make_shared<NotificationsSchemeHandlerFactory>()},
@@ -31,9 +30,19 @@ bool registerLocalHostFactories(runtime::SchemeHandlerRegistry& registry,
     };
     bool registered = true;
     for (const auto& [host, factory] : hosts) {
-        registered = registry.RegisterSchemeHandlerFactory("http", host, factory) && registered;
+        registered = registrar("http", host, factory) && registered;
     }
     return registered;
+}
+
+bool registerLocalHostFactories(runtime::SchemeHandlerRegistry& registry,
+                                const LocalHostServices& services) {
+    return registerLocalHostFactories(
+        [&registry](const std::string& scheme, const std::string& host,
+                    std::shared_ptr<runtime::SchemeHandlerFactory> factory) {
+            return registry.RegisterSchemeHandlerFactory(scheme, host, std::move(factory));
+        },
+        services);
 }
 
 }  // namespace quillora

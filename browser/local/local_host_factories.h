@@ -5,7 +5,9 @@
 // the runtime calls them on its IO thread. Each owns its host's worker.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "browser/local/async_scheme_handler_factory.h"
 #include "browser/local/initial_load_host_handler.h"
@@ -50,8 +52,14 @@ struct LocalHostServices {
     StartAddress startAddress;
 };
 
+// Registers one factory for a scheme and host: the runtime's
+// runtime::RegisterSchemeHandlerFactory, or a registry of a test's own.
+using FactoryRegistrar = std::function<bool(const std::string& scheme, const std::string& host,
+                                            std::shared_ptr<runtime::SchemeHandlerFactory> factory)>;
+
 // Registers "filesystem", "notifications", "themes" and "initialload" (in
 // that order) under "http"; false when a registration fails.
+bool registerLocalHostFactories(const FactoryRegistrar& registrar, const LocalHostServices& services);
 bool registerLocalHostFactories(runtime::SchemeHandlerRegistry& registry,
                                 const LocalHostServices& services);
 
