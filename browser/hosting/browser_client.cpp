@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "browser/app/crash_reporting.h"
 #include "browser/bridge/update_checks.h"
 #include "browser/hosting/external_address.h"
 #include "browser/hosting/url_builder.h"
@@ -53,6 +54,7 @@ BrowserClient::Effects BrowserClient::programEffects(const LaunchOptions& option
     effects.replayNotifications = [] { (void)NotificationHistory::instance().replay(); };
     effects.openUrl = [](const std::string& url) { openExternalAddress(url); };
     effects.cleanUpUpdates = [mode] { cleanUpUpdateChecker(mode); };
+    effects.reportRendererCrash = reportRendererCrash;
     return effects;
 }
 
@@ -154,8 +156,10 @@ bool BrowserClient::OnQuotaRequest(runtime::BrowserRef, const std::string&, std:
 }
 
 void BrowserClient::OnRenderProcessTerminated(runtime::BrowserRef browser,
-                                              runtime::TerminationStatus) {
+                                              runtime::TerminationStatus status) {
     if (messageRouter_) messageRouter_->OnRenderProcessTerminated(browser);
+    // A renderer is part of the run: its crash is reported as the run's.
+    if (status == runtime::TS_PROCESS_CRASHED) effects_.reportRendererCrash();
 }
 
 void BrowserClient::OnLoadEnd(runtime::BrowserRef browser, runtime::FrameRef, int) {

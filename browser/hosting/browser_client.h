@@ -54,9 +54,11 @@ class BrowserClient : public runtime::Client,
         std::function<void()> replayNotifications;
         std::function<void(const std::string& url)> openUrl;
         std::function<void()> cleanUpUpdates;
+        std::function<void()> reportRendererCrash;
     };
     // The runtime's, the window set-up of the run mode, the process-wide
-    // notification history, the desktop and the update checker.
+    // notification history, the desktop, the update checker and the crash
+    // reporter.
     static Effects programEffects(const LaunchOptions& options);
 
     BrowserClient(const LaunchOptions& options, Effects effects);

@@ -167,6 +167,15 @@ TEST_F(BrowserClientTest, AFailedLoadShowsTheErrorPageOnce) {
     }
 }
 
+TEST_F(BrowserClientTest, OnlyACrashedRendererIsReported) {
+    const auto browser = openBrowser(1);
+    for (const auto status : {runtime::TS_ABNORMAL_TERMINATION, runtime::TS_PROCESS_WAS_KILLED,
+                              runtime::TS_PROCESS_CRASHED}) {
+        client->OnRenderProcessTerminated(browser, status);
+    }
+    EXPECT_EQ(count("crash report"), 1u);
+}
+
 TEST_F(BrowserClientTest, PagesCannotKeepTheirWindowOrAskForAMenuOrADrop) {
     const auto browser = openBrowser(1);
     std::optional<bool> leave;
