@@ -149,7 +149,7 @@ TEST_F(ConfiguratorTest, ASecondConfiguratorBringsTheFirstForwardAndEnds) {
     XSetInputFocus(display, cover, RevertToParent, CurrentTime);
     XSync(display, False);
 
-    const ChildResult second = runChild(QUILLORA_PROGRAM, {QUILLORA_PROGRAM},
+    const ChildResult second = runChild(QUILLORA_PROGRAM, {},
                                         {{"XDG_DATA_HOME", home_ / "data"},
                                          {"QUILLORA_REGISTRY_DIR", home_ / "registry"},
                                          {"QUILLORA_CONTENT_SERVER", content_.origin()},

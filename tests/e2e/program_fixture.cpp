@@ -33,6 +33,9 @@ std::string percentDecoded(const std::string& text) {
     return out;
 }
 
+// A window that vanished between listing and asking must not end the test.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 void ProgramFixture::SetUp() {
@@ -96,6 +99,7 @@ std::vector<WindowRect> windowsInSight() {
     std::vector<WindowRect> rects;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return rects;
+    XSetErrorHandler(ignoreXErrors);
     const int width = DisplayWidth(display, DefaultScreen(display));
     const int height = DisplayHeight(display, DefaultScreen(display));
     Window root = 0, parent = 0;
