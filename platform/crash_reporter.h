@@ -38,6 +38,12 @@ public:
     void sendAdditionalFile(const std::string& path);
     // Where report folders go (created when a report is written).
     void setReportFolder(std::string folder);
+    // Files a report for a process the program started that crashed (a
+    // renderer of Chromium): the same identity, callback and attached files,
+    // exception code 0 as the child's own is not known here, no backtrace of
+    // ours, and "crashed: <child>". The program goes on. Not from a signal
+    // handler; one thread at a time.
+    void reportChildCrash(const char* child);
 
     // The Windows exception code of a fatal signal (SIGSEGV: 0xC0000005).
     static std::uint32_t exceptionCodeForSignal(int signal);

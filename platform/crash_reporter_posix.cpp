@@ -96,7 +96,7 @@ void copyInto(const char* folder, std::size_t index, const char* source) {
     close(in);
 }
 
-void writeIdentity(const char* folder, int signal, std::uint32_t exceptionCode) {
+void writeIdentity(const char* folder, int signal, std::uint32_t exceptionCode, const char* child) {
     Line path;
     path.text(folder).text("/report.txt");
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -110,6 +110,7 @@ void writeIdentity(const char* folder, int signal, std::uint32_t exceptionCode) 
     writeField(fd, "signal", Line().number(static_cast<std::uint64_t>(signal)).c_str());
     writeField(fd, "process", Line().number(static_cast<std::uint64_t>(getpid())).c_str());
     writeField(fd, "time", Line().number(static_cast<std::uint64_t>(std::time(nullptr))).c_str());
+    if (child != nullptr) writeField(fd, "crashed", child);
     close(fd);
 }
 
@@ -145,13 +146,15 @@ bool makeReportFolder(Line& folder) {
     return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-void report(int signal) {
-    std::uint32_t exceptionCode = CrashReporter::exceptionCodeForSignal(signal);
+// A report of this process's crash (`child` null) or of a child's.
+void report(int signal, std::uint32_t exceptionCode, const char* child) {
     Line folder;
     const bool haveFolder = makeReportFolder(folder);
+    // Only the files named for this report are attached.
+    gState.attachmentCount = 0;
     if (haveFolder) {
-        writeIdentity(folder.c_str(), signal, exceptionCode);
-        writeBacktrace(folder.c_str());
+        writeIdentity(folder.c_str(), signal, exceptionCode, child);
+        if (child == nullptr) writeBacktrace(folder.c_str());
     }
     if (auto callback = gState.callback.load()) {
         callback(CrashReporter::kExceptionCallbackCode, &exceptionCode, nullptr);
@@ -172,7 +175,7 @@ void onFatalSignal(int signal) {
         for (;;) pause();
     }
     alarm(CrashReporter::kWatchdogSeconds);
-    report(signal);
+    report(signal, CrashReporter::exceptionCodeForSignal(signal), nullptr);
     // Die of the original signal, as the process would have without us: the
     // handler runs with it blocked, so unblock it after restoring the default.
     struct sigaction fallback {};
@@ -224,6 +227,8 @@ void CrashReporter::setFlags(std::uint32_t flags) { gState.flags = flags; }
 void CrashReporter::setCallback(Callback callback) { gState.callback = callback; }
 
 void CrashReporter::setReportFolder(std::string folder) { gState.reportFolder = std::move(folder); }
+
+void CrashReporter::reportChildCrash(const char* child) { report(0, 0, child); }
 
 void CrashReporter::sendAdditionalFile(const std::string& path) {
     const std::size_t index = gState.attachmentCount.fetch_add(1);

@@ -15,4 +15,12 @@ namespace quillora::platform {
 // number; `out` is set only on success. The folder need not exist yet.
 std::uint32_t localAppDataFolder(std::string& out);
 
+// The user's own folders that the shell names (CSIDL_PROFILE + "\Downloads",
+// CSIDL_DESKTOPDIRECTORY): the XDG user directories, read from
+// ${XDG_CONFIG_HOME:-$HOME/.config}/user-dirs.dirs, else $HOME/Downloads and
+// $HOME/Desktop. No trailing separator; the folder need not exist. Answers a
+// Windows error number; `out` is set only on success.
+enum class UserFolder { Downloads, Desktop };
+std::uint32_t userFolder(UserFolder which, std::string& out);
+
 }  // namespace quillora::platform

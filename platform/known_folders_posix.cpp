@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 #include "platform/win32_error.h"
@@ -31,6 +32,31 @@ void dropTrailingSeparators(std::string& path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
 }
 
+std::string homeFolder() {
+    std::string home = environmentPath("HOME");
+    if (home.empty()) home = accountHome();
+    dropTrailingSeparators(home);
+    return home;
+}
+
+// The value of `name` in user-dirs.dirs, with its leading "$HOME" expanded;
+// empty when the file or the line is missing. The file is shell syntax, but
+// only the form xdg-user-dirs writes is read: NAME="$HOME/..." or "/...".
+std::string userDirsEntry(const std::string& name, const std::string& home) {
+    std::string config = environmentPath("XDG_CONFIG_HOME");
+    if (config.empty()) config = home + "/.config";
+    std::ifstream file(config + "/user-dirs.dirs");
+    const std::string prefix = name + "=\"";
+    for (std::string line; std::getline(file, line);) {
+        if (!line.starts_with(prefix) || line.size() < prefix.size() + 1 || line.back() != '"') continue;
+        std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+        if (value.starts_with("$HOME")) value = home + value.substr(5);
+        if (value.empty() || value.front() != '/' || value.find('$') != std::string::npos) return {};
+        return value;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::uint32_t localAppDataFolder(std::string& out) {
@@ -42,6 +68,17 @@ std::uint32_t localAppDataFolder(std::string& out) {
         dropTrailingSeparators(home);
         folder = home + "/.local/share";
     }
+    dropTrailingSeparators(folder);
+    out = folder;
+    return kErrorSuccess;
+}
+
+std::uint32_t userFolder(UserFolder which, std::string& out) {
+    const std::string home = homeFolder();
+    if (home.empty()) return kErrorPathNotFound;
+    const bool downloads = which == UserFolder::Downloads;
+    std::string folder = userDirsEntry(downloads ? "XDG_DOWNLOAD_DIR" : "XDG_DESKTOP_DIR", home);
+    if (folder.empty()) folder = home + (downloads ? "/Downloads" : "/Desktop");
     dropTrailingSeparators(folder);
     out = folder;
     return kErrorSuccess;

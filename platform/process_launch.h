@@ -24,4 +24,9 @@ std::uint32_t startProcess(const std::string& path, const std::vector<std::strin
 // 2 (file not found), 5 (access denied) or 31 (no program to open it).
 std::intptr_t shellExecute(const std::string& file, const std::vector<std::string>& arguments);
 
+// Hands an address to the desktop (xdg-open, found on PATH) as its one
+// argument, never as a file to run. The caller decides which addresses may
+// go; false when xdg-open could not be started.
+bool openWithDesktop(const std::string& address);
+
 }  // namespace quillora::platform

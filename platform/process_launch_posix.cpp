@@ -70,4 +70,8 @@ std::intptr_t shellExecute(const std::string& file, const std::vector<std::strin
     return spawn("xdg-open", true, {"xdg-open", file}) == 0 ? kShellSuccess : kShellNoAssociation;
 }
 
+bool openWithDesktop(const std::string& address) {
+    return spawn("xdg-open", true, {"xdg-open", address}) == 0;
+}
+
 }  // namespace quillora::platform

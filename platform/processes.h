@@ -19,4 +19,8 @@ std::vector<ProcessEntry> processSnapshot();
 
 int currentProcessId();
 
+// The process that started `pid` (its parent), or -1 when `pid` does not
+// run. Read from /proc/<pid>/stat.
+int parentProcessId(int pid);
+
 }  // namespace quillora::platform

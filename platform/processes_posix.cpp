@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -58,5 +59,18 @@ std::vector<ProcessEntry> processSnapshot() {
 }
 
 int currentProcessId() { return static_cast<int>(getpid()); }
+
+int parentProcessId(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The name in parentheses may hold blanks and ")": the fields after the
+    // last ")" are the state and then the parent's id.
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    char state = 0;
+    int parent = -1;
+    if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) != 2) return -1;
+    return parent;
+}
 
 }  // namespace quillora::platform

@@ -53,6 +53,10 @@ bool crashCallback(std::uint32_t code, void* first, void* /*second*/) {
     return false;
 }
 
+void reportRendererCrash() {
+    if (auto& owner = reporter()) owner->reportChildCrash("renderer");
+}
+
 void startCrashTestThread(std::chrono::milliseconds delay) {
     std::thread([delay] {
         std::this_thread::sleep_for(delay);

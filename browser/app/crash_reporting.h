@@ -28,6 +28,10 @@ void setUpCrashReporting(const LaunchOptions& options = launchOptions());
 // runtime logs that exist and the application log path. Always false.
 bool crashCallback(std::uint32_t code, void* first, void* second);
 
+// Files a report for a crashed renderer of this run, under the run mode's
+// application name and with the same log files; the run goes on. UI thread.
+void reportRendererCrash();
+
 // Starts a detached thread that hands the reporter a test fault (an access
 // violation of this process) after `delay`.
 void startCrashTestThread(std::chrono::milliseconds delay = std::chrono::seconds(10));

@@ -42,6 +42,16 @@ void HttpServer::serve() {
     }
 }
 
+std::vector<std::string> HttpServer::targets() const {
+    std::lock_guard lock(mutex_);
+    return targets_;
+}
+
+void HttpServer::forgetTargets() {
+    std::lock_guard lock(mutex_);
+    targets_.clear();
+}
+
 void HttpServer::answer(int connection) {
     std::string request;
     char buffer[4096];
@@ -56,7 +66,11 @@ void HttpServer::answer(int connection) {
     Answer found{404, "not found", "text/plain"};
     {
         std::lock_guard lock(mutex_);
-        if (auto it = routes_.find(path); it != routes_.end()) found = it->second;
+        targets_.push_back(path);
+        // A route of the whole target first, else of its path alone.
+        auto it = routes_.find(path);
+        if (it == routes_.end()) it = routes_.find(path.substr(0, path.find('?')));
+        if (it != routes_.end()) found = it->second;
     }
     const std::string response = "HTTP/1.1 " + std::to_string(found.status) + " X\r\nContent-Type: " +
                                  found.contentType + "\r\nContent-Length: " +

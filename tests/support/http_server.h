@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quillora::testing {
 
@@ -25,6 +26,9 @@ public:
     // "http://127.0.0.1:PORT"
     std::string origin() const;
     int requestCount() const { return requests_.load(); }
+    // The request targets (path and query) received so far, in order.
+    std::vector<std::string> targets() const;
+    void forgetTargets();
 
 private:
     struct Answer {
@@ -37,8 +41,9 @@ private:
     int listener_ = -1;
     int port_ = 0;
     std::atomic<int> requests_{0};
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::map<std::string, Answer> routes_;
+    std::vector<std::string> targets_;
     std::thread thread_;
 };
 

@@ -59,7 +59,11 @@ XServer::XServer(Layout layout) {
     if (const char* current = std::getenv("DISPLAY")) hadDisplay_ = true, previousDisplay_ = current;
     char pattern[] = "/tmp/quillora-x-XXXXXX";
     if (mkdtemp(pattern) != nullptr) folder_ = pattern;
-    layout == Layout::OneMonitor ? startXvfb() : startXorg();
+    if (layout == Layout::TwoMonitors) {
+        startXorg();
+    } else {
+        startXvfb(layout == Layout::OneLargeMonitor ? "1920x1080x24" : "1280x800x24");
+    }
     if (running()) setenv("DISPLAY", display_.c_str(), 1);
 }
 
@@ -92,10 +96,10 @@ std::string XServer::readDisplay(int fd) {
     return number.empty() ? std::string() : ":" + number;
 }
 
-void XServer::startXvfb() {
+void XServer::startXvfb(const char* screen) {
     int fds[2];
     if (pipe(fds) != 0) return;
-    pid_ = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten",
+    pid_ = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
                   "tcp", "-fbdir", folder_},
                  fds[1]);
     close(fds[1]);

@@ -1,5 +1,6 @@
-// A private X server for one test: Xvfb with one monitor, or Xorg with the
-// dummy driver and two 1024 x 768 monitors side by side. The display number
+// A private X server for one test: Xvfb with one 1280 x 800 or 1920 x 1080
+// monitor, or Xorg with the dummy driver and two 1024 x 768 monitors side by
+// side. The display number
 // is one the server found free; DISPLAY is set for the test's lifetime.
 //
 // Used on the test's main thread only.
@@ -13,7 +14,7 @@ namespace quillora::testing {
 
 class XServer {
 public:
-    enum class Layout { OneMonitor, TwoMonitors };
+    enum class Layout { OneMonitor, OneLargeMonitor, TwoMonitors };
 
     explicit XServer(Layout layout = Layout::OneMonitor);
     ~XServer();
@@ -30,7 +31,7 @@ public:
     int run(const std::string& command) const;
 
 private:
-    void startXvfb();
+    void startXvfb(const char* screen);
     void startXorg();
     std::string readDisplay(int fd);
 

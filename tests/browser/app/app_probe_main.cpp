@@ -39,6 +39,9 @@ void crash(const std::string& how) {
     } else if (how == "test-thread") {
         startCrashTestThread(std::chrono::milliseconds(50));
         std::this_thread::sleep_for(std::chrono::seconds(30));
+    } else if (how == "renderer") {
+        reportRendererCrash();
+        std::exit(0);
     } else if (how == "in-logger") {
         spdlog::get("app")->sinks().push_back(std::make_shared<CrashingSink>());
         appLog(LogLevel::Info, "this line crashes");

@@ -125,6 +125,22 @@ TEST_F(CrashReportingTest, TheCrashTestThreadProducesAReport) {
     EXPECT_NE(readFile(report() / "report.txt").find("exceptionCode: 0xc0000005"), std::string::npos);
 }
 
+// Chromium's renderer of a run crashed: the report carries the run's
+// identity and logs, and the program goes on.
+TEST_F(CrashReportingTest, ARendererCrashIsFiledUnderTheRunModeAndTheProgramGoesOn) {
+    fs::create_directories(logs());
+    writeFile(logs() + "/cef-screensaver.log", "runtime now");
+    const ChildResult run = crash("renderer", {"/s"});
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(report().empty());
+    const std::string identity = readFile(report() / "report.txt");
+    EXPECT_NE(identity.find("application: Quillora Screensaver\n"), std::string::npos) << identity;
+    EXPECT_NE(identity.find("flags: 0x15\n"), std::string::npos);
+    EXPECT_NE(identity.find("crashed: renderer\n"), std::string::npos);
+    EXPECT_EQ(attachments(), (std::vector<std::string>{"1-cef-screensaver.log", "2-Quillora-Player.log"}));
+    EXPECT_TRUE(fs::exists(report() / "complete"));
+}
+
 // The crash happens inside the logger, whose lock the callback then needs:
 // the watchdog ends the process instead of letting it hang.
 TEST_F(CrashReportingTest, ACallbackThatBlocksCannotHangTheProcess) {

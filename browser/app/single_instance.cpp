@@ -1,0 +1,48 @@
+#include "browser/app/single_instance.h"
+
+#include "common/processes.h"
+#include "platform/message_box.h"
+#include "platform/processes.h"
+#include "resources/browser_strings.h"
+
+namespace quillora {
+namespace {
+
+// Deeper than any chain of processes the program starts.
+constexpr int kMaxAncestors = 32;
+
+bool startedBy(int process, int ancestor, const std::function<int(int)>& parentOf) {
+    for (int depth = 0; depth < kMaxAncestors && process > 0; ++depth) {
+        if (process == ancestor) return true;
+        process = parentOf(process);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> findVisibleWindowOf(
+    int processId, const std::vector<platform::TopLevelWindow>& windows,
+    const std::function<int(int)>& parentOf) {
+    for (const auto& window : windows) {
+        if (window.visible && window.processId > 0 &&
+            startedBy(window.processId, processId, parentOf)) {
+            return window.id;
+        }
+    }
+    return std::nullopt;
+}
+
+bool anotherInstanceRuns() {
+    const int other = findProcessByName(kProgramExecutableName);
+    if (other < 0) return false;
+    const auto window =
+        findVisibleWindowOf(other, platform::topLevelWindows(), platform::parentProcessId);
+    if (window && platform::bringWindowForward(*window)) return true;
+    platform::showMessageBox(browserString(text_id::kAlreadyRunningCaption),
+                             browserString(text_id::kAlreadyRunningText),
+                             platform::MessageBoxIcon::Warning);
+    return true;
+}
+
+}  // namespace quillora

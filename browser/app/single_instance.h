@@ -1,0 +1,37 @@
+// Keeps a second configurator from starting. When another process of the
+// program runs, its first visible window is brought to the front and given
+// the focus; when it has none, the "already running" box is shown.
+//
+// "Its window": Chromium draws the program's windows, so a window belongs to
+// a process when the process named in it (_NET_WM_PID) is that process or
+// one it started. "Visible": mapped and on the screen; the player's and
+// configurator's windows wait off-screen until their page loaded, and do
+// not count until then.
+//
+// Called once on the main thread, before logging starts: it writes no log.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/desktop_windows.h"
+
+namespace quillora {
+
+// The program's executable name as the process list shows it.
+inline constexpr const char* kProgramExecutableName = "Quillora";
+
+// The first visible window, in the order given, that belongs to `processId`
+// or to a process it started (`parentOf` gives a process's parent, -1 when
+// it has none).
+std::optional<std::uint64_t> findVisibleWindowOf(
+    int processId, const std::vector<platform::TopLevelWindow>& windows,
+    const std::function<int(int)>& parentOf);
+
+// True when another process of the program runs: its window was brought
+// forward or the box was shown, and this process is to end with code 0.
+bool anotherInstanceRuns();
+
+}  // namespace quillora

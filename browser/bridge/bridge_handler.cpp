@@ -1,0 +1,103 @@
+#include "browser/bridge/bridge_handler.h"
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "browser/app/content_server.h"
+#include "browser/bridge/machine_facts.h"
+#include "browser/bridge/update_checks.h"
+#include "browser/bridge/user_defaults.h"
+#include "browser/local/assistant_notifier.h"
+
+namespace quillora {
+namespace {
+
+using runtime::V8ValueList;
+using runtime::V8ValueRef;
+
+struct BridgeFunction {
+    std::size_t argumentCount;
+    // The result; null means undefined.
+    std::function<V8ValueRef(const V8ValueList&)> run;
+};
+
+V8ValueRef notify(std::int32_t kind, const V8ValueList& arguments) {
+    // The page has no use for a failure: the assistant may simply not run.
+    (void)AssistantNotifier().notify(kind, arguments[0]->GetBoolValue());
+    return nullptr;
+}
+
+const BridgeFunction* findFunction(const std::string& name) {
+    static const std::map<std::string, BridgeFunction, std::less<>> functions = {
+        {"userDefaultsValueForKey",
+         {1,
+          [](const V8ValueList& a) {
+              return runtime::V8Value::CreateString(readUserDefault(a[0]->GetStringValue()));
+          }}},
+        {"setUserDefaultsValue",
+         {2,
+          [](const V8ValueList& a) -> V8ValueRef {
+              writeUserDefault(a[1]->GetStringValue(), a[0]->GetStringValue());
+              return nullptr;
+          }}},
+        {"updateKnownNewestClient",
+         {1,
+          [](const V8ValueList& a) -> V8ValueRef {
+              writeUserDefault("KnownNewestClient", a[0]->GetStringValue());
+              return nullptr;
+          }}},
+        {"updateKnownNewestContent",
+         {1,
+          [](const V8ValueList& a) -> V8ValueRef {
+              writeUserDefault("KnownNewestContent", a[0]->GetStringValue());
+              return nullptr;
+          }}},
+        {"notifyNewClient",
+         {1, [](const V8ValueList& a) { return notify(AssistantNotifier::kNewClient, a); }}},
+        {"notifyNewContent",
+         {1, [](const V8ValueList& a) { return notify(AssistantNotifier::kNewContent, a); }}},
+        // Debug output: there is no debugger to receive it, so it goes where
+        // a developer running the program looks.
+        {"log",
+         {1,
+          [](const V8ValueList& a) -> V8ValueRef {
+              std::fprintf(stderr, "%s\n", a[0]->GetStringValue().c_str());
+              return nullptr;
+          }}},
+    };
+    const auto found = functions.find(name);
+    return found == functions.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+bool BridgeHandler::Execute(const std::string& name, V8ValueRef, const V8ValueList& arguments,
+                            V8ValueRef& retval, std::string& exception) {
+    const BridgeFunction* function = findFunction(name);
+    if (function == nullptr) return false;
+    if (arguments.size() != function->argumentCount) {
+        exception = "Incorrect number of arguments";
+        return true;
+    }
+    retval = function->run(arguments);
+    return true;
+}
+
+V8ValueRef createBridgeObject(std::shared_ptr<BridgeHandler> handler) {
+    const V8ValueRef bridge = runtime::V8Value::CreateObject();
+    for (const char* name : kBridgeFunctionNames) {
+        bridge->SetValue(name, runtime::V8Value::CreateFunction(name, handler),
+                         runtime::V8_PROPERTY_ATTRIBUTE_NONE);
+    }
+    bridge->SetValue("appCastUrl", runtime::V8Value::CreateString(appcastAddress()),
+                     runtime::V8_PROPERTY_ATTRIBUTE_NONE);
+    bridge->SetValue("clientVersion", runtime::V8Value::CreateString(clientVersionText()),
+                     runtime::V8_PROPERTY_ATTRIBUTE_NONE);
+    bridge->SetValue("updatesJsonUrl",
+                     runtime::V8Value::CreateString(contentServerAddress(kContentUpdatesPath)),
+                     runtime::V8_PROPERTY_ATTRIBUTE_NONE);
+    return bridge;
+}
+
+}  // namespace quillora

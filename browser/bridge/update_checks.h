@@ -1,0 +1,31 @@
+// Setting the update checker up for a configurator window and cleaning it up
+// at the end of the run. The checker's callbacks go to the process-wide
+// UpdateHold.
+//
+// Called on the UI thread: the set-up from the window set-up of every
+// configurator window (pop-ups included), the clean-up from the end of the
+// browser process.
+#pragma once
+
+#include <memory>
+
+#include "browser/app/launch_options.h"
+#include "browser/bridge/update_hold.h"
+
+namespace quillora {
+
+inline constexpr const char* kUpdateCompany = "Orvane Games";
+inline constexpr const char* kUpdateApplication = "Quillora";
+inline constexpr int kUpdateCheckIntervalSeconds = 3600;
+
+// The appcast feed on the content server; pages are shown the same address.
+std::string appcastAddress();
+
+// Appcast, details, interval, the four callbacks, then the checker starts.
+// `client` becomes the client that a found update holds.
+void setUpUpdateChecker(std::weak_ptr<KeepAliveClient> client);
+
+// Stops the checker in the configurator; the player never started it.
+void cleanUpUpdateChecker(RunMode mode);
+
+}  // namespace quillora

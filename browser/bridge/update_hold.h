@@ -1,0 +1,55 @@
+// The update hold: while the update checker has found an update and its
+// question is open, the browser client holds the keep-alive token
+// "WinSparkle", so closing the last window does not end the program; a
+// cancel or an error releases it, a shutdown request releases it and closes
+// every window.
+//
+// One process-wide instance (instance(), kept until exit); tests make their
+// own. The checker calls the three entry points on its own thread; each posts
+// itself to the UI thread, so the hold is read and changed there only and
+// needs no lock. An instance must outlive the tasks it posted.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace quillora {
+
+inline constexpr const char* kUpdateKeepAliveName = "WinSparkle";
+
+// What the hold needs of the browser client.
+class KeepAliveClient {
+  public:
+    virtual ~KeepAliveClient() = default;
+    virtual void addKeepAlive(const std::string& name) = 0;
+    virtual void releaseKeepAlive(const std::string& name) = 0;
+    virtual void closeAllBrowsers(bool force) = 0;
+};
+
+class UpdateHold {
+  public:
+    static UpdateHold& instance();
+
+    // The client a found update holds; kept weakly, so a client that is gone
+    // is never held. UI thread.
+    void setClient(std::weak_ptr<KeepAliveClient> client);
+
+    // The checker's callbacks: found, cancelled or failed, shut down for the
+    // update. Any thread.
+    void onUpdateFound();
+    void onUpdateReleased();
+    void onShutdownRequest();
+
+    // UI thread.
+    bool held() const { return hold_ != nullptr; }
+
+  private:
+    // True when the call went on to the UI thread instead of running here.
+    bool postedToUi(void (UpdateHold::*method)());
+
+    std::weak_ptr<KeepAliveClient> client_;
+    std::shared_ptr<KeepAliveClient> hold_;
+};
+
+}  // namespace quillora

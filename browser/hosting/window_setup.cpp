@@ -1,0 +1,24 @@
+#include "browser/hosting/window_setup.h"
+
+#include "browser/bridge/update_checks.h"
+#include "browser/hosting/player_windows.h"
+#include "runtime/input_hooks.h"
+
+namespace quillora {
+
+void setUpWindow(const runtime::BrowserRef& browser, RunMode mode) {
+    if (mode == RunMode::Screensaver) {
+        // A pair per window, as every player window of the thread gets one;
+        // the newest pair sees an event first.
+        runtime::SetMouseHook([](const runtime::MouseEvent& event) {
+            return PlayerWindows::instance().mouseHook(event);
+        });
+        runtime::SetKeyboardHook([](const runtime::KeyEvent& event) {
+            return PlayerWindows::instance().keyboardHook(event);
+        });
+        return;
+    }
+    setUpUpdateChecker(std::dynamic_pointer_cast<KeepAliveClient>(browser->GetHost()->GetClient()));
+}
+
+}  // namespace quillora

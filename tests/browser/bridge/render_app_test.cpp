@@ -1,0 +1,154 @@
+#include "browser/bridge/render_app.h"
+
+#include <gtest/gtest.h>
+
+#include "browser/bridge/user_defaults.h"
+#include "tests/support/registry_sandbox.h"
+#include "tests/support/temp_folder.h"
+
+namespace quillora {
+namespace {
+
+using runtime::V8Value;
+using runtime::V8ValueList;
+using runtime::V8ValueRef;
+
+struct CallResult {
+    bool handled = false;
+    V8ValueRef value;
+    std::string exception;
+};
+
+// A page context with the bindings in it, called the way the page bridge
+// calls them.
+class RenderAppTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app->OnWebKitInitialized();
+        app->OnContextCreated(browser, frame, context);
+    }
+    V8ValueRef global() const { return context->GetGlobal(); }
+    CallResult call(const V8ValueRef& function, const V8ValueList& arguments) {
+        CallResult result;
+        result.handled = function->GetFunctionHandler()->Execute(
+            function->GetFunctionName(), nullptr, arguments, result.value, result.exception);
+        return result;
+    }
+    CallResult bridge(const std::string& name, const V8ValueList& arguments) {
+        return call(global()->GetValue("SSBridge")->GetValue(name), arguments);
+    }
+    CallResult globalFunction(const std::string& name, const V8ValueList& arguments = {}) {
+        return call(global()->GetValue(name), arguments);
+    }
+    static V8ValueRef text(const std::string& value) { return V8Value::CreateString(value); }
+
+    testing::RegistrySandbox registry;
+    std::shared_ptr<RenderApp> app = std::make_shared<RenderApp>();
+    runtime::BrowserRef browser = runtime::Browser::Make(1, false, nullptr, 0, {});
+    runtime::FrameRef frame =
+        std::make_shared<runtime::Frame>(browser, "main", "https://content.example/", true);
+    runtime::V8ContextRef context = std::make_shared<runtime::V8Context>(1, browser, frame);
+};
+
+TEST_F(RenderAppTest, EveryContextGetsTheBridgeTheGlobalFunctionsAndTheRouter) {
+    EXPECT_EQ(
+        global()->GetKeys(),
+        (std::vector<std::string>{
+            "cefQuery", "cefQueryCancel", "SSBridge", "RirUzuzezUriziCloseConfigurator",
+            "RirUzuzezUriziOSLanguage", "RirUzuzezUriziClientVersion", "RirUzuzezUriziAppCastUrl",
+            "RirUzuzezUriziLog", "RirUzuzezUriziOpenUrl", "RirUzuzezUriziCapabilities"}));
+    const V8ValueRef ssBridge = global()->GetValue("SSBridge");
+    EXPECT_EQ(ssBridge->GetKeys(),
+              (std::vector<std::string>{"userDefaultsValueForKey", "setUserDefaultsValue",
+                                        "updateKnownNewestClient", "updateKnownNewestContent",
+                                        "notifyNewClient", "notifyNewContent", "log", "appCastUrl",
+                                        "clientVersion", "updatesJsonUrl"}));
+    EXPECT_EQ(ssBridge->GetValue("clientVersion")->GetStringValue(), "W1.0.1028-beta");
+    EXPECT_TRUE(ssBridge->GetValue("appCastUrl")
+                    ->GetStringValue()
+                    .ends_with("/v2/installer/latest/appcast-win.xml"));
+    EXPECT_TRUE(ssBridge->GetValue("updatesJsonUrl")
+                    ->GetStringValue()
+                    .ends_with("/v2/latest/content/updates.json"));
+}
+
+TEST_F(RenderAppTest, UserDefaultsAreStoredValueFirstAndReadBack) {
+    EXPECT_EQ(bridge("userDefaultsValueForKey", {text("theme")}).value->GetStringValue(), "");
+    const CallResult stored = bridge("setUserDefaultsValue", {text("blue"), text("theme")});
+    EXPECT_TRUE(stored.handled);
+    EXPECT_EQ(stored.value, nullptr);  // undefined
+    EXPECT_EQ(readUserDefault("theme"), "blue");
+    EXPECT_EQ(bridge("userDefaultsValueForKey", {text("theme")}).value->GetStringValue(), "blue");
+    bridge("updateKnownNewestClient", {text("1.0.2000")});
+    bridge("updateKnownNewestContent", {text("77")});
+    EXPECT_EQ(readUserDefault("KnownNewestClient"), "1.0.2000");
+    EXPECT_EQ(readUserDefault("KnownNewestContent"), "77");
+}
+
+TEST_F(RenderAppTest, ABridgeFunctionWithTheWrongNumberOfArgumentsThrows) {
+    struct Case {
+        std::string name;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"userDefaultsValueForKey", 0},
+        {"userDefaultsValueForKey", 2},
+        {"setUserDefaultsValue", 1},
+        {"setUserDefaultsValue", 3},
+        {"updateKnownNewestClient", 0},
+        {"updateKnownNewestContent", 2},
+        {"notifyNewClient", 0},
+        {"notifyNewContent", 2},
+        {"log", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " with " + std::to_string(c.count));
+        const CallResult result = bridge(c.name, V8ValueList(c.count, text("x")));
+        EXPECT_TRUE(result.handled);
+        EXPECT_EQ(result.exception, "Incorrect number of arguments");
+    }
+    EXPECT_EQ(readUserDefault("x"), "");
+}
+
+TEST_F(RenderAppTest, GlobalFunctionsAnswerTheMachineFactsAndCheckTheirArguments) {
+    {
+        testing::ScopedEnv windows7("QUILLORA_OS_VERSION", "6.1");
+        EXPECT_EQ(globalFunction("RirUzuzezUriziCapabilities").value->GetIntValue(), 751);
+    }
+    EXPECT_EQ(globalFunction("RirUzuzezUriziCapabilities", {text("ignored")}).value->GetIntValue(),
+              1007);
+    EXPECT_EQ(globalFunction("RirUzuzezUriziClientVersion").value->GetStringValue(),
+              "W1.0.1028-beta");
+    EXPECT_EQ(globalFunction("RirUzuzezUriziOSLanguage").value->GetStringValue(),
+              "en_US");  // tests run in C.UTF-8
+    EXPECT_TRUE(globalFunction("RirUzuzezUriziAppCastUrl")
+                    .value->GetStringValue()
+                    .ends_with("/appcast-win.xml"));
+    EXPECT_TRUE(globalFunction("RirUzuzezUriziCloseConfigurator", {text("a"), text("b")})
+                    .value->GetBoolValue());
+    EXPECT_TRUE(globalFunction("RirUzuzezUriziOpenUrl", {text("https://example.com"), text("more")})
+                    .value->GetBoolValue());
+
+    struct Case {
+        std::string name;
+        std::string exception;
+    };
+    const Case errors[] = {
+        {"RirUzuzezUriziLog", "Invalid function call. Missing log message."},
+        {"RirUzuzezUriziOpenUrl", "Invalid function call. Missing url parameter."},
+    };
+    for (const Case& c : errors) {
+        SCOPED_TRACE(c.name);
+        const CallResult result = globalFunction(c.name);
+        EXPECT_TRUE(result.handled);
+        EXPECT_EQ(result.exception, c.exception);
+        EXPECT_FALSE(result.value->GetBoolValue());
+    }
+    const CallResult logged = globalFunction("RirUzuzezUriziLog", {text("hello")});
+    EXPECT_TRUE(logged.handled);
+    EXPECT_TRUE(logged.exception.empty());
+    EXPECT_EQ(logged.value, nullptr);
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,56 @@
+#include "tests/browser/hosting/browser_client_fixture.h"
+
+#include <algorithm>
+
+namespace quillora::testing {
+
+BrowserClient::Effects BrowserClientFixture::recordingEffects() {
+    auto id = [](const runtime::BrowserRef& browser) {
+        return std::to_string(browser->GetIdentifier());
+    };
+    BrowserClient::Effects recorded;
+    recorded.quitMessageLoop = [this] { effects.push_back("quit"); };
+    recorded.closeBrowser = [this, id](const runtime::BrowserRef& browser, bool force) {
+        effects.push_back("close " + id(browser) + (force ? " forced" : ""));
+    };
+    recorded.showWindow = [this, id](const runtime::BrowserRef& browser) {
+        effects.push_back("show " + id(browser));
+    };
+    recorded.loadUrl = [this](const runtime::FrameRef&, const std::string& url) {
+        effects.push_back("load " + url);
+    };
+    recorded.setUpWindow = [this, id](const runtime::BrowserRef& browser) {
+        effects.push_back("setup " + id(browser));
+    };
+    recorded.replayNotifications = [this] { effects.push_back("replay"); };
+    recorded.openUrl = [this](const std::string& url) { effects.push_back("open " + url); };
+    recorded.cleanUpUpdates = [] {};
+    recorded.reportRendererCrash = [this] { effects.push_back("crash report"); };
+    return recorded;
+}
+
+runtime::BrowserRef BrowserClientFixture::makeBrowser(int id) {
+    return runtime::Browser::Make(id, false, client, id * 100, runtime::WindowInfo{});
+}
+
+runtime::BrowserRef BrowserClientFixture::openBrowser(int id) {
+    auto browser = makeBrowser(id);
+    client->OnAfterCreated(browser);
+    return browser;
+}
+
+std::size_t BrowserClientFixture::count(const std::string& effect) const {
+    return static_cast<std::size_t>(std::count(effects.begin(), effects.end(), effect));
+}
+
+void BrowserClientFixture::resetClient() {
+    effects.clear();
+    client = std::make_shared<BrowserClient>(options, recordingEffects());
+}
+
+void BrowserClientFixture::runPostedTasks() {
+    runtime::PostTask(runtime::TID_UI, [this] { threads.quitUi(); });
+    threads.runUi();
+}
+
+}  // namespace quillora::testing

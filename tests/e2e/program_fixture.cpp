@@ -1,0 +1,158 @@
+#include "tests/e2e/program_fixture.h"
+
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/processes.h"
+
+namespace quillora::testing {
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecoded(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() + 0 && hexValue(text[i + 1]) >= 0 &&
+            hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// A window that vanished between listing and asking must not end the test.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+void ProgramFixture::SetUp() {
+    ASSERT_TRUE(x_.running()) << "no X server";
+    for (const char* folder : {"data", "config", "registry", "run", "bin"}) {
+        std::filesystem::create_directories(home_ / folder);
+    }
+    ::chmod((home_ / "run").c_str(), 0700);
+}
+
+std::unique_ptr<BackgroundProcess> ProgramFixture::start(
+    const std::vector<std::string>& arguments,
+    const std::map<std::string, std::optional<std::string>>& extra) {
+    std::map<std::string, std::optional<std::string>> environment = {
+        {"HOME", home_.path()},
+        {"XDG_DATA_HOME", home_ / "data"},
+        {"XDG_CONFIG_HOME", home_ / "config"},
+        {"XDG_RUNTIME_DIR", home_ / "run"},
+        {"QUILLORA_REGISTRY_DIR", home_ / "registry"},
+        {"QUILLORA_CONTENT_SERVER", content_.origin()},
+        {"QUILLORA_SYSLOG_SOCKET", home_ / "no-syslog"},
+        {"QUILLORA_MESSAGE_BOX_TIMEOUT", "1"},
+        {"DISPLAY", x_.display()},
+    };
+    for (const auto& [name, value] : extra) environment[name] = value;
+    std::vector<std::string> argv{QUILLORA_PROGRAM};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return std::make_unique<BackgroundProcess>(QUILLORA_PROGRAM, argv, environment,
+                                               home_ / "stderr.txt");
+}
+
+std::optional<std::string> ProgramFixture::waitForReport(const std::string& name,
+                                                         std::chrono::milliseconds timeout) {
+    const std::string prefix = "/report/" + name + "?";
+    std::optional<std::string> found;
+    eventually(
+        [&] {
+            for (const auto& target : content_.targets()) {
+                if (target.starts_with(prefix)) {
+                    found = percentDecoded(target.substr(prefix.size()));
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+    return found;
+}
+
+std::string ProgramFixture::appLog(const std::string& mode) const {
+    return readFile(dataFolder() + "/Logs/Quillora-" + (mode == "Screensaver" ? "Player" : mode) +
+                    ".log");
+}
+
+bool ProgramFixture::waitForLogLine(const std::string& line, const std::string& mode) {
+    return eventually([&] { return appLog(mode).find(line) != std::string::npos; },
+                      std::chrono::seconds(60));
+}
+
+std::vector<WindowRect> windowsInSight() {
+    std::vector<WindowRect> rects;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return rects;
+    XSetErrorHandler(ignoreXErrors);
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable)
+                continue;
+            if (a.x + a.width <= 0 || a.y + a.height <= 0 || a.x >= width || a.y >= height ||
+                a.width < 50)
+                continue;
+            rects.emplace_back(a.x, a.y, a.width, a.height);
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XCloseDisplay(display);
+    std::sort(rects.begin(), rects.end());
+    return rects;
+}
+
+std::vector<int> descendantsOf(int pid) {
+    std::vector<int> found{pid};
+    const auto processes = platform::processSnapshot();
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& process : processes) {
+            if (std::find(found.begin(), found.end(), process.pid) != found.end()) continue;
+            const int parent = platform::parentProcessId(process.pid);
+            if (std::find(found.begin(), found.end(), parent) != found.end()) {
+                found.push_back(process.pid);
+                grew = true;
+            }
+        }
+    }
+    found.erase(found.begin());
+    return found;
+}
+
+bool processRuns(int pid) {
+    std::string state = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = state.rfind(')');
+    return close != std::string::npos && close + 2 < state.size() && state[close + 2] != 'Z';
+}
+
+std::string reportScript(const std::string& origin) {
+    // An image request reaches the server from any page, file pages included.
+    return "<script>function report(name, value) {"
+           " new Image().src = '" +
+           origin +
+           "/report/' + name + '?' + encodeURIComponent(JSON.stringify(value));"
+           " }</script>";
+}
+
+}  // namespace quillora::testing
