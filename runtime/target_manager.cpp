@@ -196,7 +196,8 @@ void TargetManager::setUpPage(const std::string& sessionId, const std::string& t
 
 void TargetManager::prepareSession(const std::string& sessionId, const std::string& browserTargetId) {
     connection_.send("Page.enable", json::object(), sessionId);
-    connection_.send("Network.enable", json::object(), sessionId);
+    // Bodies are never asked for: Chromium need not keep copies of them.
+    connection_.send("Network.enable", {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}}, sessionId);
     connection_.send("Runtime.addBinding", {{"name", bridgeKey_}}, sessionId);
     connection_.send("Runtime.enable", json::object(), sessionId);
     connection_.send("Page.addScriptToEvaluateOnNewDocument",
