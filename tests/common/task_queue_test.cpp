@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
 namespace quillora {
 namespace {
 
@@ -26,6 +29,45 @@ TEST(TaskQueueTest, TakeWaitsForAPostFromAnotherThread) {
     ASSERT_TRUE(task.has_value());
     (*task)();
     EXPECT_EQ(value, 7);
+}
+
+// The way a loop that also waits on file descriptors runs the queue.
+TEST(TaskQueueTest, DueTasksComeInPostingOrderAndDelayedOnesWhenDue) {
+    using std::chrono::milliseconds;
+    TaskQueue queue;
+    std::string order;
+    const auto start = Clock::now();
+    queue.post([&] { order += "late "; }, milliseconds(50));
+    queue.post([&] { order += "a "; });
+    queue.post([&] { order += "soon "; }, milliseconds(10));
+    queue.post([&] { order += "b "; });
+    for (auto& task : queue.takeDue(start + milliseconds(1))) task();
+    EXPECT_EQ(order, "a b ");
+    EXPECT_LE(queue.timeUntilNext(start + milliseconds(1)).value(), milliseconds(10));
+    for (auto& task : queue.takeDue(start + milliseconds(60))) task();
+    EXPECT_EQ(order, "a b soon late ");
+    EXPECT_FALSE(queue.timeUntilNext(start).has_value());
+}
+
+// The way a thread that only runs tasks takes them: a delayed task waits
+// for its time, immediate ones posted after it go first.
+TEST(TaskQueueTest, TakeHandsOutDelayedTasksAfterTheImmediateOnes) {
+    TaskQueue queue;
+    std::string order;
+    queue.post([&] { order += "later "; }, std::chrono::milliseconds(20));
+    queue.post([&] { order += "now "; });
+    for (int i = 0; i < 2; ++i) (*queue.take())();
+    EXPECT_EQ(order, "now later ");
+}
+
+TEST(TaskQueueTest, StopHandsOutDelayedTasksAtOnce) {
+    TaskQueue queue;
+    int ran = 0;
+    queue.post([&] { ++ran; }, std::chrono::hours(1));
+    queue.stop();
+    EXPECT_EQ(queue.takeDue(Clock::now()).size(), 1u);
+    queue.post([&] { ++ran; }, std::chrono::hours(1));  // refused
+    EXPECT_FALSE(queue.take().has_value());
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include "runtime/event_loop.h"
-#include "runtime/task_queue.h"
 #include "runtime/threads.h"
 
 #include <gtest/gtest.h>
@@ -10,32 +9,6 @@ namespace quillora::runtime {
 namespace {
 
 using std::chrono::milliseconds;
-
-TEST(TaskQueueTest, DueTasksRunInPostingOrderAndDelayedOnesWait) {
-    TaskQueue queue;
-    std::string order;
-    const auto start = Clock::now();
-    queue.post([&] { order += "late "; }, milliseconds(50));
-    queue.post([&] { order += "a "; });
-    queue.post([&] { order += "soon "; }, milliseconds(10));
-    queue.post([&] { order += "b "; });
-    for (auto& task : queue.takeDue(start + milliseconds(1))) task();
-    EXPECT_EQ(order, "a b ");
-    EXPECT_LE(queue.timeUntilNext(start + milliseconds(1)).value(), milliseconds(10));
-    for (auto& task : queue.takeDue(start + milliseconds(60))) task();
-    EXPECT_EQ(order, "a b soon late ");
-    EXPECT_FALSE(queue.timeUntilNext(start).has_value());
-}
-
-TEST(TaskQueueTest, AClosedQueueRefusesAndDropsTasks) {
-    TaskQueue queue;
-    int ran = 0;
-    ASSERT_TRUE(queue.post([&] { ++ran; }));
-    queue.close();
-    EXPECT_FALSE(queue.post([&] { ++ran; }));
-    EXPECT_TRUE(queue.takeDue(Clock::now() + milliseconds(1)).empty());
-    EXPECT_EQ(ran, 0);
-}
 
 TEST(EventLoopTest, TasksPostedFromOtherThreadsRunOnTheLoopUntilQuit) {
     EventLoop loop;
