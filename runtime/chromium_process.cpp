@@ -81,7 +81,7 @@ ErrorCode ChromiumProcess::start(const std::vector<std::string>& argv, const std
     if (argv.empty()) return error::kBadArguments;
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return error::kFailure;
-    // Large answers (a body of megabytes, base64 in JSON) cross the pipe in
+    // Large answers (a response body of megabytes) cross the pipe in
     // big pieces: fewer wake-ups on both sides. The kernel caps the size at
     // net.core.wmem_max; a smaller buffer only costs speed.
     for (const int end : sockets) {

@@ -425,14 +425,14 @@ void TargetManager::onBridgeRequest(const json& params) {
 }
 
 void TargetManager::fulfill(const std::string& requestId, int status, const std::string& body) {
-    connection_.send("Fetch.fulfillRequest",
-                     {{"requestId", requestId},
-                      {"responseCode", status},
-                      {"responseHeaders",
-                       json::array({{{"name", "Content-Type"}, {"value", "application/json"}},
-                                    {{"name", "Access-Control-Allow-Origin"}, {"value", "*"}},
-                                    {{"name", "Cache-Control"}, {"value", "no-store"}}})},
-                      {"body", base64Encode(body)}});
+    connection_.sendWithBinary("Fetch.fulfillRequest",
+                               {{"requestId", requestId},
+                                {"responseCode", status},
+                                {"responseHeaders",
+                                 json::array({{{"name", "Content-Type"}, {"value", "application/json"}},
+                                              {{"name", "Access-Control-Allow-Origin"}, {"value", "*"}},
+                                              {{"name", "Cache-Control"}, {"value", "no-store"}}})}},
+                               "body", body);
 }
 
 void TargetManager::createBrowser(const WindowInfo& info, std::shared_ptr<Client> client, const std::string& url) {

@@ -6,6 +6,7 @@
 #include "runtime/request_interceptor.h"
 
 #include "runtime/base64.h"
+#include "runtime/cbor_codec.h"
 #include "runtime/pipe_framer.h"
 #include "runtime/threads.h"
 
@@ -139,7 +140,7 @@ protected:
             const ssize_t got = read(sockets_[1], buffer, sizeof buffer);
             if (got <= 0) return json();
             for (auto& message : framer_.feed(std::string_view(buffer, static_cast<std::size_t>(got)))) {
-                messages_.push_back(json::parse(message));
+                messages_.push_back(cbor::decode(message));
             }
         }
         json next = messages_.front();
@@ -155,13 +156,12 @@ protected:
     }
 
     void reply(const json& to, json result) {
-        const std::string text = PipeFramer::frame(json{{"id", to["id"]}, {"result", std::move(result)}}.dump());
+        const std::string text = cbor::encode(json{{"id", to["id"]}, {"result", std::move(result)}});
         ASSERT_EQ(write(sockets_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
     }
 
     void replyError(const json& to, const std::string& message) {
-        const std::string text =
-            PipeFramer::frame(json{{"id", to["id"]}, {"error", {{"code", -32602}, {"message", message}}}}.dump());
+        const std::string text = cbor::encode(json{{"id", to["id"]}, {"error", {{"code", -32602}, {"message", message}}}});
         ASSERT_EQ(write(sockets_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
     }
 
