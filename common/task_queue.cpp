@@ -1,24 +1,67 @@
 #include "common/task_queue.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 namespace quillora {
 
-bool TaskQueue::post(Task task) {
+TaskQueue::TaskQueue() : wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+TaskQueue::~TaskQueue() {
+    if (wakeFd_ >= 0) close(wakeFd_);
+}
+
+bool TaskQueue::post(Task task, std::chrono::milliseconds delay) {
     {
         std::lock_guard guard(lock_);
         if (stopped_) return false;
-        tasks_.push_back(std::move(task));
+        const Clock::time_point due = Clock::now() + std::max(delay, std::chrono::milliseconds(0));
+        tasks_.emplace(Key{due, nextSequence_++}, std::move(task));
     }
     wakeUp_.notify_one();
+    wake();
     return true;
 }
 
 std::optional<Task> TaskQueue::take() {
     std::unique_lock guard(lock_);
-    wakeUp_.wait(guard, [this] { return stopped_ || !tasks_.empty(); });
+    for (;;) {
+        if (tasks_.empty()) {
+            if (stopped_) return std::nullopt;
+            wakeUp_.wait(guard);
+            continue;
+        }
+        const auto first = tasks_.begin();
+        const Clock::time_point due = first->first.first;
+        if (stopped_ || due <= Clock::now()) {
+            Task task = std::move(first->second);
+            tasks_.erase(first);
+            return task;
+        }
+        wakeUp_.wait_until(guard, due);
+    }
+}
+
+std::vector<Task> TaskQueue::takeDue(Clock::time_point now) {
+    std::uint64_t counter = 0;
+    [[maybe_unused]] const ssize_t drained = read(wakeFd_, &counter, sizeof counter);
+    std::vector<Task> due;
+    std::lock_guard guard(lock_);
+    while (!tasks_.empty() && (stopped_ || tasks_.begin()->first.first <= now)) {
+        due.push_back(std::move(tasks_.begin()->second));
+        tasks_.erase(tasks_.begin());
+    }
+    return due;
+}
+
+std::optional<std::chrono::milliseconds> TaskQueue::timeUntilNext(Clock::time_point now) const {
+    std::lock_guard guard(lock_);
     if (tasks_.empty()) return std::nullopt;
-    Task task = std::move(tasks_.front());
-    tasks_.pop_front();
-    return task;
+    const Clock::time_point next = tasks_.begin()->first.first;
+    if (next <= now) return std::chrono::milliseconds(0);
+    return std::chrono::ceil<std::chrono::milliseconds>(next - now);
 }
 
 void TaskQueue::stop() {
@@ -27,6 +70,12 @@ void TaskQueue::stop() {
         stopped_ = true;
     }
     wakeUp_.notify_all();
+    wake();
+}
+
+void TaskQueue::wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wakeFd_, &one, sizeof one);
 }
 
 }  // namespace quillora

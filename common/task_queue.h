@@ -1,45 +1,74 @@
-// A first-in-first-out queue of tasks shared by the threads that run them and
-// the threads that post to them: the worker pool of the local hosts and the
-// runtime's own task threads.
+// A queue of tasks for the threads that run them and the threads that post
+// to them: the runtime's UI, IO and RENDERER loops, the runtime's task
+// threads and the worker pools of the local hosts. Immediate tasks run in
+// posting order, delayed ones by due time (posting order among equal times).
 //
-// Any thread may post; the threads that run the queue call take() in a loop.
-// The queue owns its lock and hands out nothing it guards. Whoever runs the
-// threads owns the queue (often through a shared_ptr, so that late posters
-// holding a weak reference find it stopped instead of gone).
+// Two ways to run it: take() blocks until a task is due (threads that only
+// run tasks, one or several on the same queue); takeDue() with wakeFd() and
+// timeUntilNext() serves a loop that also waits on file descriptors (the
+// eventfd is readable while tasks may be due).
+//
+// Any thread may post. The queue owns its lock and hands out nothing it
+// guards. Whoever runs the threads owns the queue (often through a
+// shared_ptr, so that late posters holding a weak reference find it stopped
+// instead of gone).
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
-#include <deque>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace quillora {
 
 using Task = std::function<void()>;
+using Clock = std::chrono::steady_clock;
 
 class TaskQueue {
 public:
-    TaskQueue() = default;
+    TaskQueue();
+    ~TaskQueue();
     TaskQueue(const TaskQueue&) = delete;
     TaskQueue& operator=(const TaskQueue&) = delete;
 
-    // Adds the task at the back and wakes one waiting runner; false (and the
-    // task dropped) once stop() was called.
-    bool post(Task task);
+    // Queues `task` to run no earlier than `delay` from now and wakes a
+    // runner; false (and the task dropped) once stop() was called.
+    bool post(Task task, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
 
-    // Waits for the front task and removes it. After stop() the remaining
-    // tasks are still handed out; then every call answers std::nullopt.
+    // Waits for the first task to be due and removes it. After stop() the
+    // remaining tasks are handed out at once; then every call answers
+    // std::nullopt without waiting.
     std::optional<Task> take();
 
-    // Refuses further posts and wakes every waiting runner.
+    // Removes every task that is due at `now` (all of them once stopped), in
+    // the order they must run.
+    std::vector<Task> takeDue(Clock::time_point now);
+    // How long a loop may sleep before the next task is due; std::nullopt
+    // when no task is waiting.
+    std::optional<std::chrono::milliseconds> timeUntilNext(Clock::time_point now) const;
+    // Readable while tasks may be due; drained by takeDue.
+    int wakeFd() const { return wakeFd_; }
+
+    // Refuses further posts and wakes every runner.
     void stop();
 
 private:
-    std::mutex lock_;
+    void wake();
+
+    // By due time, then posting order.
+    using Key = std::pair<Clock::time_point, std::uint64_t>;
+
+    mutable std::mutex lock_;
     std::condition_variable wakeUp_;
-    std::deque<Task> tasks_;
+    std::map<Key, Task> tasks_;
+    std::uint64_t nextSequence_ = 0;
     bool stopped_ = false;
+    int wakeFd_ = -1;
 };
 
 }  // namespace quillora

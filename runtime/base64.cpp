@@ -17,6 +17,16 @@ constexpr std::array<std::int8_t, 256> decodeTable() {
 
 constexpr auto kDecode = decodeTable();
 
+// The two characters of every 12-bit group: one look-up per half of three
+// bytes instead of one per six bits.
+constexpr std::array<std::array<char, 2>, 4096> pairTable() {
+    std::array<std::array<char, 2>, 4096> table{};
+    for (int i = 0; i < 4096; ++i) table[i] = {kAlphabet[i >> 6], kAlphabet[i & 63]};
+    return table;
+}
+
+constexpr auto kPairs = pairTable();
+
 }  // namespace
 
 void base64Append(std::string& text, std::string_view bytes) {
@@ -27,10 +37,10 @@ void base64Append(std::string& text, std::string_view bytes) {
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
         const std::uint32_t n = std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | in[i + 2];
-        *out++ = kAlphabet[n >> 18];
-        *out++ = kAlphabet[(n >> 12) & 63];
-        *out++ = kAlphabet[(n >> 6) & 63];
-        *out++ = kAlphabet[n & 63];
+        const auto& high = kPairs[n >> 12];
+        const auto& low = kPairs[n & 4095];
+        out[0] = high[0], out[1] = high[1], out[2] = low[0], out[3] = low[1];
+        out += 4;
     }
     if (i < bytes.size()) {
         const bool two = i + 1 < bytes.size();

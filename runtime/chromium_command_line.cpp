@@ -8,7 +8,7 @@ std::vector<std::string> chromiumArguments(const ChromiumLaunch& launch, const S
                                            const CommandLine& added) {
     std::vector<std::string> argv{
         launch.program,
-        "--remote-debugging-pipe",
+        "--remote-debugging-pipe=cbor",
         "--user-data-dir=" + launch.userDataDir,
         // Without these the closed network makes Chromium retry and log.
         "--no-first-run",

@@ -17,6 +17,8 @@
 namespace quillora::runtime {
 namespace {
 
+constexpr int kPipeBufferSize = 4 * 1024 * 1024;
+
 // Runs in the forked child: only async-signal-safe calls until exec.
 [[noreturn]] void becomeChromium(pid_t parent, int pipeEnd, int output, char* const* argv) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -79,6 +81,13 @@ ErrorCode ChromiumProcess::start(const std::vector<std::string>& argv, const std
     if (argv.empty()) return error::kBadArguments;
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return error::kFailure;
+    // Large answers (a response body of megabytes) cross the pipe in
+    // big pieces: fewer wake-ups on both sides. The kernel caps the size at
+    // net.core.wmem_max; a smaller buffer only costs speed.
+    for (const int end : sockets) {
+        const int size = kPipeBufferSize;
+        setsockopt(end, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    }
     const int output = outputFile.empty()
                            ? open("/dev/null", O_WRONLY | O_CLOEXEC)
                            : open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);

@@ -1,6 +1,7 @@
 #include "runtime/devtools_connection.h"
 
 #include "common/app_log.h"
+#include "runtime/cbor_codec.h"
 
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -26,26 +27,35 @@ void DevToolsConnection::start(EventHandler onEvent, std::function<void()> onClo
 
 void DevToolsConnection::send(const std::string& method, nlohmann::json params,
                               const std::string& sessionId, Reply reply) {
-    sendText(method, params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), sessionId,
-             std::move(reply));
+    nlohmann::json message;
+    const std::int64_t id = prepare(method, std::move(params), sessionId, std::move(reply), message);
+    if (id == 0) return;
+    if (!writeAll({cbor::encode(message)})) close();
 }
 
-void DevToolsConnection::sendText(const std::string& method, std::string_view paramsText,
-                                  const std::string& sessionId, Reply reply) {
+void DevToolsConnection::sendWithBinary(const std::string& method, nlohmann::json params, const std::string& key,
+                                        std::string_view bytes, const std::string& sessionId, Reply reply) {
+    nlohmann::json message;
+    const std::int64_t id = prepare(method, std::move(params), sessionId, std::move(reply), message);
+    if (id == 0) return;
+    const cbor::Pieces pieces = cbor::encodeWithBinary(message, key, bytes.size());
+    if (!writeAll({pieces.head, bytes, pieces.tail})) close();
+}
+
+std::int64_t DevToolsConnection::prepare(const std::string& method, nlohmann::json params,
+                                         const std::string& sessionId, Reply reply, nlohmann::json& message) {
     if (!open_) {
         if (reply) {
             ProtocolError error{-1, "the browser is gone"};
             reply(nlohmann::json::object(), &error);
         }
-        return;
+        return 0;
     }
     const std::int64_t id = nextId_++;
-    std::string head = "{\"id\":" + std::to_string(id) + ",\"method\":" + nlohmann::json(method).dump();
-    if (!sessionId.empty()) head += ",\"sessionId\":" + nlohmann::json(sessionId).dump();
-    head += ",\"params\":";
-    static constexpr char kTail[] = "}";  // with the NUL that ends a message
+    message = {{"id", id}, {"method", method}, {"params", std::move(params)}};
+    if (!sessionId.empty()) message["sessionId"] = sessionId;
     if (reply) waiting_[id] = std::move(reply);
-    if (!writeAll({head, paramsText, std::string_view(kTail, sizeof kTail)})) close();
+    return id;
 }
 
 bool DevToolsConnection::writeAll(std::initializer_list<std::string_view> pieces) {
@@ -81,16 +91,20 @@ void DevToolsConnection::onReadable() {
         close();
         return;
     }
-    for (const auto& text : framer_.feed(std::string_view(buffer, static_cast<std::size_t>(got)))) {
-        dispatch(text);
+    for (const auto& bytes : framer_.feed(std::string_view(buffer, static_cast<std::size_t>(got)))) {
+        dispatch(bytes);
         if (!open_) return;
+    }
+    if (framer_.broken()) {
+        appLog(LogLevel::Error, "DevTools: the pipe carries something that is not a message; it is closed");
+        close();
     }
 }
 
-void DevToolsConnection::dispatch(const std::string& text) {
-    auto message = nlohmann::json::parse(text, nullptr, false);
+void DevToolsConnection::dispatch(const std::string& bytes) {
+    auto message = cbor::decode(bytes);
     if (message.is_discarded() || !message.is_object()) {
-        appLog(LogLevel::Warning, "DevTools: unreadable message of {} bytes", text.size());
+        appLog(LogLevel::Warning, "DevTools: unreadable message of {} bytes", bytes.size());
         return;
     }
     const std::string sessionId = message.value("sessionId", "");

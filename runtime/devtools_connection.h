@@ -1,6 +1,7 @@
-// The DevTools protocol over Chromium's pipe: commands with ids and their
-// replies, events, and flattened target sessions (a "sessionId" member on
-// commands, replies and events of an attached target).
+// The DevTools protocol over Chromium's pipe, in its binary (CBOR) form:
+// commands with ids and their replies, events, and flattened target
+// sessions (a "sessionId" member on commands, replies and events of an
+// attached target). Messages are JSON values on our side.
 //
 // Lives on the IO thread: built, used and destroyed there. Owned by the
 // runtime's browser-process state. The sockets are owned by the caller.
@@ -44,19 +45,23 @@ public:
     // After the pipe ended, `reply` runs at once with an error.
     void send(const std::string& method, nlohmann::json params = nlohmann::json::object(),
               const std::string& sessionId = {}, Reply reply = {});
-    // The same with the parameters as JSON text already: a large answer body
-    // goes onto the pipe as it is, without passing through a JSON value.
-    void sendText(const std::string& method, std::string_view paramsText, const std::string& sessionId = {},
-                  Reply reply = {});
+    // The same with one more member of `params`, `key`, holding binary data
+    // (a response body): its bytes go onto the pipe as they are, not copied
+    // into the message.
+    void sendWithBinary(const std::string& method, nlohmann::json params, const std::string& key,
+                        std::string_view bytes, const std::string& sessionId = {}, Reply reply = {});
     bool open() const { return open_; }
     // Bytes written and read so far (for measurements).
     std::uint64_t bytesWritten() const { return bytesWritten_; }
 
 private:
+    // Numbers the command and keeps its reply; 0 when the pipe is gone.
+    std::int64_t prepare(const std::string& method, nlohmann::json params, const std::string& sessionId,
+                         Reply reply, nlohmann::json& message);
     // Writes the pieces as one message; false when the pipe is broken.
     bool writeAll(std::initializer_list<std::string_view> pieces);
     void onReadable();
-    void dispatch(const std::string& text);
+    void dispatch(const std::string& bytes);
     void close();
 
     EventLoop& loop_;

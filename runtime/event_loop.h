@@ -5,7 +5,7 @@
 // run() only on the loop's own thread. Owned by the runtime's thread set.
 #pragma once
 
-#include "runtime/task_queue.h"
+#include "common/task_queue.h"
 
 #include <atomic>
 #include <functional>
@@ -32,7 +32,7 @@ public:
     void run();
     void quit();
     // Refuses later posts (used once the thread is gone).
-    void close() { queue_.close(); }
+    void close() { queue_.stop(); }
 
 private:
     void waitForWork();

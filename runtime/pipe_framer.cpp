@@ -1,16 +1,23 @@
 #include "runtime/pipe_framer.h"
 
+#include "runtime/cbor_codec.h"
+
 namespace quillora::runtime {
 
 std::vector<std::string> PipeFramer::feed(std::string_view bytes) {
-    // Search only the new bytes: the kept part holds no NUL.
-    std::size_t searchFrom = buffer_.size();
-    buffer_.append(bytes);
     std::vector<std::string> messages;
-    for (auto end = buffer_.find('\0', searchFrom); end != std::string::npos;
-         end = buffer_.find('\0', end + 1)) {
-        messages.emplace_back(buffer_, consumed_, end - consumed_);
-        consumed_ = end + 1;
+    if (broken_) return messages;
+    buffer_.append(bytes);
+    for (;;) {
+        const std::string_view rest = std::string_view(buffer_).substr(consumed_);
+        const std::size_t length = cbor::envelopeLength(rest);
+        if (length == std::string_view::npos) {
+            broken_ = true;
+            break;
+        }
+        if (length == 0 || rest.size() < length) break;
+        messages.emplace_back(rest.substr(0, length));
+        consumed_ += length;
     }
     // Compact once the consumed part dominates, so a large message that
     // arrives in many pieces is copied a bounded number of times.
@@ -19,14 +26,6 @@ std::vector<std::string> PipeFramer::feed(std::string_view bytes) {
         consumed_ = 0;
     }
     return messages;
-}
-
-std::string PipeFramer::frame(std::string_view message) {
-    std::string framed;
-    framed.reserve(message.size() + 1);
-    framed.append(message);
-    framed.push_back('\0');
-    return framed;
 }
 
 }  // namespace quillora::runtime

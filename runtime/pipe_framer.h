@@ -1,5 +1,6 @@
-// Framing of the DevTools pipe: every message is one JSON text followed by a
-// NUL byte. Bytes arrive in pieces of any size; whole messages come out.
+// Framing of the DevTools pipe: every message is one CBOR envelope (see
+// cbor_codec.h), whose header carries its length. Bytes arrive in pieces of
+// any size; whole messages come out.
 //
 // A value type used by the one reader of the pipe (the IO thread).
 #pragma once
@@ -13,16 +14,17 @@ namespace quillora::runtime {
 class PipeFramer {
 public:
     // Adds received bytes; returns the messages they complete, in order.
+    // After bytes that cannot start a message, broken() holds and nothing
+    // more comes out.
     std::vector<std::string> feed(std::string_view bytes);
     // Bytes of an unfinished message kept for the next feed.
     std::size_t pending() const { return buffer_.size() - consumed_; }
-
-    // The bytes that carry one message on the pipe.
-    static std::string frame(std::string_view message);
+    bool broken() const { return broken_; }
 
 private:
     std::string buffer_;
     std::size_t consumed_ = 0;
+    bool broken_ = false;
 };
 
 }  // namespace quillora::runtime

@@ -15,9 +15,8 @@ namespace {
 
 using nlohmann::json;
 
-// Bytes asked of ReadResponse at a time; a multiple of three, so that each
-// piece of the body is encoded on its own.
-constexpr int kReadBufferSize = 3 * 64 * 1024;
+// Bytes asked of ReadResponse at a time.
+constexpr int kReadBufferSize = 256 * 1024;
 
 std::string text(const json& object, const char* key) {
     auto found = object.find(key);
@@ -73,9 +72,9 @@ std::shared_ptr<Request> requestFrom(const json& paused, bool& uploadMissing) {
 
 }  // namespace
 
-// Writes the handler's answer straight into the parameters of
-// Fetch.fulfillRequest: the body is encoded piece by piece as it is read,
-// into text sized once when the length is known.
+// Collects the handler's answer for Fetch.fulfillRequest: ReadResponse
+// writes the body straight into one buffer, sized once when the length is
+// known, and those bytes go onto the pipe as they are.
 class RequestInterceptor::FulfillSink final : public ExchangeSink {
 public:
     FulfillSink(RequestInterceptor& owner, std::string requestId)
@@ -96,26 +95,19 @@ public:
             if (status < 300 || status > 399) status = 302;
             headers.push_back({{"name", "Location"}, {"value", redirectUrl}});
         }
-        json params{{"requestId", requestId_}, {"responseCode", status}, {"responseHeaders", std::move(headers)}};
-        if (!response.GetStatusText().empty()) params["responsePhrase"] = response.GetStatusText();
-        text_ = params.dump(-1, ' ', false, json::error_handler_t::replace);
-        text_.pop_back();  // the closing brace: the body comes first
-        if (length > 0) text_.reserve(text_.size() + 12 + (static_cast<std::size_t>(length) + 2) / 3 * 4);
-        text_ += ",\"body\":\"";
+        params_ = {{"requestId", requestId_}, {"responseCode", status}, {"responseHeaders", std::move(headers)}};
+        if (!response.GetStatusText().empty()) params_["responsePhrase"] = response.GetStatusText();
+        // Room for the whole body and one more read, which ends it.
+        if (length > 0) body_.reserve(static_cast<std::size_t>(length) + kReadBufferSize);
     }
 
     void* bodyBuffer(std::size_t size) override {
-        scratch_.resize(carry_ + size);
-        return scratch_.data() + carry_;
+        offset_ = body_.size();
+        body_.resize(offset_ + size);
+        return body_.data() + offset_;
     }
 
-    void bodyRead(std::size_t count, bool more) override {
-        const std::size_t total = carry_ + count;
-        const std::size_t whole = more ? total - total % 3 : total;
-        base64Append(text_, std::string_view(scratch_.data(), whole));
-        carry_ = total - whole;
-        if (carry_ > 0) std::memmove(scratch_.data(), scratch_.data() + whole, carry_);
-    }
+    void bodyRead(std::size_t count, bool) override { body_.resize(offset_ + count); }
 
     void finished(ExchangeOutcome outcome) override {
         DevToolsConnection& connection = owner_.connection_;
@@ -123,15 +115,16 @@ public:
         owner_.closed(id);
         switch (outcome) {
             case ExchangeOutcome::Answered:
-                text_ += "\"}";
-                connection.sendText("Fetch.fulfillRequest", text_, {},
-                                    [&connection, id](const json&, const ProtocolError* error) {
-                                        if (error == nullptr) return;
-                                        // Gone already, or an answer Chromium refuses (a bad status):
-                                        // the request must not stay paused.
-                                        appLog(LogLevel::Warning, "Fetch.fulfillRequest refused: {}", error->message);
-                                        connection.send("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Failed"}});
-                                    });
+                connection.sendWithBinary("Fetch.fulfillRequest", std::move(params_), "body", body_, {},
+                                          [&connection, id](const json&, const ProtocolError* error) {
+                                              if (error == nullptr) return;
+                                              // Gone already, or an answer Chromium refuses (a bad
+                                              // status): the request must not stay paused.
+                                              appLog(LogLevel::Warning, "Fetch.fulfillRequest refused: {}",
+                                                     error->message);
+                                              connection.send("Fetch.failRequest",
+                                                              {{"requestId", id}, {"errorReason", "Failed"}});
+                                          });
                 break;
             case ExchangeOutcome::NoHandler:
                 connection.send("Fetch.continueRequest", {{"requestId", id}});
@@ -145,9 +138,9 @@ public:
 private:
     RequestInterceptor& owner_;
     const std::string requestId_;
-    std::string text_;
-    std::vector<char> scratch_;
-    std::size_t carry_ = 0;
+    json params_;
+    std::string body_;
+    std::size_t offset_ = 0;
 };
 
 RequestInterceptor::RequestInterceptor(DevToolsConnection& connection, const SchemeHandlerRegistry& registry)

@@ -196,7 +196,8 @@ void TargetManager::setUpPage(const std::string& sessionId, const std::string& t
 
 void TargetManager::prepareSession(const std::string& sessionId, const std::string& browserTargetId) {
     connection_.send("Page.enable", json::object(), sessionId);
-    connection_.send("Network.enable", json::object(), sessionId);
+    // Bodies are never asked for: Chromium need not keep copies of them.
+    connection_.send("Network.enable", {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}}, sessionId);
     connection_.send("Runtime.addBinding", {{"name", bridgeKey_}}, sessionId);
     connection_.send("Runtime.enable", json::object(), sessionId);
     connection_.send("Page.addScriptToEvaluateOnNewDocument",
@@ -424,14 +425,14 @@ void TargetManager::onBridgeRequest(const json& params) {
 }
 
 void TargetManager::fulfill(const std::string& requestId, int status, const std::string& body) {
-    connection_.send("Fetch.fulfillRequest",
-                     {{"requestId", requestId},
-                      {"responseCode", status},
-                      {"responseHeaders",
-                       json::array({{{"name", "Content-Type"}, {"value", "application/json"}},
-                                    {{"name", "Access-Control-Allow-Origin"}, {"value", "*"}},
-                                    {{"name", "Cache-Control"}, {"value", "no-store"}}})},
-                      {"body", base64Encode(body)}});
+    connection_.sendWithBinary("Fetch.fulfillRequest",
+                               {{"requestId", requestId},
+                                {"responseCode", status},
+                                {"responseHeaders",
+                                 json::array({{{"name", "Content-Type"}, {"value", "application/json"}},
+                                              {{"name", "Access-Control-Allow-Origin"}, {"value", "*"}},
+                                              {{"name", "Cache-Control"}, {"value", "no-store"}}})}},
+                               "body", body);
 }
 
 void TargetManager::createBrowser(const WindowInfo& info, std::shared_ptr<Client> client, const std::string& url) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
 namespace quillora {
 namespace {
 
@@ -26,6 +29,47 @@ TEST(TaskQueueTest, TakeWaitsForAPostFromAnotherThread) {
     ASSERT_TRUE(task.has_value());
     (*task)();
     EXPECT_EQ(value, 7);
+}
+
+// The way a loop that also waits on file descriptors runs the queue.
+TEST(TaskQueueTest, DueTasksComeInPostingOrderAndDelayedOnesWhenDue) {
+    using std::chrono::seconds;
+    TaskQueue queue;
+    std::string order;
+    queue.post([&] { order += "late "; }, seconds(50));
+    queue.post([&] { order += "a "; });
+    queue.post([&] { order += "soon "; }, seconds(10));
+    queue.post([&] { order += "b "; });
+    // Taken after posting, so the immediate tasks are due whatever the load.
+    const auto now = Clock::now();
+    for (auto& task : queue.takeDue(now)) task();
+    EXPECT_EQ(order, "a b ");
+    EXPECT_LE(queue.timeUntilNext(now).value(), seconds(10));
+    EXPECT_GT(queue.timeUntilNext(now).value(), seconds(9));
+    for (auto& task : queue.takeDue(now + seconds(60))) task();
+    EXPECT_EQ(order, "a b soon late ");
+    EXPECT_FALSE(queue.timeUntilNext(now).has_value());
+}
+
+// The way a thread that only runs tasks takes them: a delayed task waits
+// for its time, immediate ones posted after it go first.
+TEST(TaskQueueTest, TakeHandsOutDelayedTasksAfterTheImmediateOnes) {
+    TaskQueue queue;
+    std::string order;
+    queue.post([&] { order += "later "; }, std::chrono::milliseconds(20));
+    queue.post([&] { order += "now "; });
+    for (int i = 0; i < 2; ++i) (*queue.take())();
+    EXPECT_EQ(order, "now later ");
+}
+
+TEST(TaskQueueTest, StopHandsOutDelayedTasksAtOnce) {
+    TaskQueue queue;
+    int ran = 0;
+    queue.post([&] { ++ran; }, std::chrono::hours(1));
+    queue.stop();
+    EXPECT_EQ(queue.takeDue(Clock::now()).size(), 1u);
+    queue.post([&] { ++ran; }, std::chrono::hours(1));  // refused
+    EXPECT_FALSE(queue.take().has_value());
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST(ChromiumCommandLineTest, SettingsBecomeChromiumSwitches) {
     logging.log_severity = LOGSEVERITY_VERBOSE;
     logging.remote_debugging_port = 9222;
     const std::vector<Case> cases{
-        {"defaults, not root", false, {}, {"--user-data-dir=/cache", "--remote-debugging-pipe", "--no-first-run"},
+        {"defaults, not root", false, {}, {"--user-data-dir=/cache", "--remote-debugging-pipe=cbor", "--no-first-run"},
          {"--no-sandbox", "--enable-logging", "--remote-debugging-port=9222"}},
         {"root needs the sandbox off", true, {}, {"--no-sandbox"}, {}},
         {"log file, verbose, debugging port", false, logging,

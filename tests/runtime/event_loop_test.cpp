@@ -1,5 +1,4 @@
 #include "runtime/event_loop.h"
-#include "runtime/task_queue.h"
 #include "runtime/threads.h"
 
 #include <gtest/gtest.h>
@@ -10,35 +9,6 @@ namespace quillora::runtime {
 namespace {
 
 using std::chrono::milliseconds;
-
-TEST(TaskQueueTest, DueTasksRunInPostingOrderAndDelayedOnesWait) {
-    using std::chrono::seconds;
-    TaskQueue queue;
-    std::string order;
-    queue.post([&] { order += "late "; }, seconds(50));
-    queue.post([&] { order += "a "; });
-    queue.post([&] { order += "soon "; }, seconds(10));
-    queue.post([&] { order += "b "; });
-    // Taken after posting, so the immediate tasks are due whatever the load.
-    const auto now = Clock::now();
-    for (auto& task : queue.takeDue(now)) task();
-    EXPECT_EQ(order, "a b ");
-    EXPECT_LE(queue.timeUntilNext(now).value(), seconds(10));
-    EXPECT_GT(queue.timeUntilNext(now).value(), seconds(9));
-    for (auto& task : queue.takeDue(now + seconds(60))) task();
-    EXPECT_EQ(order, "a b soon late ");
-    EXPECT_FALSE(queue.timeUntilNext(now).has_value());
-}
-
-TEST(TaskQueueTest, AClosedQueueRefusesAndDropsTasks) {
-    TaskQueue queue;
-    int ran = 0;
-    ASSERT_TRUE(queue.post([&] { ++ran; }));
-    queue.close();
-    EXPECT_FALSE(queue.post([&] { ++ran; }));
-    EXPECT_TRUE(queue.takeDue(Clock::now() + milliseconds(1)).empty());
-    EXPECT_EQ(ran, 0);
-}
 
 TEST(EventLoopTest, TasksPostedFromOtherThreadsRunOnTheLoopUntilQuit) {
     EventLoop loop;
