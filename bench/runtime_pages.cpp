@@ -82,26 +82,28 @@ bool accepts(int port) {
 
 // nginx serving `root` on 127.0.0.1, in the foreground, ended with us.
 class Nginx {
-public:
+  public:
     Nginx(const std::string& root, const TempFolder& folder) : port_(freePort()) {
         const std::string config = folder / "nginx.conf";
-        std::ofstream(config) << "worker_processes 1; daemon off; master_process off;\n"
-                              << "error_log " << (folder / "error.log") << "; pid " << (folder / "nginx.pid") << ";\n"
-                              << "events { worker_connections 64; }\n"
-                              << "http { access_log off; sendfile on; tcp_nopush on; etag off;\n"
-                              << "  client_body_temp_path " << folder.path() << "; proxy_temp_path " << folder.path()
-                              << "; fastcgi_temp_path " << folder.path() << "; uwsgi_temp_path " << folder.path()
-                              << "; scgi_temp_path " << folder.path() << ";\n"
-                              << "  types { text/html html; text/plain txt; application/octet-stream bin; }\n"
-                              << "  server { listen 127.0.0.1:" << port_ << "; root " << root
-                              << "; add_header Cache-Control no-store; } }\n";
+        std::ofstream(config)
+            << "worker_processes 1; daemon off; master_process off;\n"
+            << "error_log " << (folder / "error.log") << "; pid " << (folder / "nginx.pid") << ";\n"
+            << "events { worker_connections 64; }\n"
+            << "http { access_log off; sendfile on; tcp_nopush on; etag off;\n"
+            << "  client_body_temp_path " << folder.path() << "; proxy_temp_path " << folder.path()
+            << "; fastcgi_temp_path " << folder.path() << "; uwsgi_temp_path " << folder.path()
+            << "; scgi_temp_path " << folder.path() << ";\n"
+            << "  types { text/html html; text/plain txt; application/octet-stream bin; }\n"
+            << "  server { listen 127.0.0.1:" << port_ << "; root " << root
+            << "; add_header Cache-Control no-store; } }\n";
         const std::string prefix = folder.path() + "/";
         std::vector<std::string> args{"/usr/sbin/nginx", "-p", prefix, "-c", config};
         std::vector<char*> argv;
         for (auto& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
         if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        for (int i = 0; i < 200 && pid_ > 0 && !accepts(port_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 200 && pid_ > 0 && !accepts(port_); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ~Nginx() {
         if (pid_ <= 0) return;
@@ -111,7 +113,7 @@ public:
     bool running() const { return pid_ > 0 && accepts(port_); }
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-private:
+  private:
     int port_;
     pid_t pid_ = -1;
 };
@@ -134,7 +136,7 @@ bool runUntil(const std::function<bool()>& done, int timeoutMs) {
 }
 
 class BenchApp : public App, public BrowserProcessHandler {
-public:
+  public:
     BrowserProcessHandler* GetBrowserProcessHandler() override { return this; }
     void OnContextInitialized() override { ready = true; }
     bool ready = false;
@@ -142,7 +144,7 @@ public:
 
 // Notes when each browser's main frame ends its load, and closes.
 class BenchClient : public Client, public LifeSpanHandler, public LoadHandler {
-public:
+  public:
     LifeSpanHandler* GetLifeSpanHandler() override { return this; }
     LoadHandler* GetLoadHandler() override { return this; }
     void OnAfterCreated(BrowserRef browser) override { browsers.push_back(browser); }
@@ -179,12 +181,14 @@ const median = a => [...a].sort((x, y) => x - y)[a.length >> 1];
 
 // Bare Chromium: opens `url` in a new window of its own and waits for the
 // main frame to stop loading, `runs` times; the times in milliseconds.
-std::vector<double> bareChromiumOpening(const std::string& url, const std::string& userDataDir, int runs) {
+std::vector<double> bareChromiumOpening(const std::string& url, const std::string& userDataDir,
+                                        int runs) {
     ChromiumLaunch launch{chromiumProgram(), userDataDir, geteuid() == 0};
     std::vector<std::string> argv;
     for (const auto& arg : chromiumArguments(launch, Settings{}, CommandLine({launch.program}))) {
         // Our launcher window is not part of bare Chromium.
-        if (arg.rfind("--app=", 0) != 0 && arg.rfind("--window-position", 0) != 0) argv.push_back(arg);
+        if (arg.rfind("--app=", 0) != 0 && arg.rfind("--window-position", 0) != 0)
+            argv.push_back(arg);
     }
     argv.push_back("about:blank");
     ChromiumProcess chromium;
@@ -197,11 +201,14 @@ std::vector<double> bareChromiumOpening(const std::string& url, const std::strin
     bool stopped = false;
     connection.start(
         [&](const std::string& method, const nlohmann::json& params, const std::string& sessionId) {
-            if (method == "Target.attachedToTarget" && params["targetInfo"].value("type", "") == "page") {
+            if (method == "Target.attachedToTarget" &&
+                params["targetInfo"].value("type", "") == "page") {
                 pageSession = params.value("sessionId", "");
                 connection.send("Page.enable", nlohmann::json::object(), pageSession);
-                connection.send("Runtime.runIfWaitingForDebugger", nlohmann::json::object(), pageSession);
-            } else if (method == "Page.frameStoppedLoading" && sessionId == pageSession && !pageSession.empty()) {
+                connection.send("Runtime.runIfWaitingForDebugger", nlohmann::json::object(),
+                                pageSession);
+            } else if (method == "Page.frameStoppedLoading" && sessionId == pageSession &&
+                       !pageSession.empty()) {
                 stopped = true;
             }
         },
@@ -215,8 +222,9 @@ std::vector<double> bareChromiumOpening(const std::string& url, const std::strin
         return done();
     };
     bool attached = false;
-    connection.send("Target.setAutoAttach", {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}},
-                    {}, [&](const nlohmann::json&, const ProtocolError*) { attached = true; });
+    connection.send("Target.setAutoAttach",
+                    {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}}, {},
+                    [&](const nlohmann::json&, const ProtocolError*) { attached = true; });
     runLoopUntil([&] { return attached; });
     // The first window (about:blank) is attached too; it is not measured.
     runLoopUntil([&] { return !pageSession.empty(); });
@@ -226,7 +234,9 @@ std::vector<double> bareChromiumOpening(const std::string& url, const std::strin
         started = Clock::now();
         std::string targetId;
         connection.send("Target.createTarget", {{"url", url}, {"newWindow", true}}, {},
-                        [&](const nlohmann::json& result, const ProtocolError*) { targetId = result.value("targetId", ""); });
+                        [&](const nlohmann::json& result, const ProtocolError*) {
+                            targetId = result.value("targetId", "");
+                        });
         if (!runLoopUntil([&] { return stopped; })) break;
         times.push_back(millisecondsSince(started));
         connection.send("Target.closeTarget", {{"targetId", targetId}});
@@ -237,9 +247,10 @@ std::vector<double> bareChromiumOpening(const std::string& url, const std::strin
     return times;
 }
 
-void report(const char* what, double ours, const char* theirsName, double theirs, const char* target) {
-    std::printf("%-44s median %9.3f ms   %-14s median %9.3f ms   ratio %.2f %s\n", what, ours, theirsName, theirs,
-                theirs > 0 ? ours / theirs : 0.0, target);
+void report(const char* what, double ours, const char* theirsName, double theirs,
+            const char* target) {
+    std::printf("%-44s median %9.3f ms   %-14s median %9.3f ms   ratio %.2f %s\n", what, ours,
+                theirsName, theirs, theirs > 0 ? ours / theirs : 0.0, target);
 }
 
 int run() {
@@ -253,7 +264,8 @@ int run() {
     std::ofstream(store + "/bench/small.txt", std::ios::binary) << small;
     std::ofstream(store + "/bench/large.bin", std::ios::binary) << large;
     std::ofstream(store + "/bench/page.html") << kMeasurePage;
-    std::ofstream(store + "/bench/blank.html") << "<!doctype html><title>blank</title><p>local page</p>";
+    std::ofstream(store + "/bench/blank.html")
+        << "<!doctype html><title>blank</title><p>local page</p>";
     Nginx nginx(store, nginxFolder);
     if (!display.running() || !nginx.running()) {
         std::fprintf(stderr, "runtime_pages: needs Xvfb and nginx (scripts/install-deps)\n");
@@ -263,14 +275,18 @@ int run() {
     auto app = std::make_shared<BenchApp>();
     Settings settings;
     settings.cache_path = cache.path();
-    if (Initialize({}, settings, app) != error::kSuccess || !runUntil([&] { return app->ready; }, 30000)) return 1;
+    if (Initialize({}, settings, app) != error::kSuccess ||
+        !runUntil([&] { return app->ready; }, 30000))
+        return 1;
     registerLocalHostFactories(RegisterSchemeHandlerFactory, {});
     auto client = std::make_shared<BenchClient>();
 
     // (a) and (b): measured by the page itself.
     BrowserHost::CreateBrowser({}, client, nginx.origin() + "/bench/page.html", {});
     const std::string result = store + "/bench/result.json";
-    runUntil([&] { return std::filesystem::exists(result) && std::filesystem::file_size(result) > 0; }, 300000);
+    runUntil(
+        [&] { return std::filesystem::exists(result) && std::filesystem::file_size(result) > 0; },
+        300000);
     const auto measured = nlohmann::json::parse(std::ifstream(result), nullptr, false);
 
     // (c): our browser creation to its first load end.
@@ -281,7 +297,9 @@ int run() {
         const auto started = Clock::now();
         BrowserHost::CreateBrowser({}, client, blank, {});
         if (!runUntil([&] { return client->loadEnds.size() > before; }, 30000)) break;
-        ours.push_back(std::chrono::duration<double, std::milli>(client->loadEnds.back().second - started).count());
+        ours.push_back(
+            std::chrono::duration<double, std::milli>(client->loadEnds.back().second - started)
+                .count());
         client->browsers.back()->GetHost()->CloseBrowser(true);
     }
     Shutdown();
@@ -291,15 +309,19 @@ int run() {
         std::fprintf(stderr, "runtime_pages: the page reported nothing\n");
         return 1;
     }
-    const double smallOurs = measured["small"].value("ours", 0.0), smallTheirs = measured["small"].value("theirs", 0.0);
-    const double largeOurs = measured["large"].value("ours", 0.0), largeTheirs = measured["large"].value("theirs", 0.0);
+    const double smallOurs = measured["small"].value("ours", 0.0),
+                 smallTheirs = measured["small"].value("theirs", 0.0);
+    const double largeOurs = measured["large"].value("ours", 0.0),
+                 largeTheirs = measured["large"].value("theirs", 0.0);
     std::printf("== runtime_pages (Chromium under Xvfb; page-to-page times from the page)\n");
-    report("small request (512 B), intercepted host", smallOurs, "nginx", smallTheirs, "(target <= 0.80)");
+    report("small request (512 B), intercepted host", smallOurs, "nginx", smallTheirs,
+           "(target <= 0.80)");
     report("20 MB response, intercepted host", largeOurs, "nginx", largeTheirs, "");
     std::printf("%-44s %9.1f MB/s   %-14s %9.1f MB/s   throughput ratio %.2f (target >= 0.33)\n",
                 "20 MB response throughput, intercepted", kLargeBytes / 1000.0 / largeOurs, "nginx",
                 kLargeBytes / 1000.0 / largeTheirs, largeTheirs / largeOurs);
-    report("browser created to first load end (local)", median(ours), "bare Chromium", median(bare), "");
+    report("browser created to first load end (local)", median(ours), "bare Chromium", median(bare),
+           "");
     return 0;
 }
 

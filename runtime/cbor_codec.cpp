@@ -27,7 +27,8 @@ void putHead(std::string& out, int major, std::uint64_t value) {
     }
     int bytes = value <= 0xFF ? 1 : value <= 0xFFFF ? 2 : value <= 0xFFFFFFFF ? 4 : 8;
     out += static_cast<char>(type | (bytes == 1 ? 24 : bytes == 2 ? 25 : bytes == 4 ? 26 : 27));
-    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
+        out += static_cast<char>((value >> shift) & 0xFF);
 }
 
 void putUint32(std::string& out, std::size_t at, std::size_t value) {
@@ -58,7 +59,8 @@ void putDouble(std::string& out, double value) {
 }
 
 void putInteger(std::string& out, std::int64_t value) {
-    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max()) {
         return putDouble(out, static_cast<double>(value));
     }
     if (value >= 0) return putHead(out, 0, static_cast<std::uint64_t>(value));
@@ -83,9 +85,15 @@ void put(std::string& out, const json& value) {
             for (const auto& item : value) put(out, item);
             out += static_cast<char>(kBreak);
             break;
-        case json::value_t::string: putString(out, value.get_ref<const std::string&>()); break;
-        case json::value_t::boolean: out += static_cast<char>(value.get<bool>() ? 0xF5 : 0xF4); break;
-        case json::value_t::number_integer: putInteger(out, value.get<std::int64_t>()); break;
+        case json::value_t::string:
+            putString(out, value.get_ref<const std::string&>());
+            break;
+        case json::value_t::boolean:
+            out += static_cast<char>(value.get<bool>() ? 0xF5 : 0xF4);
+            break;
+        case json::value_t::number_integer:
+            putInteger(out, value.get<std::int64_t>());
+            break;
         case json::value_t::number_unsigned: {
             const auto number = value.get<std::uint64_t>();
             if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
@@ -95,7 +103,9 @@ void put(std::string& out, const json& value) {
             }
             break;
         }
-        case json::value_t::number_float: putDouble(out, value.get<double>()); break;
+        case json::value_t::number_float:
+            putDouble(out, value.get<double>());
+            break;
         case json::value_t::binary: {
             const auto& bytes = value.get_binary();
             out += static_cast<char>(kBinaryTag);
@@ -103,18 +113,21 @@ void put(std::string& out, const json& value) {
             out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
             break;
         }
-        default: out += static_cast<char>(0xF6); break;  // null, discarded
+        default:
+            out += static_cast<char>(0xF6);
+            break;  // null, discarded
     }
 }
 
 class Reader {
-public:
+  public:
     explicit Reader(std::string_view bytes) : bytes_(bytes) {}
 
     bool value(json& out, int depth) {
         if (depth > kMaxDepth || at_ >= bytes_.size()) return false;
         const auto initial = static_cast<unsigned char>(bytes_[at_]);
-        if (initial == kEnvelope[0] && at_ + 1 < bytes_.size() && static_cast<unsigned char>(bytes_[at_ + 1]) == 0x18) {
+        if (initial == kEnvelope[0] && at_ + 1 < bytes_.size() &&
+            static_cast<unsigned char>(bytes_[at_ + 1]) == 0x18) {
             at_ += 2;
             std::uint64_t length = 0;
             if (!head(2, length) || length > bytes_.size() - at_) return false;
@@ -144,9 +157,14 @@ public:
         std::uint64_t argument = 0;
         if (!head(major, argument)) return false;
         switch (major) {
-            case 0: out = argument; return true;
-            case 1: out = -1 - static_cast<std::int64_t>(argument); return true;
-            case 2: return text16(out, argument);
+            case 0:
+                out = argument;
+                return true;
+            case 1:
+                out = -1 - static_cast<std::int64_t>(argument);
+                return true;
+            case 2:
+                return text16(out, argument);
             case 3:
                 if (argument > bytes_.size() - at_) return false;
                 out = std::string(bytes_.substr(at_, argument));
@@ -159,13 +177,14 @@ public:
                     if (!member(out, major, depth)) return false;
                 }
                 return true;
-            default: return value(out, depth + 1);  // another tag: its value
+            default:
+                return value(out, depth + 1);  // another tag: its value
         }
     }
 
     bool done() const { return at_ == bytes_.size(); }
 
-private:
+  private:
     bool member(json& container, int major, int depth) {
         json item;
         if (major == 4) {
@@ -180,7 +199,8 @@ private:
     }
 
     bool head(int major, std::uint64_t& argument) {
-        if (at_ >= bytes_.size() || static_cast<unsigned char>(bytes_[at_]) >> 5 != major) return false;
+        if (at_ >= bytes_.size() || static_cast<unsigned char>(bytes_[at_]) >> 5 != major)
+            return false;
         const int info = static_cast<unsigned char>(bytes_[at_++]) & 31;
         if (info < 24) {
             argument = static_cast<std::uint64_t>(info);
@@ -190,7 +210,8 @@ private:
         const std::size_t size = std::size_t{1} << (info - 24);
         if (size > bytes_.size() - at_) return false;
         argument = 0;
-        for (std::size_t i = 0; i < size; ++i) argument = argument << 8 | static_cast<unsigned char>(bytes_[at_++]);
+        for (std::size_t i = 0; i < size; ++i)
+            argument = argument << 8 | static_cast<unsigned char>(bytes_[at_++]);
         return true;
     }
 
@@ -218,11 +239,14 @@ private:
         if (length > bytes_.size() - at_ || length % 2 != 0) return false;
         std::string text;
         for (std::size_t i = 0; i < length; i += 2) {
-            std::uint32_t unit = static_cast<unsigned char>(bytes_[at_ + i]) |
-                                 static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[at_ + i + 1])) << 8;
+            std::uint32_t unit =
+                static_cast<unsigned char>(bytes_[at_ + i]) |
+                static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[at_ + i + 1])) << 8;
             if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < length) {
-                const std::uint32_t low = static_cast<unsigned char>(bytes_[at_ + i + 2]) |
-                                          static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[at_ + i + 3])) << 8;
+                const std::uint32_t low =
+                    static_cast<unsigned char>(bytes_[at_ + i + 2]) |
+                    static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[at_ + i + 3]))
+                        << 8;
                 if (low >= 0xDC00 && low < 0xE000) {
                     unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
                     i += 2;
@@ -314,7 +338,8 @@ std::size_t envelopeLength(std::string_view bytes) {
     }
     if (std::memcmp(bytes.data(), kEnvelope, sizeof kEnvelope) != 0) return std::string_view::npos;
     std::size_t length = 0;
-    for (std::size_t i = sizeof kEnvelope; i < kEnvelopeHeader; ++i) length = length << 8 | static_cast<unsigned char>(bytes[i]);
+    for (std::size_t i = sizeof kEnvelope; i < kEnvelopeHeader; ++i)
+        length = length << 8 | static_cast<unsigned char>(bytes[i]);
     return kEnvelopeHeader + length;
 }
 

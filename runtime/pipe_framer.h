@@ -12,7 +12,7 @@
 namespace quillora::runtime {
 
 class PipeFramer {
-public:
+  public:
     // Adds received bytes; returns the messages they complete, in order.
     // After bytes that cannot start a message, broken() holds and nothing
     // more comes out.
@@ -21,7 +21,7 @@ public:
     std::size_t pending() const { return buffer_.size() - consumed_; }
     bool broken() const { return broken_; }
 
-private:
+  private:
     std::string buffer_;
     std::size_t consumed_ = 0;
     bool broken_ = false;

@@ -76,17 +76,19 @@ std::shared_ptr<Request> requestFrom(const json& paused, bool& uploadMissing) {
 // writes the body straight into one buffer, sized once when the length is
 // known, and those bytes go onto the pipe as they are.
 class RequestInterceptor::FulfillSink final : public ExchangeSink {
-public:
+  public:
     FulfillSink(RequestInterceptor& owner, std::string requestId)
         : owner_(owner), requestId_(std::move(requestId)) {}
 
-    void headers(const Response& response, std::int64_t length, const std::string& redirectUrl) override {
+    void headers(const Response& response, std::int64_t length,
+                 const std::string& redirectUrl) override {
         HeaderMap map;
         response.GetHeaderMap(map);
         const std::string& mimeType = response.GetMimeType();
         json headers = json::array();
         for (const auto& [name, value] : map) {
-            if (!mimeType.empty() && sameName(name, "Content-Type")) continue;  // the MIME type says it
+            if (!mimeType.empty() && sameName(name, "Content-Type"))
+                continue;  // the MIME type says it
             headers.push_back({{"name", name}, {"value", value}});
         }
         if (!mimeType.empty()) headers.push_back({{"name", "Content-Type"}, {"value", mimeType}});
@@ -95,7 +97,9 @@ public:
             if (status < 300 || status > 399) status = 302;
             headers.push_back({{"name", "Location"}, {"value", redirectUrl}});
         }
-        params_ = {{"requestId", requestId_}, {"responseCode", status}, {"responseHeaders", std::move(headers)}};
+        params_ = {{"requestId", requestId_},
+                   {"responseCode", status},
+                   {"responseHeaders", std::move(headers)}};
         if (!response.GetStatusText().empty()) params_["responsePhrase"] = response.GetStatusText();
         // Room for the whole body and one more read, which ends it.
         if (length > 0) body_.reserve(static_cast<std::size_t>(length) + kReadBufferSize);
@@ -115,27 +119,29 @@ public:
         owner_.closed(id);
         switch (outcome) {
             case ExchangeOutcome::Answered:
-                connection.sendWithBinary("Fetch.fulfillRequest", std::move(params_), "body", body_, {},
-                                          [&connection, id](const json&, const ProtocolError* error) {
-                                              if (error == nullptr) return;
-                                              // Gone already, or an answer Chromium refuses (a bad
-                                              // status): the request must not stay paused.
-                                              appLog(LogLevel::Warning, "Fetch.fulfillRequest refused: {}",
-                                                     error->message);
-                                              connection.send("Fetch.failRequest",
-                                                              {{"requestId", id}, {"errorReason", "Failed"}});
-                                          });
+                connection.sendWithBinary(
+                    "Fetch.fulfillRequest", std::move(params_), "body", body_, {},
+                    [&connection, id](const json&, const ProtocolError* error) {
+                        if (error == nullptr) return;
+                        // Gone already, or an answer Chromium refuses (a bad
+                        // status): the request must not stay paused.
+                        appLog(LogLevel::Warning, "Fetch.fulfillRequest refused: {}",
+                               error->message);
+                        connection.send("Fetch.failRequest",
+                                        {{"requestId", id}, {"errorReason", "Failed"}});
+                    });
                 break;
             case ExchangeOutcome::NoHandler:
                 connection.send("Fetch.continueRequest", {{"requestId", id}});
                 break;
             default:
-                connection.send("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Aborted"}});
+                connection.send("Fetch.failRequest",
+                                {{"requestId", id}, {"errorReason", "Aborted"}});
                 break;
         }
     }
 
-private:
+  private:
     RequestInterceptor& owner_;
     const std::string requestId_;
     json params_;
@@ -143,7 +149,8 @@ private:
     std::size_t offset_ = 0;
 };
 
-RequestInterceptor::RequestInterceptor(DevToolsConnection& connection, const SchemeHandlerRegistry& registry)
+RequestInterceptor::RequestInterceptor(DevToolsConnection& connection,
+                                       const SchemeHandlerRegistry& registry)
     : connection_(connection), registry_(registry) {}
 
 RequestInterceptor::~RequestInterceptor() {
@@ -185,10 +192,12 @@ void RequestInterceptor::fetchUpload(const std::string& requestId, std::shared_p
                                      Origin origin) {
     const std::string networkId = open_[requestId].networkId;
     const std::string sessionId = origin.sessionId;
-    auto reply = [this, requestId, request, origin](const json& result, const ProtocolError* error) {
+    auto reply = [this, requestId, request, origin](const json& result,
+                                                    const ProtocolError* error) {
         if (open_.count(requestId) == 0) return;  // given up meanwhile
         if (error != nullptr) {
-            appLog(LogLevel::Warning, "The upload of {} could not be read: {}", request->GetURL(), error->message);
+            appLog(LogLevel::Warning, "The upload of {} could not be read: {}", request->GetURL(),
+                   error->message);
         } else {
             const std::string data = text(result, "postData");
             if (result.value("base64Encoded", false)) {
@@ -203,14 +212,16 @@ void RequestInterceptor::fetchUpload(const std::string& requestId, std::shared_p
         ProtocolError error{-1, "no page session knows the request"};
         return reply(json::object(), &error);
     }
-    connection_.send("Network.getRequestPostData", {{"requestId", networkId}}, sessionId, std::move(reply));
+    connection_.send("Network.getRequestPostData", {{"requestId", networkId}}, sessionId,
+                     std::move(reply));
 }
 
-void RequestInterceptor::start(const std::string& requestId, std::shared_ptr<Request> request, Origin origin) {
+void RequestInterceptor::start(const std::string& requestId, std::shared_ptr<Request> request,
+                               Origin origin) {
     auto post = [](std::function<void()> task) { return PostTask(TID_IO, std::move(task)); };
-    auto exchange = ResourceExchange::start(registry_, std::move(request), {origin.browser, origin.frame},
-                                            std::make_unique<FulfillSink>(*this, requestId), std::move(post),
-                                            kReadBufferSize);
+    auto exchange = ResourceExchange::start(
+        registry_, std::move(request), {origin.browser, origin.frame},
+        std::make_unique<FulfillSink>(*this, requestId), std::move(post), kReadBufferSize);
     auto found = open_.find(requestId);
     if (found != open_.end()) found->second.exchange = std::move(exchange);
 }
@@ -223,7 +234,8 @@ void RequestInterceptor::onRequestSent(const std::string& networkId, const std::
         return;
     }
     UrlParts parts;
-    if (ParseURL(url, parts) && registry_.FactoryFor(parts.scheme, parts.host)) earlyLoaders_[networkId] = loaderId;
+    if (ParseURL(url, parts) && registry_.FactoryFor(parts.scheme, parts.host))
+        earlyLoaders_[networkId] = loaderId;
 }
 
 void RequestInterceptor::onLoadingEnded(const std::string& networkId, bool canceled) {
@@ -231,7 +243,8 @@ void RequestInterceptor::onLoadingEnded(const std::string& networkId, bool cance
     if (canceled) cancelWhere([&](const Open& open) { return open.networkId == networkId; });
 }
 
-void RequestInterceptor::onDocumentCommitted(const std::string& frameId, const std::string& loaderId) {
+void RequestInterceptor::onDocumentCommitted(const std::string& frameId,
+                                             const std::string& loaderId) {
     cancelWhere([&](const Open& open) {
         return open.frameId == frameId && !open.loaderId.empty() && open.loaderId != loaderId;
     });

@@ -25,10 +25,10 @@
 namespace quillora::runtime {
 
 class RequestInterceptor {
-public:
+  public:
     // Where a paused request comes from, as far as the target manager knows.
     struct Origin {
-        BrowserRef browser;      // null for requests of no browser of ours
+        BrowserRef browser;  // null for requests of no browser of ours
         FrameRef frame;
         std::string sessionId;  // the frame's session: where its Network domain runs
     };
@@ -45,7 +45,8 @@ public:
     void onPaused(const nlohmann::json& params, Origin origin);
     // Network.requestWillBeSent: which document (loader) a request is of.
     // It may come before or after the pause.
-    void onRequestSent(const std::string& networkId, const std::string& loaderId, const std::string& url);
+    void onRequestSent(const std::string& networkId, const std::string& loaderId,
+                       const std::string& url);
     // Network.loadingFinished or loadingFailed; with "canceled" the page
     // gave the request up.
     void onLoadingEnded(const std::string& networkId, bool canceled);
@@ -59,7 +60,7 @@ public:
     // Requests paused and not answered yet (for tests and diagnostics).
     std::size_t openCount() const { return open_.size(); }
 
-private:
+  private:
     class FulfillSink;
     struct Open {
         std::string networkId;

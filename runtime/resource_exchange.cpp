@@ -10,7 +10,7 @@ namespace quillora::runtime {
 // The handler may call back from any thread and after the request ended: it
 // posts to the exchange's thread and finds the exchange gone or finished.
 class ResourceExchange::HandlerCallback final : public Callback {
-public:
+  public:
     HandlerCallback(Post post, std::weak_ptr<ResourceExchange> exchange)
         : post_(std::move(post)), exchange_(std::move(exchange)) {}
 
@@ -26,19 +26,24 @@ public:
         });
     }
 
-private:
+  private:
     const Post post_;
     const std::weak_ptr<ResourceExchange> exchange_;
 };
 
-ResourceExchange::ResourceExchange(std::unique_ptr<ExchangeSink> sink, Post post, int readBufferSize)
-    : sink_(std::move(sink)), post_(std::move(post)), readBufferSize_(std::max(readBufferSize, 1)) {}
+ResourceExchange::ResourceExchange(std::unique_ptr<ExchangeSink> sink, Post post,
+                                   int readBufferSize)
+    : sink_(std::move(sink)),
+      post_(std::move(post)),
+      readBufferSize_(std::max(readBufferSize, 1)) {}
 
 std::shared_ptr<ResourceExchange> ResourceExchange::start(const SchemeHandlerRegistry& registry,
-                                                          std::shared_ptr<Request> request, Source source,
-                                                          std::unique_ptr<ExchangeSink> sink, Post post,
-                                                          int readBufferSize) {
-    auto exchange = std::make_shared<ResourceExchange>(std::move(sink), std::move(post), readBufferSize);
+                                                          std::shared_ptr<Request> request,
+                                                          Source source,
+                                                          std::unique_ptr<ExchangeSink> sink,
+                                                          Post post, int readBufferSize) {
+    auto exchange =
+        std::make_shared<ResourceExchange>(std::move(sink), std::move(post), readBufferSize);
     UrlParts parts;
     ParseURL(request->GetURL(), parts);
     if (auto factory = registry.FactoryFor(parts.scheme, parts.host)) {
@@ -82,7 +87,10 @@ void ResourceExchange::readBody() {
         void* buffer = sink_->bodyBuffer(chunk);
         int bytesRead = 0;
         const bool more = handler_->ReadResponse(buffer, readBufferSize_, bytesRead, callback_);
-        const std::size_t count = more ? std::clamp<std::size_t>(static_cast<std::size_t>(std::max(bytesRead, 0)), 0, chunk) : 0;
+        const std::size_t count =
+            more ? std::clamp<std::size_t>(static_cast<std::size_t>(std::max(bytesRead, 0)), 0,
+                                           chunk)
+                 : 0;
         sink_->bodyRead(count, more);
         if (!more) return finish(ExchangeOutcome::Answered);
         // Nothing yet: the handler calls Continue when more is ready.

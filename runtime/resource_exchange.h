@@ -37,10 +37,11 @@ enum class ExchangeOutcome {
 
 // Where the answer goes. Called on the exchange's thread.
 class ExchangeSink {
-public:
+  public:
     virtual ~ExchangeSink() = default;
 
-    virtual void headers(const Response& response, std::int64_t length, const std::string& redirectUrl) = 0;
+    virtual void headers(const Response& response, std::int64_t length,
+                         const std::string& redirectUrl) = 0;
     // Room for `size` bytes that the next ReadResponse writes to.
     virtual void* bodyBuffer(std::size_t size) = 0;
     // What that ReadResponse gave: `count` bytes when `more`, else the end.
@@ -50,7 +51,7 @@ public:
 };
 
 class ResourceExchange : public std::enable_shared_from_this<ResourceExchange> {
-public:
+  public:
     using Post = std::function<bool(std::function<void()>)>;
 
     struct Source {
@@ -72,7 +73,7 @@ public:
 
     ResourceExchange(std::unique_ptr<ExchangeSink> sink, Post post, int readBufferSize);
 
-private:
+  private:
     class HandlerCallback;
 
     void resume();

@@ -9,8 +9,14 @@ namespace {
 
 TEST(Base64Test, EncodesAndDecodesTheStandardVectors) {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\0\xff\xfe", 3), "AP/+"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\0\xff\xfe", 3), "AP/+"},
     };
     for (const auto& [bytes, text] : cases) {
         SCOPED_TRACE(text);
@@ -26,7 +32,8 @@ TEST(Base64Test, PiecesOfWholeTriplesEncodeAsTheWhole) {
     for (std::size_t piece : {3u, 6u, 999u, 1002u}) {
         SCOPED_TRACE(piece);
         std::string text = "prefix:";
-        for (std::size_t at = 0; at < bytes.size(); at += piece) base64Append(text, std::string_view(bytes).substr(at, piece));
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            base64Append(text, std::string_view(bytes).substr(at, piece));
         EXPECT_EQ(text, "prefix:" + base64Encode(bytes));
         EXPECT_EQ(base64Decode(text.substr(7)), bytes);
     }

@@ -19,7 +19,9 @@ std::string bytes(std::initializer_list<int> values) {
 // An envelope around `content`.
 std::string envelope(const std::string& content) {
     const auto n = content.size();
-    return bytes({0xD8, 0x18, 0x5A, int(n >> 24 & 255), int(n >> 16 & 255), int(n >> 8 & 255), int(n & 255)}) + content;
+    return bytes({0xD8, 0x18, 0x5A, int(n >> 24 & 255), int(n >> 16 & 255), int(n >> 8 & 255),
+                  int(n & 255)}) +
+           content;
 }
 
 TEST(CborCodecTest, ValuesSurviveTheRoundTrip) {
@@ -44,13 +46,21 @@ TEST(CborCodecTest, ReadsWhatChromiumWrites) {
         json expected;
     };
     const std::vector<Case> cases{
-        {"indefinite map with a UTF-8 key and a small integer", bytes({0xBF, 0x62, 'i', 'd', 0x05, 0xFF}), {{"id", 5}}},
+        {"indefinite map with a UTF-8 key and a small integer",
+         bytes({0xBF, 0x62, 'i', 'd', 0x05, 0xFF}),
+         {{"id", 5}}},
         {"UTF-16 text with a surrogate pair",
-         bytes({0xBF, 0x61, 't', 0x46, 'h', 0, 0x3D, 0xD8, 0x00, 0xDE, 0xFF}), {{"t", "h\xF0\x9F\x98\x80"}}},
-        {"binary as base64", bytes({0xBF, 0x61, 'b', 0xD6, 0x43, 'a', 'b', 'c', 0xFF}), {{"b", "YWJj"}}},
-        {"an object inside", bytes({0xBF, 0x61, 'o'}) + envelope(bytes({0xBF, 0x61, 'x', 0x20, 0xFF})) + bytes({0xFF}),
+         bytes({0xBF, 0x61, 't', 0x46, 'h', 0, 0x3D, 0xD8, 0x00, 0xDE, 0xFF}),
+         {{"t", "h\xF0\x9F\x98\x80"}}},
+        {"binary as base64",
+         bytes({0xBF, 0x61, 'b', 0xD6, 0x43, 'a', 'b', 'c', 0xFF}),
+         {{"b", "YWJj"}}},
+        {"an object inside",
+         bytes({0xBF, 0x61, 'o'}) + envelope(bytes({0xBF, 0x61, 'x', 0x20, 0xFF})) + bytes({0xFF}),
          {{"o", {{"x", -1}}}}},
-        {"definite map and array", bytes({0xA1, 0x61, 'a', 0x82, 0x01, 0xF6}), {{"a", {1, nullptr}}}},
+        {"definite map and array",
+         bytes({0xA1, 0x61, 'a', 0x82, 0x01, 0xF6}),
+         {{"a", {1, nullptr}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,10 +71,13 @@ TEST(CborCodecTest, ReadsWhatChromiumWrites) {
 TEST(CborCodecTest, RefusesWhatIsNotOneMessage) {
     const std::string good = cbor::encode({{"id", 1}});
     const std::vector<std::string> bad{
-        "", good.substr(0, good.size() - 1), good + good,
-        envelope(bytes({0xBF, 0x61, 'a'})),            // a map that never ends
-        envelope(bytes({0xBF, 0x01, 0x02, 0xFF})),     // a key that is no text
-        envelope(bytes({0xBF, 0x61, 'a', 0x7A, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})),  // text longer than the message
+        "",
+        good.substr(0, good.size() - 1),
+        good + good,
+        envelope(bytes({0xBF, 0x61, 'a'})),         // a map that never ends
+        envelope(bytes({0xBF, 0x01, 0x02, 0xFF})),  // a key that is no text
+        envelope(bytes({0xBF, 0x61, 'a', 0x7A, 0xFF, 0xFF, 0xFF, 0xFF,
+                        0xFF})),  // text longer than the message
     };
     for (const auto& message : bad) {
         SCOPED_TRACE(message.size());
@@ -78,7 +91,9 @@ TEST(CborCodecTest, ABinaryMemberTravelsBetweenItsPieces) {
     for (std::size_t size : {std::size_t{0}, std::size_t{23}, std::size_t{70000}}) {
         SCOPED_TRACE(size);
         const std::string body(size, '\x7f');
-        const json message{{"id", 3}, {"method", "Fetch.fulfillRequest"}, {"sessionId", "S"},
+        const json message{{"id", 3},
+                           {"method", "Fetch.fulfillRequest"},
+                           {"sessionId", "S"},
                            {"params", {{"requestId", "R"}, {"responseCode", 200}}}};
         const cbor::Pieces pieces = cbor::encodeWithBinary(message, "body", body.size());
         const std::string whole = pieces.head + body + pieces.tail;
@@ -87,7 +102,8 @@ TEST(CborCodecTest, ABinaryMemberTravelsBetweenItsPieces) {
         expected["params"]["body"] = base64Encode(body);
         EXPECT_EQ(cbor::decode(whole), expected);
         json binary = message;
-        binary["params"]["body"] = json::binary(std::vector<std::uint8_t>(body.begin(), body.end()));
+        binary["params"]["body"] =
+            json::binary(std::vector<std::uint8_t>(body.begin(), body.end()));
         EXPECT_EQ(cbor::decode(cbor::encode(binary)), expected);
     }
 }

@@ -38,9 +38,10 @@ struct Script {
 };
 
 class ScriptedHandler : public ResourceHandler {
-public:
+  public:
     explicit ScriptedHandler(Script& script) : script_(script) {}
-    bool ProcessRequest(std::shared_ptr<Request> request, std::shared_ptr<Callback> callback) override {
+    bool ProcessRequest(std::shared_ptr<Request> request,
+                        std::shared_ptr<Callback> callback) override {
         if (auto postData = request->GetPostData()) {
             PostData::ElementVector elements;
             postData->GetElements(elements);
@@ -53,7 +54,8 @@ public:
         if (script_.accept && script_.status != 0) callback->Continue();
         return script_.accept;
     }
-    void GetResponseHeaders(std::shared_ptr<Response> response, std::int64_t& length, std::string& redirect) override {
+    void GetResponseHeaders(std::shared_ptr<Response> response, std::int64_t& length,
+                            std::string& redirect) override {
         response->SetStatus(script_.status);
         response->SetStatusText(script_.statusText);
         response->SetMimeType(script_.mimeType);
@@ -64,7 +66,8 @@ public:
     // Hands the body over in pieces of 1000 bytes, whatever is asked: the
     // runtime must put odd pieces together.
     bool ReadResponse(void* out, int size, int& read, std::shared_ptr<Callback>) override {
-        read = static_cast<int>(std::min<std::size_t>({1000, static_cast<std::size_t>(size), script_.body.size() - offset_}));
+        read = static_cast<int>(std::min<std::size_t>(
+            {1000, static_cast<std::size_t>(size), script_.body.size() - offset_}));
         if (read == 0) return false;
         std::memcpy(out, script_.body.data() + offset_, static_cast<std::size_t>(read));
         offset_ += static_cast<std::size_t>(read);
@@ -72,40 +75,43 @@ public:
     }
     void Cancel() override { ++script_.cancels; }
 
-private:
+  private:
     Script& script_;
     std::size_t offset_ = 0;
 };
 
 class ScriptFactory : public SchemeHandlerFactory {
-public:
+  public:
     explicit ScriptFactory(Script& script) : script_(script) {}
-    std::shared_ptr<ResourceHandler> Create(std::shared_ptr<Browser>, std::shared_ptr<Frame>, const std::string&,
-                                            std::shared_ptr<Request>) override {
+    std::shared_ptr<ResourceHandler> Create(std::shared_ptr<Browser>, std::shared_ptr<Frame>,
+                                            const std::string&, std::shared_ptr<Request>) override {
         return std::make_shared<ScriptedHandler>(script_);
     }
 
-private:
+  private:
     Script& script_;
 };
 
 // A factory that leaves its requests to the network.
 class NoHandlerFactory : public SchemeHandlerFactory {
-public:
-    std::shared_ptr<ResourceHandler> Create(std::shared_ptr<Browser>, std::shared_ptr<Frame>, const std::string&,
-                                            std::shared_ptr<Request>) override {
+  public:
+    std::shared_ptr<ResourceHandler> Create(std::shared_ptr<Browser>, std::shared_ptr<Frame>,
+                                            const std::string&, std::shared_ptr<Request>) override {
         return nullptr;
     }
 };
 
 class RequestInterceptorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets_), 0);
-        registry_.RegisterSchemeHandlerFactory("http", "themes", std::make_shared<ScriptFactory>(script_));
-        registry_.RegisterSchemeHandlerFactory("http", "elsewhere", std::make_shared<NoHandlerFactory>());
+        registry_.RegisterSchemeHandlerFactory("http", "themes",
+                                               std::make_shared<ScriptFactory>(script_));
+        registry_.RegisterSchemeHandlerFactory("http", "elsewhere",
+                                               std::make_shared<NoHandlerFactory>());
         onIo([this] {
-            connection_ = std::make_unique<DevToolsConnection>(threads_.loop(TID_IO), sockets_[0], sockets_[0]);
+            connection_ = std::make_unique<DevToolsConnection>(threads_.loop(TID_IO), sockets_[0],
+                                                               sockets_[0]);
             connection_->start([](const std::string&, const json&, const std::string&) {}, [] {});
             interceptor_ = std::make_unique<RequestInterceptor>(*connection_, registry_);
         });
@@ -126,8 +132,11 @@ protected:
                 const std::string& frameId = "F1") {
         json request{{"url", url}, {"method", "GET"}, {"headers", {{"Accept", "*/*"}}}};
         request.update(extra);
-        json params{{"requestId", requestId}, {"networkId", "N-" + requestId}, {"frameId", frameId},
-                    {"resourceType", "XHR"}, {"request", request}};
+        json params{{"requestId", requestId},
+                    {"networkId", "N-" + requestId},
+                    {"frameId", frameId},
+                    {"resourceType", "XHR"},
+                    {"request", request}};
         onIo([&] { interceptor_->onPaused(params, {nullptr, nullptr, "S1"}); });
     }
 
@@ -139,7 +148,8 @@ protected:
             char buffer[1 << 16];
             const ssize_t got = read(sockets_[1], buffer, sizeof buffer);
             if (got <= 0) return json();
-            for (auto& message : framer_.feed(std::string_view(buffer, static_cast<std::size_t>(got)))) {
+            for (auto& message :
+                 framer_.feed(std::string_view(buffer, static_cast<std::size_t>(got)))) {
                 messages_.push_back(cbor::decode(message));
             }
         }
@@ -156,12 +166,14 @@ protected:
     }
 
     void reply(const json& to, json result) {
-        const std::string text = cbor::encode(json{{"id", to["id"]}, {"result", std::move(result)}});
+        const std::string text =
+            cbor::encode(json{{"id", to["id"]}, {"result", std::move(result)}});
         ASSERT_EQ(write(sockets_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
     }
 
     void replyError(const json& to, const std::string& message) {
-        const std::string text = cbor::encode(json{{"id", to["id"]}, {"error", {{"code", -32602}, {"message", message}}}});
+        const std::string text = cbor::encode(
+            json{{"id", to["id"]}, {"error", {{"code", -32602}, {"message", message}}}});
         ASSERT_EQ(write(sockets_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
     }
 
@@ -196,7 +208,8 @@ TEST_F(RequestInterceptorTest, AnAnswerIsFulfilledWithStatusTextHeadersAndTheWho
     EXPECT_EQ(params.value("requestId", ""), "R1");
     EXPECT_EQ(params.value("responseCode", 0), 206);
     EXPECT_EQ(params.value("responsePhrase", ""), "Empty");
-    EXPECT_EQ(header(params["responseHeaders"], "Content-Type"), "video/webm");  // the MIME type wins
+    EXPECT_EQ(header(params["responseHeaders"], "Content-Type"),
+              "video/webm");  // the MIME type wins
     EXPECT_EQ(header(params["responseHeaders"], "Content-Range"), "bytes 0-4000/9000");
     EXPECT_EQ(params["responseHeaders"].size(), 2u);
     EXPECT_EQ(base64Decode(params.value("body", "")), script_.body);
@@ -213,8 +226,18 @@ TEST_F(RequestInterceptorTest, WhatIsNotFulfilledGoesOnOrFails) {
         json params;
     };
     const std::vector<Case> cases{
-        {"no handler", "http://elsewhere/x", true, "", "Fetch.continueRequest", {{"requestId", "R"}}},
-        {"refused", "http://themes/x", false, "", "Fetch.failRequest", {{"requestId", "R"}, {"errorReason", "Aborted"}}},
+        {"no handler",
+         "http://elsewhere/x",
+         true,
+         "",
+         "Fetch.continueRequest",
+         {{"requestId", "R"}}},
+        {"refused",
+         "http://themes/x",
+         false,
+         "",
+         "Fetch.failRequest",
+         {{"requestId", "R"}, {"errorReason", "Aborted"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,11 +265,17 @@ TEST_F(RequestInterceptorTest, AnUploadLeftOutOfTheEventIsAskedForBeforeTheHandl
         std::string upload;
     };
     const std::vector<Case> cases{
-        {"carried", json::array({{{"bytes", base64Encode("ab")}}, {{"bytes", base64Encode("c")}}}), json(), "abc"},
+        {"carried", json::array({{{"bytes", base64Encode("ab")}}, {{"bytes", base64Encode("c")}}}),
+         json(), "abc"},
         {"left out, plain", json(), {{"postData", "plain"}, {"base64Encoded", false}}, "plain"},
-        {"left out, base64", json(), {{"postData", base64Encode(std::string("\0\1", 2))}, {"base64Encoded", true}},
+        {"left out, base64",
+         json(),
+         {{"postData", base64Encode(std::string("\0\1", 2))}, {"base64Encoded", true}},
          std::string("\0\1", 2)},
-        {"an entry without bytes", json::array({json::object()}), {{"postData", "file"}, {"base64Encoded", false}}, "file"},
+        {"an entry without bytes",
+         json::array({json::object()}),
+         {{"postData", "file"}, {"base64Encoded", false}},
+         "file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,8 +320,10 @@ TEST_F(RequestInterceptorTest, RequestsThePageGaveUpReachCancel) {
     const std::vector<Case> cases{
         {"loading finished", [](RequestInterceptor& i) { i.onLoadingEnded("N-R", false); }, false},
         {"loading canceled", [](RequestInterceptor& i) { i.onLoadingEnded("N-R", true); }, true},
-        {"same document committed", [](RequestInterceptor& i) { i.onDocumentCommitted("F1", "L1"); }, false},
-        {"another document committed", [](RequestInterceptor& i) { i.onDocumentCommitted("F1", "L2"); }, true},
+        {"same document committed",
+         [](RequestInterceptor& i) { i.onDocumentCommitted("F1", "L1"); }, false},
+        {"another document committed",
+         [](RequestInterceptor& i) { i.onDocumentCommitted("F1", "L2"); }, true},
         {"another frame gone", [](RequestInterceptor& i) { i.onFrameGone("F2"); }, false},
         {"its frame gone", [](RequestInterceptor& i) { i.onFrameGone("F1"); }, true},
     };

@@ -14,13 +14,16 @@ namespace {
 using quillora::testing::TempFolder;
 
 class ClientCallbacksTest : public RuntimeFixture {
-protected:
+  protected:
     // Pop-ups are opened by the page's script without a click.
-    std::vector<std::string> chromiumSwitches() const override { return {"disable-popup-blocking"}; }
+    std::vector<std::string> chromiumSwitches() const override {
+        return {"disable-popup-blocking"};
+    }
 
     void SetUp() override {
         RuntimeFixture::SetUp();
-        ASSERT_TRUE(RegisterSchemeHandlerFactory("http", "app.test", std::make_shared<RecordingFactory>(app_, log_)));
+        ASSERT_TRUE(RegisterSchemeHandlerFactory("http", "app.test",
+                                                 std::make_shared<RecordingFactory>(app_, log_)));
     }
 
     void page(const std::string& path, const std::string& html) {
@@ -40,7 +43,8 @@ protected:
     }
 
     bool eventSeen(const std::string& event) const {
-        return std::find(client_->events.begin(), client_->events.end(), event) != client_->events.end();
+        return std::find(client_->events.begin(), client_->events.end(), event) !=
+               client_->events.end();
     }
 
     std::shared_ptr<ScriptedHost> app_ = std::make_shared<ScriptedHost>();
@@ -48,16 +52,21 @@ protected:
 };
 
 constexpr const char* kReport =
-    "<script>function report(t) { return fetch('/report', {method: 'POST', body: String(t)}); }</script>";
+    "<script>function report(t) { return fetch('/report', {method: 'POST', body: String(t)}); "
+    "}</script>";
 
 TEST_F(ClientCallbacksTest, PopupsBecomeBrowsersOfTheSameClient) {
-    page("/index.html", std::string(kReport) +
-                            "<script>window.open('/popup.html', '_blank', 'popup,width=320,height=240');</script>");
-    page("/popup.html", std::string(kReport) + "<script>report('popup ' + !!window.opener);</script>");
+    page(
+        "/index.html",
+        std::string(kReport) +
+            "<script>window.open('/popup.html', '_blank', 'popup,width=320,height=240');</script>");
+    page("/popup.html",
+         std::string(kReport) + "<script>report('popup ' + !!window.opener);</script>");
     app_->route("/report", {});
     open("http://app.test/index.html");
     ASSERT_TRUE(runUntil([this] {
-        return !reports().empty() && std::count(client_->events.begin(), client_->events.end(), "loadend main") == 2;
+        return !reports().empty() &&
+               std::count(client_->events.begin(), client_->events.end(), "loadend main") == 2;
     }));
 
     const BrowserRef opener = client_->created[0];
@@ -71,7 +80,8 @@ TEST_F(ClientCallbacksTest, PopupsBecomeBrowsersOfTheSameClient) {
     EXPECT_EQ(std::count(client_->events.begin(), client_->events.end(), "loadend main"), 2);
 
     popup->GetHost()->CloseBrowser(true);
-    EXPECT_TRUE(runUntil([&] { return eventSeen("close " + std::to_string(popup->GetIdentifier())); }));
+    EXPECT_TRUE(
+        runUntil([&] { return eventSeen("close " + std::to_string(popup->GetIdentifier())); }));
     EXPECT_FALSE(eventSeen("close " + std::to_string(opener->GetIdentifier())));
 }
 
@@ -85,11 +95,14 @@ TEST_F(ClientCallbacksTest, DownloadsGoWhereTheClientChoseWithProgress) {
     file.headers.push_back({"Content-Disposition", "attachment; filename=\"a.zip\""});
     file.body = body;
     app_->route("/a.zip", file);
-    page("/index.html", "<a id=get href='/a.zip'>a.zip</a><script>document.getElementById('get').click();</script>");
+    page("/index.html",
+         "<a id=get "
+         "href='/a.zip'>a.zip</a><script>document.getElementById('get').click();</script>");
     open("http://app.test/index.html");
     ASSERT_TRUE(runUntil([this] {
         return !client_->downloadUpdates.empty() && client_->downloadUpdates.back().IsComplete();
-    })) << client_->downloadUpdates.size() << " updates";
+    })) << client_->downloadUpdates.size()
+        << " updates";
 
     EXPECT_EQ(client_->suggestedNames, std::vector<std::string>{"a.zip"});
     const DownloadItem& last = client_->downloadUpdates.back();
@@ -130,7 +143,8 @@ TEST_F(ClientCallbacksTest, ContextMenuAndDragsAreWhatTheClientSays) {
         {true, false, "true|dragenter dragover drop"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.emptyMenu ? "empty menu" : "menu kept") + (c.refuseDrags ? ", drags refused" : ""));
+        SCOPED_TRACE(std::string(c.emptyMenu ? "empty menu" : "menu kept") +
+                     (c.refuseDrags ? ", drags refused" : ""));
         const std::size_t before = reports().size();
         client_->emptyMenu = c.emptyMenu;
         client_->refuseDrags = c.refuseDrags;
@@ -149,9 +163,10 @@ TEST_F(ClientCallbacksTest, ADeadRendererIsReported) {
     ASSERT_TRUE(runUntil([this] { return eventSeen("loadend main"); }));
     const BrowserRef browser = client_->created.at(0);
     browser->GetMainFrame()->LoadURL("chrome://crash");
-    const std::string expected =
-        "terminated " + std::to_string(browser->GetIdentifier()) + " " + std::to_string(TS_PROCESS_CRASHED);
-    EXPECT_TRUE(runUntil([&] { return eventSeen(expected); })) << ::testing::PrintToString(client_->events);
+    const std::string expected = "terminated " + std::to_string(browser->GetIdentifier()) + " " +
+                                 std::to_string(TS_PROCESS_CRASHED);
+    EXPECT_TRUE(runUntil([&] { return eventSeen(expected); }))
+        << ::testing::PrintToString(client_->events);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ fetch('/hold-nav').catch(() => {});
 </script></body>)";
 
 class InterceptionTest : public RuntimeFixture {
-protected:
+  protected:
     void SetUp() override {
         RuntimeFixture::SetUp();
         ScriptedHost::Answer text;
@@ -85,16 +85,21 @@ protected:
         other_.route("/plain", 200, "not intercepted");
         // Served by the network; its own request stays there, its report
         // goes to the intercepted host.
-        other_.route("/page.html", 200,
-                     "<script>fetch('/plain').then(r => r.text()).then(t => fetch('http://app.test/report', "
-                     "{method: 'POST', body: 'other=' + t}));</script>",
-                     "text/html");
+        other_.route(
+            "/page.html", 200,
+            "<script>fetch('/plain').then(r => r.text()).then(t => fetch('http://app.test/report', "
+            "{method: 'POST', body: 'other=' + t}));</script>",
+            "text/html");
 
-        ASSERT_TRUE(RegisterSchemeHandlerFactory("http", "app.test", std::make_shared<RecordingFactory>(app_, appLog_)));
-        ASSERT_TRUE(RegisterSchemeHandlerFactory("http", "api.test", std::make_shared<RecordingFactory>(api_, apiLog_)));
+        ASSERT_TRUE(RegisterSchemeHandlerFactory(
+            "http", "app.test", std::make_shared<RecordingFactory>(app_, appLog_)));
+        ASSERT_TRUE(RegisterSchemeHandlerFactory(
+            "http", "api.test", std::make_shared<RecordingFactory>(api_, apiLog_)));
         ASSERT_TRUE(registerLocalHostFactories(
-            [this](const std::string& scheme, const std::string& host, std::shared_ptr<SchemeHandlerFactory> factory) {
-                return RegisterSchemeHandlerFactory(scheme, host, std::make_shared<RecordingFactory>(factory, localLog_));
+            [this](const std::string& scheme, const std::string& host,
+                   std::shared_ptr<SchemeHandlerFactory> factory) {
+                return RegisterSchemeHandlerFactory(
+                    scheme, host, std::make_shared<RecordingFactory>(factory, localLog_));
             },
             {}));
     }
@@ -132,9 +137,11 @@ protected:
 
 TEST_F(InterceptionTest, PageRequestsRunThroughTheHandlersAndBack) {
     open("http://app.test/index.html");
-    ASSERT_TRUE(runUntil([this] { return reports().size() == 6; }, 30000)) << ::testing::PrintToString(reports());
+    ASSERT_TRUE(runUntil([this] { return reports().size() == 6; }, 30000))
+        << ::testing::PrintToString(reports());
     open(other_.origin() + "/page.html");
-    ASSERT_TRUE(runUntil([this] { return reports().size() == 7; })) << ::testing::PrintToString(reports());
+    ASSERT_TRUE(runUntil([this] { return reports().size() == 7; }))
+        << ::testing::PrintToString(reports());
 
     const std::map<std::string, std::string> expected{
         {"fetch", "200|Fine|text/plain|yes|plain text"},
@@ -153,11 +160,13 @@ TEST_F(InterceptionTest, PageRequestsRunThroughTheHandlersAndBack) {
 
     // The order the runtime promises handlers, all on the IO thread.
     EXPECT_EQ(appLog_->callsStartingWith("ProcessRequest GET /text").size(), 1u);
-    const std::vector<std::string> textCalls{"ProcessRequest GET /text?x=1", "GetResponseHeaders /text?x=1 200",
-                                             "ReadResponse /text?x=1 10", "ReadResponse /text?x=1 end"};
+    const std::vector<std::string> textCalls{
+        "ProcessRequest GET /text?x=1", "GetResponseHeaders /text?x=1 200",
+        "ReadResponse /text?x=1 10", "ReadResponse /text?x=1 end"};
     std::vector<std::string> seen;
     for (const auto& call : appLog_->calls()) {
-        if (call.find(" /text?x=1") != std::string::npos && call.rfind("Create", 0) != 0) seen.push_back(call);
+        if (call.find(" /text?x=1") != std::string::npos && call.rfind("Create", 0) != 0)
+            seen.push_back(call);
     }
     EXPECT_EQ(seen, textCalls);
     EXPECT_TRUE(appLog_->allOnIo());
@@ -169,14 +178,17 @@ TEST_F(InterceptionTest, PageRequestsRunThroughTheHandlersAndBack) {
 
     // The whole upload arrived and the filesystem host stored it.
     std::string upload(kUploadSize, '\0');
-    for (int i = 0; i < kUploadSize; ++i) upload[static_cast<std::size_t>(i)] = static_cast<char>((i * 7) & 255);
-    EXPECT_EQ(quillora::testing::readFile(data_ / "RirUzuzezUrizi/filesystem/e2e/upload.bin"), upload);
+    for (int i = 0; i < kUploadSize; ++i)
+        upload[static_cast<std::size_t>(i)] = static_cast<char>((i * 7) & 255);
+    EXPECT_EQ(quillora::testing::readFile(data_ / "RirUzuzezUrizi/filesystem/e2e/upload.bin"),
+              upload);
 
     // The video element asked for a range and was answered in part.
     bool ranged = false;
     for (const auto& request : localLog_->requests()) {
         if (request.url != "http://filesystem/e2e/clip.webm" || request.method != "GET") continue;
-        for (const auto& [name, value] : request.headers) ranged = ranged || (name == "Range" && value.rfind("bytes=", 0) == 0);
+        for (const auto& [name, value] : request.headers)
+            ranged = ranged || (name == "Range" && value.rfind("bytes=", 0) == 0);
     }
     EXPECT_TRUE(ranged);
     EXPECT_TRUE(contains(localLog_->calls(), "GetResponseHeaders /e2e/clip.webm 206"));
@@ -184,7 +196,8 @@ TEST_F(InterceptionTest, PageRequestsRunThroughTheHandlersAndBack) {
     // The other host was reached over the network, not through a handler.
     EXPECT_GE(other_.requestCount(), 2);  // the page and its request (and perhaps an icon)
     for (const auto* log : {appLog_.get(), apiLog_.get(), localLog_.get()}) {
-        for (const auto& request : log->requests()) EXPECT_EQ(request.url.find("127.0.0.1"), std::string::npos);
+        for (const auto& request : log->requests())
+            EXPECT_EQ(request.url.find("127.0.0.1"), std::string::npos);
     }
 
     // Given up by the page: the aborted fetch, then the one pending when the

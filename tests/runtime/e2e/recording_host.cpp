@@ -16,15 +16,18 @@ std::string pathOf(const std::string& url) {
 }
 
 class RecordingHandler : public ResourceHandler {
-public:
-    RecordingHandler(std::shared_ptr<ResourceHandler> inner, std::shared_ptr<HostLog> log, std::string path)
+  public:
+    RecordingHandler(std::shared_ptr<ResourceHandler> inner, std::shared_ptr<HostLog> log,
+                     std::string path)
         : inner_(std::move(inner)), log_(std::move(log)), path_(std::move(path)) {}
 
-    bool ProcessRequest(std::shared_ptr<Request> request, std::shared_ptr<Callback> callback) override {
+    bool ProcessRequest(std::shared_ptr<Request> request,
+                        std::shared_ptr<Callback> callback) override {
         log_->call("ProcessRequest " + request->GetMethod() + " " + path_);
         return inner_->ProcessRequest(request, callback);
     }
-    void GetResponseHeaders(std::shared_ptr<Response> response, std::int64_t& length, std::string& redirect) override {
+    void GetResponseHeaders(std::shared_ptr<Response> response, std::int64_t& length,
+                            std::string& redirect) override {
         inner_->GetResponseHeaders(response, length, redirect);
         log_->call("GetResponseHeaders " + path_ + " " + std::to_string(response->GetStatus()));
     }
@@ -38,14 +41,14 @@ public:
         inner_->Cancel();
     }
 
-private:
+  private:
     std::shared_ptr<ResourceHandler> inner_;
     std::shared_ptr<HostLog> log_;
     std::string path_;
 };
 
 class ScriptedHandler : public ResourceHandler {
-public:
+  public:
     ScriptedHandler(ScriptedHost& host, std::string path) : host_(host), path_(std::move(path)) {}
 
     bool ProcessRequest(std::shared_ptr<Request>, std::shared_ptr<Callback> callback) override {
@@ -59,7 +62,8 @@ public:
         }
         return true;
     }
-    void GetResponseHeaders(std::shared_ptr<Response> response, std::int64_t& length, std::string&) override {
+    void GetResponseHeaders(std::shared_ptr<Response> response, std::int64_t& length,
+                            std::string&) override {
         response->SetStatus(answer_.status);
         response->SetStatusText(answer_.statusText);
         response->SetMimeType(answer_.mimeType);
@@ -67,7 +71,8 @@ public:
         length = static_cast<std::int64_t>(answer_.body.size());
     }
     bool ReadResponse(void* out, int size, int& read, std::shared_ptr<Callback>) override {
-        read = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(size), answer_.body.size() - offset_));
+        read = static_cast<int>(
+            std::min<std::size_t>(static_cast<std::size_t>(size), answer_.body.size() - offset_));
         if (read == 0) return false;
         std::memcpy(out, answer_.body.data() + offset_, static_cast<std::size_t>(read));
         offset_ += static_cast<std::size_t>(read);
@@ -75,7 +80,7 @@ public:
     }
     void Cancel() override {}
 
-private:
+  private:
     ScriptedHost& host_;
     std::string path_;
     ScriptedHost::Answer answer_;
@@ -131,7 +136,8 @@ std::shared_ptr<ResourceHandler> RecordingFactory::Create(std::shared_ptr<Browse
         for (const auto& element : elements) {
             std::string bytes(element->GetBytesCount(), '\0');
             element->GetBytes(bytes.size(), bytes.data());
-            if (seen.uploadStart.size() < 256) seen.uploadStart += bytes.substr(0, 256 - seen.uploadStart.size());
+            if (seen.uploadStart.size() < 256)
+                seen.uploadStart += bytes.substr(0, 256 - seen.uploadStart.size());
             seen.uploadSize += bytes.size();
         }
     }
@@ -146,8 +152,9 @@ void ScriptedHost::route(const std::string& path, Answer answer) {
     routes_[path] = std::move(answer);
 }
 
-std::shared_ptr<ResourceHandler> ScriptedHost::Create(std::shared_ptr<Browser>, std::shared_ptr<Frame>,
-                                                      const std::string&, std::shared_ptr<Request> request) {
+std::shared_ptr<ResourceHandler> ScriptedHost::Create(std::shared_ptr<Browser>,
+                                                      std::shared_ptr<Frame>, const std::string&,
+                                                      std::shared_ptr<Request> request) {
     return std::make_shared<ScriptedHandler>(*this, pathOf(request->GetURL()));
 }
 

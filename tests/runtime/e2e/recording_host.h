@@ -29,7 +29,7 @@ struct SeenRequest {
 };
 
 class HostLog {
-public:
+  public:
     void call(const std::string& entry);
     void request(SeenRequest request);
     std::vector<std::string> calls() const;
@@ -39,7 +39,7 @@ public:
     // Every call so far came on the IO thread.
     bool allOnIo() const;
 
-private:
+  private:
     mutable std::mutex lock_;
     std::vector<std::string> calls_;
     std::vector<SeenRequest> requests_;
@@ -50,14 +50,16 @@ private:
 // PATH STATUS", "ReadResponse PATH N" / "ReadResponse PATH end" and "Cancel
 // PATH" for every request to the wrapped factory's host.
 class RecordingFactory : public SchemeHandlerFactory {
-public:
+  public:
     RecordingFactory(std::shared_ptr<SchemeHandlerFactory> inner, std::shared_ptr<HostLog> log)
         : inner_(std::move(inner)), log_(std::move(log)) {}
 
-    std::shared_ptr<ResourceHandler> Create(std::shared_ptr<Browser> browser, std::shared_ptr<Frame> frame,
-                                            const std::string& schemeName, std::shared_ptr<Request> request) override;
+    std::shared_ptr<ResourceHandler> Create(std::shared_ptr<Browser> browser,
+                                            std::shared_ptr<Frame> frame,
+                                            const std::string& schemeName,
+                                            std::shared_ptr<Request> request) override;
 
-private:
+  private:
     std::shared_ptr<SchemeHandlerFactory> inner_;
     std::shared_ptr<HostLog> log_;
 };
@@ -66,7 +68,7 @@ private:
 // path never answers (until the page gives it up); a path with `after`
 // answers once a request for that other path has arrived.
 class ScriptedHost : public SchemeHandlerFactory {
-public:
+  public:
     struct Answer {
         int status = 200;
         std::string statusText;
@@ -78,8 +80,10 @@ public:
     };
 
     void route(const std::string& path, Answer answer);
-    std::shared_ptr<ResourceHandler> Create(std::shared_ptr<Browser> browser, std::shared_ptr<Frame> frame,
-                                            const std::string& schemeName, std::shared_ptr<Request> request) override;
+    std::shared_ptr<ResourceHandler> Create(std::shared_ptr<Browser> browser,
+                                            std::shared_ptr<Frame> frame,
+                                            const std::string& schemeName,
+                                            std::shared_ptr<Request> request) override;
 
     // IO thread, by its handlers.
     Answer answerFor(const std::string& path) const;
@@ -87,7 +91,7 @@ public:
     void whenArrived(const std::string& path, std::function<void()> resume);
     void arrived(const std::string& path);
 
-private:
+  private:
     mutable std::mutex lock_;
     std::map<std::string, Answer> routes_;
     std::set<std::string> arrived_;
