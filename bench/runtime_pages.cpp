@@ -7,6 +7,7 @@
 // Runs under an Xvfb of its own, with a data folder, a cache folder and an
 // nginx (127.0.0.1 only) of its own; `make bench` runs it. Everything runs on
 // the main thread, which is the runtime's UI thread.
+#include "tests/support/loopback_port.h"
 #include "browser/local/local_host_factories.h"
 #include "runtime/chromium_command_line.h"
 #include "runtime/chromium_process.h"
@@ -57,18 +58,6 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-int freePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 bool accepts(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -83,7 +72,7 @@ bool accepts(int port) {
 // nginx serving `root` on 127.0.0.1, in the foreground, ended with us.
 class Nginx {
   public:
-    Nginx(const std::string& root, const TempFolder& folder) : port_(freePort()) {
+    Nginx(const std::string& root, const TempFolder& folder) : port_(quillora::testing::unusedLoopbackPort()) {
         const std::string config = folder / "nginx.conf";
         std::ofstream(config)
             << "worker_processes 1; daemon off; master_process off;\n"

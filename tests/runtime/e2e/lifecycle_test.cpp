@@ -1,5 +1,6 @@
 // Loads and closes end to end: the browser's own error numbers for failed
 // loads, and forced and non-forced closes of a page with an unload handler.
+#include "tests/support/loopback_port.h"
 #include "tests/runtime/e2e/runtime_fixture.h"
 
 #include <netinet/in.h>
@@ -11,19 +12,6 @@
 namespace quillora::runtime::testing {
 namespace {
 
-// A loopback port that nothing listens on.
-int closedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 using LifecycleTest = RuntimeFixture;
 
 TEST_F(LifecycleTest, FailedLoadsReportTheBrowsersErrorNumbers) {
@@ -33,7 +21,7 @@ TEST_F(LifecycleTest, FailedLoadsReportTheBrowsersErrorNumbers) {
         std::string text;
     };
     const std::vector<Case> cases{
-        {"http://127.0.0.1:" + std::to_string(closedPort()) + "/", -102, "ERR_CONNECTION_REFUSED"},
+        {"http://127.0.0.1:" + std::to_string(quillora::testing::unusedLoopbackPort()) + "/", -102, "ERR_CONNECTION_REFUSED"},
         {"http://no-such-host.invalid/", -105, "ERR_NAME_NOT_RESOLVED"},
     };
     for (const auto& c : cases) {
