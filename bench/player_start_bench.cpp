@@ -125,7 +125,6 @@ void BM_ChromiumKioskStart(benchmark::State& state) {
         std::vector<std::unique_ptr<BackgroundProcess>> kiosks;
         for (int monitor = 0; monitor < 2; ++monitor) {
             std::vector<std::string> argv{
-                "/usr/bin/chromium",
                 "--kiosk",
                 "--no-first-run",
                 "--disable-background-networking",
