@@ -21,7 +21,7 @@ test: build
 	@cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 300
 
 bench: build
-	@scripts/run-benchmarks $(BUILD_DIR)
+	@bench/run $(BUILD_DIR)
 
 run: build
 	@scripts/run $(BUILD_DIR)

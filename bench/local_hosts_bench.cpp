@@ -20,7 +20,7 @@ constexpr std::size_t kRange = 1024 * 1024;
 
 // An endpoint that answers a small JSON text, as a settings read does.
 class SmallAnswerRoute : public RouteHandler {
-public:
+  public:
     explicit SmallAnswerRoute(std::string pattern) : pattern_(std::move(pattern)) {}
     std::string pattern() const override { return pattern_; }
     std::string methods() const override { return "PUT,GET"; }
@@ -29,16 +29,17 @@ public:
         return 200;
     }
 
-private:
+  private:
     std::string pattern_;
 };
 
 ThemesSetup eightRoutes() {
     return [](RouteTable& table) {
         for (const char* pattern :
-             {R"(\/screensaver\/activation)", R"(\/screensaver\/playlist)", R"(\/wallpaper\/playlist)",
-              R"(\/wallpaper\/settings)", R"(\/assistant\/settings)", R"(\/assistant\/launch)",
-              R"(\/screensaver\/settings\/?(.*)?)", R"(\/powersettings\/settings\/?(.*)?)"}) {
+             {R"(\/screensaver\/activation)", R"(\/screensaver\/playlist)",
+              R"(\/wallpaper\/playlist)", R"(\/wallpaper\/settings)", R"(\/assistant\/settings)",
+              R"(\/assistant\/launch)", R"(\/screensaver\/settings\/?(.*)?)",
+              R"(\/powersettings\/settings\/?(.*)?)"}) {
             table.add(std::make_unique<SmallAnswerRoute>(pattern));
         }
         return std::make_shared<int>(0);
@@ -47,7 +48,7 @@ ThemesSetup eightRoutes() {
 
 // A data folder of the benchmark's own with one large file in the store.
 class Setting {
-public:
+  public:
     Setting() {
         std::string pattern = (std::filesystem::temp_directory_path() / "quillora-bench-XXXXXX");
         folder_ = mkdtemp(pattern.data());
@@ -67,7 +68,7 @@ public:
 
     runtime::InMemoryDriver& driver() { return *driver_; }
 
-private:
+  private:
     std::filesystem::path folder_;
     runtime::SchemeHandlerRegistry registry_;
     std::unique_ptr<runtime::InMemoryDriver> driver_;
@@ -98,7 +99,8 @@ BENCHMARK(BM_FilesystemGet20MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FilesystemRange1MiB(benchmark::State& state) {
     auto& driver = setting().driver();
-    const runtime::HeaderMap range{{"Range", "bytes=4194304-" + std::to_string(4194304 + kRange - 1)}};
+    const runtime::HeaderMap range{
+        {"Range", "bytes=4194304-" + std::to_string(4194304 + kRange - 1)}};
     for (auto _ : state) {
         const auto reply = driver.fetch("GET", "http://filesystem/large.mp4", range);
         expect(state, reply, 206, kRange);

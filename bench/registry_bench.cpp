@@ -4,7 +4,12 @@
 // the whole file.
 #include <stdlib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -38,6 +43,7 @@ class BenchHive {
         std::filesystem::remove_all(folder_, ignored);
     }
     bool ok() const { return ok_ && !folder_.empty(); }
+    std::string file() const { return folder_ + "/HKEY_CURRENT_USER.reg"; }
 
   private:
     std::string folder_;
@@ -70,6 +76,36 @@ void BM_WriteDwordInto1000Values(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WriteDwordInto1000Values);
+
+// The yardsticks: what any store kept in this file pays at the least, reading
+// it whole once, and replacing it safely (new file, fsync, rename).
+void BM_BaselineReadHiveFile(benchmark::State& state) {
+    if (!hive().ok()) return state.SkipWithError("could not fill the hive");
+    for (auto _ : state) {
+        std::ifstream in(hive().file(), std::ios::binary);
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_BaselineReadHiveFile);
+
+void BM_BaselineReplaceHiveFile(benchmark::State& state) {
+    if (!hive().ok()) return state.SkipWithError("could not fill the hive");
+    std::ifstream in(hive().file(), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string copy = hive().file() + ".baseline";
+    for (auto _ : state) {
+        const int fd = ::open((copy + ".new").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const bool written =
+            fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+            ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!written || ::rename((copy + ".new").c_str(), copy.c_str()) != 0) {
+            return state.SkipWithError("could not replace the copy");
+        }
+    }
+}
+BENCHMARK(BM_BaselineReplaceHiveFile);
 
 }  // namespace
 

@@ -7,7 +7,6 @@
 // Runs under an Xvfb of its own, with a data folder, a cache folder and an
 // nginx (127.0.0.1 only) of its own; `make bench` runs it. Everything runs on
 // the main thread, which is the runtime's UI thread.
-#include "tests/support/loopback_port.h"
 #include "browser/local/local_host_factories.h"
 #include "runtime/chromium_command_line.h"
 #include "runtime/chromium_process.h"
@@ -17,6 +16,7 @@
 #include "runtime/load_handler.h"
 #include "runtime/runtime.h"
 #include "runtime/threads.h"
+#include "tests/support/loopback_port.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_server.h"
 
@@ -72,7 +72,8 @@ bool accepts(int port) {
 // nginx serving `root` on 127.0.0.1, in the foreground, ended with us.
 class Nginx {
   public:
-    Nginx(const std::string& root, const TempFolder& folder) : port_(quillora::testing::unusedLoopbackPort()) {
+    Nginx(const std::string& root, const TempFolder& folder)
+        : port_(quillora::testing::unusedLoopbackPort()) {
         const std::string config = folder / "nginx.conf";
         std::ofstream(config)
             << "worker_processes 1; daemon off; master_process off;\n"
@@ -242,7 +243,7 @@ void report(const char* what, double ours, const char* theirsName, double theirs
                 theirsName, theirs, theirs > 0 ? ours / theirs : 0.0, target);
 }
 
-int run() {
+int run(const char* jsonFile) {
     quillora::testing::XServer display;
     TempFolder data, cache, nginxFolder, bareCache;
     setenv("XDG_DATA_HOME", data.path().c_str(), 1);
@@ -311,10 +312,19 @@ int run() {
                 kLargeBytes / 1000.0 / largeTheirs, largeTheirs / largeOurs);
     report("browser created to first load end (local)", median(ours), "bare Chromium", median(bare),
            "");
+    if (jsonFile != nullptr) {
+        const nlohmann::json figures{
+            {"small", {{"ours", smallOurs}, {"theirs", smallTheirs}}},
+            {"large", {{"ours", largeOurs}, {"theirs", largeTheirs}}},
+            {"browser", {{"ours", median(ours)}, {"theirs", median(bare)}}}};
+        std::ofstream(jsonFile) << figures.dump(2) << "\n";
+    }
     return 0;
 }
 
 }  // namespace
 }  // namespace quillora::bench
 
-int main() { return quillora::bench::run(); }
+// With a file name, the medians (in milliseconds) are also written there as
+// JSON for the benchmark table.
+int main(int argc, char** argv) { return quillora::bench::run(argc > 1 ? argv[1] : nullptr); }

@@ -24,7 +24,7 @@ constexpr int kAssets = 1000;
 // A data folder and registry folder of the benchmark's own, with the assets
 // in the file store. One for the whole run, on the benchmark's thread.
 class BenchFolder {
-public:
+  public:
     BenchFolder() {
         std::string pattern = (fs::temp_directory_path() / "quillora-bench-XXXXXX").string();
         root_ = ::mkdtemp(pattern.data()) ? pattern : "";
@@ -45,8 +45,8 @@ public:
     }
 
     int send(const std::string& method, const std::string& path, const std::string& body) {
-        ThemesHostHandler handler(
-            settingsThemesSetup([this] { return std::make_unique<PlatformSystemSettings>(*folder_); }));
+        ThemesHostHandler handler(settingsThemesSetup(
+            [this] { return std::make_unique<PlatformSystemSettings>(*folder_); }));
         LocalRequest request;
         request.method = method;
         request.path = path;
@@ -55,8 +55,9 @@ public:
         return handler.handle(request, response);
     }
     const std::string& playlist() const { return playlist_; }
+    const DataFolder& folder() const { return *folder_; }
 
-private:
+  private:
     std::string root_;
     std::unique_ptr<DataFolder> folder_;
     std::string playlist_;
@@ -77,6 +78,27 @@ void BM_ScreensaverPlaylistOf1000Assets(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScreensaverPlaylistOf1000Assets)->Unit(benchmark::kMillisecond);
+
+// The yardstick: the same 1,000 hard links made and removed directly.
+void BM_BaselineLink1000Files(benchmark::State& state) {
+    auto& folder = benchFolder();
+    const fs::path store = folder.folder().fileStoreFolder();
+    const fs::path links = fs::path(folder.folder().fileStoreFolder()).parent_path() / "baseline";
+    for (auto _ : state) {
+        fs::remove_all(links);
+        fs::create_directories(links);
+        std::error_code error;
+        for (int i = 0; i < kAssets && !error; ++i) {
+            const std::string name = "image" + std::to_string(i) + ".jpg";
+            fs::create_hard_link(store / "art" / name, links / name, error);
+        }
+        if (error) {
+            state.SkipWithError("could not link");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_BaselineLink1000Files)->Unit(benchmark::kMillisecond);
 
 void BM_GetPowerSettings(benchmark::State& state) {
     auto& folder = benchFolder();

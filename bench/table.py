@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Turns the benchmark results in a folder into one Markdown table.
+
+Reads NAME.json files written by the Google Benchmark programs (median
+aggregates) and runtime_pages.json (medians in milliseconds), and prints each
+figure beside its baseline and their ratio (ours / baseline: below 1 is
+faster than the baseline). A figure whose program failed shows as a dash.
+"""
+import datetime
+import json
+import os
+import pathlib
+import sys
+
+# (what, (file, benchmark, field), baseline, (file, benchmark, field), target)
+# field is "time" for the median real time, else a counter's name.
+ROWS = [
+    ("Registry", None),
+    ("read one value, hive of 1,000 values", ("registry_bench", "BM_ReadStringFrom1000Values", "time"),
+     "read the hive file once", ("registry_bench", "BM_BaselineReadHiveFile", "time"), ""),
+    ("write one value, hive of 1,000 values", ("registry_bench", "BM_WriteDwordInto1000Values", "time"),
+     "replace the file (write, fsync, rename)", ("registry_bench", "BM_BaselineReplaceHiveFile", "time"), ""),
+    ("Commands to the assistant", None),
+    ("WM_COPYDATA round trip, p50", ("window_message_bench", "BM_SendMessageCopyData", "p50_us"),
+     "Unix socket round trip, same bytes, p50", ("window_message_bench", "BM_BaselineUnixSocketRoundTrip", "p50_us"), ""),
+    ("WM_COPYDATA round trip, p99", ("window_message_bench", "BM_SendMessageCopyData", "p99_us"),
+     "Unix socket round trip, same bytes, p99", ("window_message_bench", "BM_BaselineUnixSocketRoundTrip", "p99_us"), ""),
+    ("sendAssistantCommand (window looked up), p50", ("window_message_bench", "BM_SendAssistantCommand", "p50_us"),
+     "Unix socket round trip, same bytes, p50", ("window_message_bench", "BM_BaselineUnixSocketRoundTrip", "p50_us"), ""),
+    ("Local hosts, in process", None),
+    ("20 MB GET, filesystem host", ("local_hosts_bench", "BM_FilesystemGet20MB", "time"),
+     "memcpy of 20 MB", ("local_hosts_bench", "BM_Memcpy20MB", "time"), ""),
+    ("1 MiB range GET, filesystem host", ("local_hosts_bench", "BM_FilesystemRange1MiB", "time"), "", None, ""),
+    ("small themes request", ("local_hosts_bench", "BM_ThemesSmallRequest", "time"), "", None, ""),
+    ("Settings", None),
+    ("screensaver playlist of 1,000 assets", ("settings_bench", "BM_ScreensaverPlaylistOf1000Assets", "time"),
+     "1,000 hard links made directly", ("settings_bench", "BM_BaselineLink1000Files", "time"), ""),
+    ("GET /powersettings/settings", ("settings_bench", "BM_GetPowerSettings", "time"), "", None, ""),
+    ("Pages in Chromium", None),
+    ("small request (512 B), intercepted host", ("runtime_pages", "small", "ours"),
+     "nginx on loopback", ("runtime_pages", "small", "theirs"), "≤ 0.80"),
+    ("20 MB response, intercepted host", ("runtime_pages", "large", "ours"),
+     "nginx on loopback", ("runtime_pages", "large", "theirs"), "≤ 3.0 (a third of the throughput)"),
+    ("new browser to its first load end", ("runtime_pages", "browser", "ours"),
+     "bare Chromium, new window", ("runtime_pages", "browser", "theirs"), ""),
+    ("Player", None),
+    ("`Quillora /s` to first frame on both monitors", ("player_start_bench", "BM_QuilloraPlayerStart", "time"),
+     "bare Chromium in kiosk mode, one per monitor", ("player_start_bench", "BM_ChromiumKioskStart", "time"), ""),
+    ("peak memory of our process (Chromium not counted)", ("player_start_bench", "BM_QuilloraPlayerStart", "peak_rss_MiB"),
+     "", None, ""),
+]
+
+NANOSECONDS = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def load(folder):
+    """{file: {benchmark: {field: (value, unit)}}} from every result file."""
+    results = {}
+    for path in sorted(pathlib.Path(folder).glob("*.json")):
+        try:
+            data = json.loads(path.read_text())
+        except (OSError, ValueError):
+            continue
+        figures = results.setdefault(path.stem, {})
+        if "benchmarks" not in data:  # runtime_pages: milliseconds
+            for name, pair in data.items():
+                figures[name] = {key: (value * 1e6, "time") for key, value in pair.items()}
+            continue
+        for run in data["benchmarks"]:
+            if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "median":
+                continue
+            if run.get("error_occurred"):
+                continue
+            name = run["run_name"].split("/")[0]
+            entry = {"time": (run["real_time"] * NANOSECONDS[run.get("time_unit", "ns")], "time")}
+            for key in ("p50_us", "p99_us"):
+                if key in run:
+                    entry[key] = (run[key] * 1e3, "time")
+            if "peak_rss_MiB" in run:
+                entry["peak_rss_MiB"] = (run["peak_rss_MiB"], "MiB")
+            figures[name] = entry
+    return results
+
+
+def figure(results, where):
+    if where is None:
+        return None
+    file, benchmark, field = where
+    return results.get(file, {}).get(benchmark, {}).get(field)
+
+
+def shown(value):
+    if value is None:
+        return "—"
+    amount, unit = value
+    if unit == "MiB":
+        return f"{amount:.1f} MiB"
+    for name, size in (("s", 1e9), ("ms", 1e6), ("µs", 1e3)):
+        if amount >= size:
+            return f"{amount / size:.3g} {name}"
+    return f"{amount:.3g} ns"
+
+
+def table(results):
+    lines = ["| What | Ours | Baseline | Baseline figure | Ratio | Target |",
+             "|---|---:|---|---:|---:|---|"]
+    for row in ROWS:
+        if row[1] is None:
+            lines.append(f"| **{row[0]}** | | | | | |")
+            continue
+        what, ours_at, baseline, theirs_at, target = row
+        ours, theirs = figure(results, ours_at), figure(results, theirs_at)
+        ratio = f"{ours[0] / theirs[0]:.2f}" if ours and theirs and theirs[0] > 0 else "—"
+        lines.append(f"| {what} | {shown(ours)} | {baseline or '—'} | "
+                     f"{shown(theirs) if theirs_at else '—'} | {ratio} | {target} |")
+    return "\n".join(lines)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: table.py RESULTS_FOLDER")
+    print("# Benchmarks\n")
+    load_average = pathlib.Path("/proc/loadavg").read_text().split()[0]
+    print(f"Run {datetime.date.today()} on {os.cpu_count()} cores, load average {load_average} "
+          "at the end. Medians of the runs of `bench/run`; ratio = ours / baseline "
+          "(below 1 is faster).\n")
+    print(table(load(sys.argv[1])))
+
+
+if __name__ == "__main__":
+    main()
