@@ -4,15 +4,56 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 
-
 namespace quillora::testing {
+namespace {
+
+// Like posix_spawn, but the child is killed when the test goes: a test that
+// CTest ends at its time limit must not leave a program running that later
+// tests would meet. Between fork and exec only async-signal-safe calls; an
+// exec failure comes back through a close-on-exec pipe. -1 when it did not
+// start.
+pid_t spawnTiedToUs(const std::string& program, char* const* argv, char* const* envp, int input,
+                    int output, const std::string& errorFile) {
+    int failure[2];
+    if (pipe2(failure, O_CLOEXEC) != 0) return -1;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(failure[0]);
+        int error = 0;
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+        const int errorFd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (errorFd < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(errorFd, 2) < 0) {
+            error = errno;
+        } else {
+            execve(program.c_str(), argv, envp);
+            error = errno;
+        }
+        (void)!write(failure[1], &error, sizeof error);
+        _exit(127);
+    }
+    close(failure[1]);
+    int error = 0;
+    ssize_t got = 0;
+    while ((got = read(failure[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    close(failure[0]);
+    if (pid > 0 && got > 0) {
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
+}
+
+}  // namespace
+
 BackgroundProcess::BackgroundProcess(
     const std::string& program, const std::vector<std::string>& arguments,
     const std::map<std::string, std::optional<std::string>>& environment,
@@ -24,21 +65,12 @@ BackgroundProcess::BackgroundProcess(
         return;
     }
     std::signal(SIGPIPE, SIG_IGN);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0600);
     std::vector<std::string> argv = arguments;
     argv.insert(argv.begin(), program);
     std::vector<std::string> envp = childEnvironment(environment);
     auto argvArray = argvPointers(argv);
     auto envArray = argvPointers(envp);
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argvArray.data(), envArray.data()) != 0) {
-        pid_ = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = spawnTiedToUs(program, argvArray.data(), envArray.data(), in[0], out[1], errorFile);
     close(in[0]), close(out[1]);
     in_ = in[1];
     out_ = out[0];

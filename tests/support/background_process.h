@@ -1,7 +1,9 @@
 // A program the test starts and keeps running beside itself: its standard
 // input is a pipe the test writes to, its standard output a pipe the test
 // reads lines from, its standard error a file the test may read at any time.
-// Ended (SIGKILL) when the object goes, unless it already exited.
+// Ended (SIGKILL) when the object goes, unless it already exited, and also
+// when the thread that started it ends (so a test killed at its time limit
+// leaves nothing running): start it from the test's main thread.
 //
 // Used on the test's main thread only.
 #pragma once
