@@ -41,7 +41,9 @@ file(MAKE_DIRECTORY ${QUILLORA_TEST_SANDBOX}/run)
 # One GoogleTest program per tested folder; every case becomes a CTest test.
 # SESSION_BUS runs each case on a private D-Bus session bus of its own
 # (dbus-run-session). RESOURCE_LOCK keeps the cases from running at the same
-# time as other tests holding the same lock (programs that must run alone).
+# time as other tests holding the same lock (programs that must run alone):
+# CTest's lock within one run, and a file lock in /tmp across runs, since
+# the programs look for each other machine-wide (two checkouts tested at once).
 function(quillora_test name)
     cmake_parse_arguments(ARG "SESSION_BUS" "RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -55,6 +57,9 @@ function(quillora_test name)
     # The sandbox environment goes in through env(1) as the test's launcher:
     # a list-valued ENVIRONMENT property does not survive test discovery.
     set(launcher "/usr/bin/env;${QUILLORA_TEST_ENVIRONMENT}")
+    if(ARG_RESOURCE_LOCK)
+        list(PREPEND launcher "/usr/bin/flock;/tmp/quillora-test-${ARG_RESOURCE_LOCK}.lock")
+    endif()
     if(ARG_SESSION_BUS)
         list(APPEND launcher "/usr/bin/dbus-run-session;--")
     endif()
