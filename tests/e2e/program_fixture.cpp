@@ -61,9 +61,8 @@ std::unique_ptr<BackgroundProcess> ProgramFixture::start(
         {"DISPLAY", x_.display()},
     };
     for (const auto& [name, value] : extra) environment[name] = value;
-    std::vector<std::string> argv{QUILLORA_PROGRAM};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return std::make_unique<BackgroundProcess>(QUILLORA_PROGRAM, argv, environment,
+    // The program's path goes in front of the arguments by itself.
+    return std::make_unique<BackgroundProcess>(QUILLORA_PROGRAM, arguments, environment,
                                                home_ / "stderr.txt");
 }
 
