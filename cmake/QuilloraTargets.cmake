@@ -37,15 +37,17 @@ set(QUILLORA_TEST_ENVIRONMENT
 file(MAKE_DIRECTORY ${QUILLORA_TEST_SANDBOX}/run)
 
 # quillora_test(NAME SOURCES ... LIBS ... [LABELS ...] [SESSION_BUS]
-#               [RESOURCE_LOCK NAME])
+#               [RESOURCE_LOCK NAME...])
 # One GoogleTest program per tested folder; every case becomes a CTest test.
 # SESSION_BUS runs each case on a private D-Bus session bus of its own
 # (dbus-run-session). RESOURCE_LOCK keeps the cases from running at the same
-# time as other tests holding the same lock (programs that must run alone):
-# CTest's lock within one run, and a file lock in /tmp across runs, since
-# the programs look for each other machine-wide (two checkouts tested at once).
+# time as other tests holding one of the same locks (programs that must run
+# alone): CTest's locks within one run, and file locks in /tmp across runs,
+# since the programs look for each other machine-wide (two checkouts tested
+# at once). The file locks are always taken in name order, so two tests
+# holding several never wait for each other in a circle.
 function(quillora_test name)
-    cmake_parse_arguments(ARG "SESSION_BUS" "RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "SESSION_BUS" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     quillora_warnings(${name})
@@ -57,18 +59,27 @@ function(quillora_test name)
     # The sandbox environment goes in through env(1) as the test's launcher:
     # a list-valued ENVIRONMENT property does not survive test discovery.
     set(launcher "/usr/bin/env;${QUILLORA_TEST_ENVIRONMENT}")
-    if(ARG_RESOURCE_LOCK)
-        list(PREPEND launcher "/usr/bin/flock;/tmp/quillora-test-${ARG_RESOURCE_LOCK}.lock")
-    endif()
+    list(SORT ARG_RESOURCE_LOCK)
+    list(REVERSE ARG_RESOURCE_LOCK)
+    foreach(lock IN LISTS ARG_RESOURCE_LOCK)
+        list(PREPEND launcher "/usr/bin/flock;/tmp/quillora-test-${lock}.lock")
+    endforeach()
     if(ARG_SESSION_BUS)
         list(APPEND launcher "/usr/bin/dbus-run-session;--")
     endif()
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
-    set(properties LABELS "${labels}" TIMEOUT 120)
-    if(ARG_RESOURCE_LOCK)
-        list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
-    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ${properties})
+        PROPERTIES LABELS "${labels}" TIMEOUT 120)
+    # Neither does a list-valued RESOURCE_LOCK: it is set on the discovered
+    # tests by a file CTest reads after discovery.
+    if(ARG_RESOURCE_LOCK)
+        set(locks ${CMAKE_CURRENT_BINARY_DIR}/${name}_locks.cmake)
+        file(WRITE ${locks}
+            "if(${name}_TESTS)\n"
+            "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+            "    RESOURCE_LOCK \"${ARG_RESOURCE_LOCK}\")\n"
+            "endif()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${locks})
+    endif()
 endfunction()

@@ -50,7 +50,7 @@ public:
     bool isLaptop() override;
 
 private:
-    [[nodiscard]] ErrorCode startAssistantRotation(std::size_t playlistSize);
+    [[nodiscard]] ErrorCode startAssistantRotation(std::size_t playlistSize, bool fillStyle);
 
     DataFolder folder_;
 };

@@ -25,6 +25,17 @@ constexpr const char* kLineEnd = "\r\n";
 constexpr int kWindowWaitAttempts = 50;
 constexpr std::chrono::milliseconds kWindowWaitStep{100};
 
+// An assistant started a moment ago may not have its window yet; the
+// command waits for it (a few seconds at most) instead of failing.
+ErrorCode sendOnceTheWindowIsThere(std::int32_t command) {
+    ErrorCode code = sendAssistantCommand(command, 0);
+    for (int attempt = 0; attempt < kWindowWaitAttempts && code == error::kNotFound; ++attempt) {
+        std::this_thread::sleep_for(kWindowWaitStep);
+        code = sendAssistantCommand(command, 0);
+    }
+    return code;
+}
+
 bool linkFile(const std::string& source, const std::string& link) {
     return fileExists(source) && ::link(source.c_str(), link.c_str()) == 0;
 }
@@ -81,10 +92,9 @@ ErrorCode PlatformSystemSettings::setWallpaperPlaylist(const std::vector<std::st
     [[maybe_unused]] ErrorCode ignored = sendAssistantCommand(StopRotation, 0);
     std::vector<std::string> present;
     ignored = listWallpapers(present);
-    if (present.empty() && !assets.empty()) {
-        // Wallpapers appear in an empty folder: make them fill the screen.
-        ignored = isWindows8OrLater() ? slideshowUpdateWallpaperStyle() : sendAssistantCommand(ApplyFillStyle, 0);
-    }
+    // Wallpapers appear in an empty folder: make them fill the screen.
+    const bool fillStyle = present.empty() && !assets.empty();
+    if (fillStyle && isWindows8OrLater()) ignored = slideshowUpdateWallpaperStyle();
     const std::string& wallpapers = folder_.wallpapersFolder();
     ignored = deleteTree(wallpapers);
     if (ErrorCode code = createDirectories(wallpapers); code != error::kSuccess) return code;
@@ -94,24 +104,21 @@ ErrorCode PlatformSystemSettings::setWallpaperPlaylist(const std::vector<std::st
         if (entry && linkFile(entry->source, wallpapers + "/" + entry->fileName)) linked = true;
     }
     if (!linked && !assets.empty()) return error::kFailure;
-    if (!isWindows8OrLater()) return startAssistantRotation(assets.size());
+    if (!isWindows8OrLater()) return startAssistantRotation(assets.size(), fillStyle);
     return assets.empty() ? slideshowDeactivateWallpaper() : slideshowActivateWallpaper(wallpapers);
 }
 
 // Before Windows 8 the assistant rotates the wallpapers: start it, let it
-// start with the session when there is something to rotate, and tell it. An
-// assistant started a moment ago may not have its window yet; the command
-// waits for it (a few seconds at most) instead of failing the playlist.
-ErrorCode PlatformSystemSettings::startAssistantRotation(std::size_t playlistSize) {
+// start with the session when there is something to rotate, and tell it.
+// The fill style goes to it only once it runs, before the rotation sets the
+// first wallpaper: sent earlier, it would be lost whenever this playlist is
+// what starts the assistant, as on a user's first one.
+ErrorCode PlatformSystemSettings::startAssistantRotation(std::size_t playlistSize, bool fillStyle) {
     [[maybe_unused]] ErrorCode ignored = launchAssistant();
     if (playlistSize > 1) ignored = setAssistantStartup(true);
     if (ErrorCode code = ensureAssistantRunning(); code != error::kSuccess) return code;
-    ErrorCode code = sendAssistantCommand(StartRotation, 0);
-    for (int attempt = 0; attempt < kWindowWaitAttempts && code == error::kNotFound; ++attempt) {
-        std::this_thread::sleep_for(kWindowWaitStep);
-        code = sendAssistantCommand(StartRotation, 0);
-    }
-    return code;
+    if (fillStyle) ignored = sendOnceTheWindowIsThere(ApplyFillStyle);
+    return sendOnceTheWindowIsThere(StartRotation);
 }
 
 }  // namespace quillora

@@ -62,12 +62,16 @@ TEST_F(AssistantRotationTest, AWallpaperPlaylistStartsTheAssistantRotating) {
     EXPECT_EQ(dword(kSettingsKey, "RunAssistantWhenWindowsStart"), 1u);  // two entries: start with the session
     EXPECT_EQ(dword(kAssistantKey, "Activation"), 1u);
     EXPECT_TRUE(fs::exists(folder.wallpapersFolder() + "/a.jpg"));
+    // The first wallpapers fill the screen, although the assistant that
+    // applies the style only started for them.
+    EXPECT_EQ(text("Control Panel\\Desktop", "WallpaperStyle"), "10");
 
     EXPECT_EQ(request("PUT", "/wallpaper/settings", R"({"rotate-frequency": 600})"), 200);
     EXPECT_EQ(dword(kAssistantKey, "IntervalSeconds"), 600u);
 
     // With the assistant running, wallpapers appearing in an empty folder get
     // the fill style from it.
+    setText("Control Panel\\Desktop", "WallpaperStyle", "2");
     EXPECT_EQ(request("POST", "/wallpaper/playlist", "[]"), 200);
     EXPECT_EQ(request("POST", "/wallpaper/playlist", R"(["art/a.jpg"])"), 200);
     EXPECT_EQ(text("Control Panel\\Desktop", "WallpaperStyle"), "10");
