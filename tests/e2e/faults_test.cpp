@@ -148,7 +148,9 @@ TEST_F(FaultTest, AKilledAssistantFailsItsCommandsUntilAPlaylistStartsItAgain) {
         return hiveValues(userHive())[kAssistantKey + "IntervalSeconds"] == "dword:00000384";
     })) << "the interval did not reach the new assistant";
 
-    const auto chromium = descendantsOf(program->pid());
+    // Chromium goes with the program; the assistant stays.
+    auto chromium = descendantsOf(program->pid());
+    std::erase(chromium, second);
     closePage();
     expectEndsCleanly(*program, chromium);
     EXPECT_TRUE(processRuns(second)) << "the assistant outlives the program";
