@@ -128,11 +128,14 @@ TEST_F(FaultTest, AKilledAssistantFailsItsCommandsUntilAPlaylistStartsItAgain) {
     ASSERT_FALSE(statuses.empty());
     EXPECT_EQ(statuses.front(), 200);
     EXPECT_EQ(statuses.back(), 404);
-    // Answered before the kill, or refused after it; never anything else.
-    const auto firstRefused = std::find(statuses.begin(), statuses.end(), json(404));
-    EXPECT_TRUE(
-        std::all_of(statuses.begin(), firstRefused, [](const json& s) { return s == 200; }));
-    EXPECT_TRUE(std::all_of(firstRefused, statuses.end(), [](const json& s) { return s == 404; }));
+    // Answered before the kill; a send caught by the kill half-way finds the
+    // window but no one answering (500); after it the window is not found
+    // (404). Never anything else, and never an answer again.
+    const auto killed =
+        std::find_if(statuses.begin(), statuses.end(), [](const json& s) { return s != 200; });
+    const auto gone = std::find_if(killed, statuses.end(), [](const json& s) { return s != 500; });
+    EXPECT_TRUE(std::all_of(gone, statuses.end(), [](const json& s) { return s == 404; }))
+        << json(statuses).dump();
 
     // A notice for the missing assistant; then a playlist starts it again.
     const auto again = step({{"requests",
