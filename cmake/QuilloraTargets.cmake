@@ -42,13 +42,16 @@ file(MAKE_DIRECTORY ${QUILLORA_TEST_SANDBOX}/run)
 # SESSION_BUS runs each case on a private D-Bus session bus of its own
 # (dbus-run-session). RESOURCE_LOCK keeps the cases from running at the same
 # time as other tests holding one of the same locks (programs that must run
-# alone): CTest's locks within one run, and file locks in /tmp across runs,
-# since the programs look for each other machine-wide (two checkouts tested
-# at once). The file locks are always taken in name order, so two tests
-# holding several never wait for each other in a circle.
+# alone): CTest's locks within one run, and file locks in /tmp across runs
+# (tests/support/test_locks.cpp), since the programs look for each other
+# machine-wide (two checkouts tested at once).
 function(quillora_test name)
     cmake_parse_arguments(ARG "SESSION_BUS" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    set(sources ${ARG_SOURCES})
+    if(ARG_RESOURCE_LOCK)
+        list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/support/test_locks.cpp)
+    endif()
+    add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     quillora_warnings(${name})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -59,11 +62,12 @@ function(quillora_test name)
     # The sandbox environment goes in through env(1) as the test's launcher:
     # a list-valued ENVIRONMENT property does not survive test discovery.
     set(launcher "/usr/bin/env;${QUILLORA_TEST_ENVIRONMENT}")
-    list(SORT ARG_RESOURCE_LOCK)
-    list(REVERSE ARG_RESOURCE_LOCK)
-    foreach(lock IN LISTS ARG_RESOURCE_LOCK)
-        list(PREPEND launcher "/usr/bin/flock;/tmp/quillora-test-${lock}.lock")
-    endforeach()
+    if(ARG_RESOURCE_LOCK)
+        list(TRANSFORM ARG_RESOURCE_LOCK PREPEND "/tmp/quillora-test-" OUTPUT_VARIABLE files)
+        list(TRANSFORM files APPEND ".lock")
+        list(JOIN files ":" files)
+        list(APPEND launcher "QUILLORA_TEST_LOCKS=${files}")
+    endif()
     if(ARG_SESSION_BUS)
         list(APPEND launcher "/usr/bin/dbus-run-session;--")
     endif()

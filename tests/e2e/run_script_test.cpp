@@ -30,6 +30,18 @@ std::map<std::string, std::optional<std::string>> runEnvironment(
             {"DISPLAY", std::move(display)}};
 }
 
+// Ends a script still running at the end of a test the way Ctrl-C does, so
+// that it takes down what it started (a SIGKILL would orphan it all).
+struct ScriptEnder {
+    BackgroundProcess& run;
+    ~ScriptEnder() {
+        if (run.started() && !run.waitForExit(std::chrono::milliseconds(0))) {
+            ::kill(run.pid(), SIGINT);
+            run.waitForExit(std::chrono::seconds(30));
+        }
+    }
+};
+
 std::unique_ptr<BackgroundProcess> startRun(const TempFolder& home,
                                             std::optional<std::string> display) {
     return std::make_unique<BackgroundProcess>(
@@ -64,6 +76,7 @@ TEST(RunScriptTest, WithADisplayTheConfiguratorOpensAndCtrlCEndsEverything) {
     ASSERT_TRUE(x.running());
     TempFolder home;
     auto run = startRun(home, x.display());
+    ScriptEnder ender{*run};
     const std::string printed =
         outputUntil(*run, "run: content server at", std::chrono::seconds(60));
     EXPECT_NE(
@@ -94,6 +107,7 @@ TEST(RunScriptTest, WithADisplayTheConfiguratorOpensAndCtrlCEndsEverything) {
 TEST(RunScriptTest, WithoutADisplayItTakesTheTourAndLeavesScreenshots) {
     TempFolder home;
     auto run = startRun(home, std::nullopt);
+    ScriptEnder ender{*run};
     const std::string printed = outputUntil(*run, "run: screenshots in", std::chrono::seconds(240));
     EXPECT_EQ(run->waitForExit(std::chrono::seconds(30)), 0)
         << printed << readFile(home / "run.err");
