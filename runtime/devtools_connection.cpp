@@ -28,22 +28,26 @@ void DevToolsConnection::start(EventHandler onEvent, std::function<void()> onClo
 void DevToolsConnection::send(const std::string& method, nlohmann::json params,
                               const std::string& sessionId, Reply reply) {
     nlohmann::json message;
-    const std::int64_t id = prepare(method, std::move(params), sessionId, std::move(reply), message);
+    const std::int64_t id =
+        prepare(method, std::move(params), sessionId, std::move(reply), message);
     if (id == 0) return;
     if (!writeAll({cbor::encode(message)})) close();
 }
 
-void DevToolsConnection::sendWithBinary(const std::string& method, nlohmann::json params, const std::string& key,
-                                        std::string_view bytes, const std::string& sessionId, Reply reply) {
+void DevToolsConnection::sendWithBinary(const std::string& method, nlohmann::json params,
+                                        const std::string& key, std::string_view bytes,
+                                        const std::string& sessionId, Reply reply) {
     nlohmann::json message;
-    const std::int64_t id = prepare(method, std::move(params), sessionId, std::move(reply), message);
+    const std::int64_t id =
+        prepare(method, std::move(params), sessionId, std::move(reply), message);
     if (id == 0) return;
     const cbor::Pieces pieces = cbor::encodeWithBinary(message, key, bytes.size());
     if (!writeAll({pieces.head, bytes, pieces.tail})) close();
 }
 
 std::int64_t DevToolsConnection::prepare(const std::string& method, nlohmann::json params,
-                                         const std::string& sessionId, Reply reply, nlohmann::json& message) {
+                                         const std::string& sessionId, Reply reply,
+                                         nlohmann::json& message) {
     if (!open_) {
         if (reply) {
             ProtocolError error{-1, "the browser is gone"};
@@ -91,12 +95,14 @@ void DevToolsConnection::onReadable() {
         close();
         return;
     }
-    for (const auto& bytes : framer_.feed(std::string_view(buffer, static_cast<std::size_t>(got)))) {
+    for (const auto& bytes :
+         framer_.feed(std::string_view(buffer, static_cast<std::size_t>(got)))) {
         dispatch(bytes);
         if (!open_) return;
     }
     if (framer_.broken()) {
-        appLog(LogLevel::Error, "DevTools: the pipe carries something that is not a message; it is closed");
+        appLog(LogLevel::Error,
+               "DevTools: the pipe carries something that is not a message; it is closed");
         close();
     }
 }
@@ -122,7 +128,11 @@ void DevToolsConnection::dispatch(const std::string& bytes) {
         return;
     }
     if (onEvent_ && message.contains("method") && message["method"].is_string()) {
-        onEvent_(message.value("method", ""), message.value("params", nlohmann::json::object()),
+        // The parameters are handed over in place: an upload's bytes are in
+        // them, and a copy would cost as much again.
+        static const nlohmann::json kNoParams = nlohmann::json::object();
+        const auto params = message.find("params");
+        onEvent_(message.value("method", ""), params != message.end() ? *params : kNoParams,
                  sessionId);
     }
 }

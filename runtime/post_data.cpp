@@ -24,8 +24,13 @@ void PostDataElement::SetToFile(const std::string& fileName) {
 void PostDataElement::SetToBytes(std::size_t size, const void* bytes) {
     SetToEmpty();
     type_ = PDE_TYPE_BYTES;
-    const auto* first = static_cast<const std::uint8_t*>(bytes);
-    bytes_.assign(first, first + size);
+    bytes_.assign(static_cast<const char*>(bytes), size);
+}
+
+void PostDataElement::SetToBytes(std::string bytes) {
+    SetToEmpty();
+    type_ = PDE_TYPE_BYTES;
+    bytes_ = std::move(bytes);
 }
 
 std::size_t PostDataElement::GetBytes(std::size_t size, void* bytes) const {

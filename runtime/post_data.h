@@ -20,12 +20,14 @@ enum PostDataElementType {
 };
 
 class PostDataElement {
-public:
+  public:
     static std::shared_ptr<PostDataElement> Create();
 
     void SetToEmpty();
     void SetToFile(const std::string& fileName);
     void SetToBytes(std::size_t size, const void* bytes);
+    // Takes the bytes over without a copy.
+    void SetToBytes(std::string bytes);
 
     PostDataElementType GetType() const { return type_; }
     // The file name of a file element; empty for the other types.
@@ -35,14 +37,14 @@ public:
     // Copies up to `size` bytes into `bytes`; answers how many were copied.
     std::size_t GetBytes(std::size_t size, void* bytes) const;
 
-private:
+  private:
     PostDataElementType type_ = PDE_TYPE_EMPTY;
     std::string file_;
-    std::vector<std::uint8_t> bytes_;
+    std::string bytes_;
 };
 
 class PostData {
-public:
+  public:
     using ElementVector = std::vector<std::shared_ptr<PostDataElement>>;
 
     static std::shared_ptr<PostData> Create();
@@ -53,7 +55,7 @@ public:
     bool AddElement(std::shared_ptr<PostDataElement> element);
     void RemoveElements() { elements_.clear(); }
 
-private:
+  private:
     ElementVector elements_;
 };
 

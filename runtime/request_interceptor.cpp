@@ -23,13 +23,22 @@ std::string text(const json& object, const char* key) {
     return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
+// A string member seen in place: uploads are large, and copying them out of
+// the event before decoding would double what the upload costs in memory.
+std::string_view textIn(const json& object, const char* key) {
+    auto found = object.find(key);
+    return found != object.end() && found->is_string()
+               ? std::string_view(found->get_ref<const std::string&>())
+               : std::string_view();
+}
+
 bool sameName(const std::string& a, const char* b) {
     return a.size() == std::strlen(b) && strncasecmp(a.c_str(), b, a.size()) == 0;
 }
 
-std::shared_ptr<PostData> bytesOnly(std::string_view bytes) {
+std::shared_ptr<PostData> bytesOnly(std::string bytes) {
     auto element = PostDataElement::Create();
-    element->SetToBytes(bytes.size(), bytes.data());
+    element->SetToBytes(std::move(bytes));
     auto postData = PostData::Create();
     postData->AddElement(element);
     return postData;
@@ -38,7 +47,9 @@ std::shared_ptr<PostData> bytesOnly(std::string_view bytes) {
 // The request as the runtime hands it to handlers. `uploadMissing` when the
 // paused event has upload data that it does not carry.
 std::shared_ptr<Request> requestFrom(const json& paused, bool& uploadMissing) {
-    const json request = paused.value("request", json::object());
+    static const json kNone = json::object();
+    const auto givenRequest = paused.find("request");
+    const json& request = givenRequest != paused.end() ? *givenRequest : kNone;
     auto result = Request::Create();
     result->SetURL(text(request, "url") + text(request, "urlFragment"));
     result->SetMethod(text(request, "method"));
@@ -57,13 +68,13 @@ std::shared_ptr<Request> requestFrom(const json& paused, bool& uploadMissing) {
     }
     auto postData = PostData::Create();
     for (const auto& entry : *entries) {
-        const auto bytes = base64Decode(text(entry, "bytes"));
+        auto bytes = base64Decode(textIn(entry, "bytes"));
         if (!entry.contains("bytes") || !bytes) {
             uploadMissing = true;
             return result;
         }
         auto element = PostDataElement::Create();
-        element->SetToBytes(bytes->size(), bytes->data());
+        element->SetToBytes(std::move(*bytes));
         postData->AddElement(element);
     }
     result->SetPostData(postData);
@@ -199,11 +210,11 @@ void RequestInterceptor::fetchUpload(const std::string& requestId, std::shared_p
             appLog(LogLevel::Warning, "The upload of {} could not be read: {}", request->GetURL(),
                    error->message);
         } else {
-            const std::string data = text(result, "postData");
+            const std::string_view data = textIn(result, "postData");
             if (result.value("base64Encoded", false)) {
                 request->SetPostData(bytesOnly(base64Decode(data).value_or(std::string())));
             } else {
-                request->SetPostData(bytesOnly(data));
+                request->SetPostData(bytesOnly(std::string(data)));
             }
         }
         start(requestId, request, origin);

@@ -20,7 +20,9 @@ constexpr std::chrono::milliseconds kCloseTimeout(5000);
 
 std::string userDataDir(const Settings& settings) {
     if (!settings.cache_path.empty()) return settings.cache_path;
-    return (std::filesystem::temp_directory_path() / ("quillora-chromium-" + std::to_string(getuid()))).string();
+    return (std::filesystem::temp_directory_path() /
+            ("quillora-chromium-" + std::to_string(getuid())))
+        .string();
 }
 
 }  // namespace
@@ -45,7 +47,8 @@ ErrorCode Initialize(const MainArgs&, const Settings& settings, std::shared_ptr<
     current->app = std::move(app);
     current->renderApp = std::move(pendingRenderApp);
     current->threads = std::make_unique<RuntimeThreads>();
-    RenderProcessHandler* renderHandler = current->renderApp ? current->renderApp->GetRenderProcessHandler() : nullptr;
+    RenderProcessHandler* renderHandler =
+        current->renderApp ? current->renderApp->GetRenderProcessHandler() : nullptr;
     current->render = std::make_unique<RenderSide>(renderHandler);
     state = current;
 
@@ -53,7 +56,8 @@ ErrorCode Initialize(const MainArgs&, const Settings& settings, std::shared_ptr<
     CommandLine child({chromiumProgram()});
     if (current->app) {
         current->app->OnBeforeCommandLineProcessing("", added);
-        if (auto handler = current->app->GetBrowserProcessHandler()) handler->OnBeforeChildProcessLaunch(child);
+        if (auto handler = current->app->GetBrowserProcessHandler())
+            handler->OnBeforeChildProcessLaunch(child);
     }
     current->childArguments.assign(child.argv().begin() + 1, child.argv().end());
 
@@ -66,13 +70,14 @@ ErrorCode Initialize(const MainArgs&, const Settings& settings, std::shared_ptr<
 
     const ErrorCode started = current->chromium.start(current->chromiumArgv, settings.log_file);
     if (started != error::kSuccess) {
-        appLog(LogLevel::Error, "Chromium could not be started from {} (error {})", launch.program, started);
+        appLog(LogLevel::Error, "Chromium could not be started from {} (error {})", launch.program,
+               started);
         return started;
     }
     const int socket = current->chromium.socketFd();
     current->threads->runAndWait(TID_IO, [current, socket, downloads] {
-        current->targets =
-            std::make_unique<TargetManager>(current->threads->loop(TID_IO), socket, downloads, current->schemes);
+        current->targets = std::make_unique<TargetManager>(current->threads->loop(TID_IO), socket,
+                                                           downloads, current->schemes);
         current->targets->start(
             [] {
                 PostTask(TID_RENDERER, [] {
@@ -81,10 +86,17 @@ ErrorCode Initialize(const MainArgs&, const Settings& settings, std::shared_ptr<
                 PostTask(TID_UI, [] {
                     auto running = runtimeState();
                     if (!running || !running->app) return;
-                    if (auto handler = running->app->GetBrowserProcessHandler()) handler->OnContextInitialized();
+                    if (auto handler = running->app->GetBrowserProcessHandler())
+                        handler->OnContextInitialized();
                 });
             },
-            [] { appLog(LogLevel::Warning, "Chromium closed its DevTools pipe"); });
+            [current] {
+                if (current->closing) return;
+                // Chromium ended by itself: nothing can be shown any more, so
+                // the run ends (the browsers were reported closed first).
+                appLog(LogLevel::Warning, "Chromium closed its DevTools pipe; the run ends");
+                PostTask(TID_UI, [] { QuitMessageLoop(); });
+            });
     });
     return error::kSuccess;
 }
@@ -100,6 +112,7 @@ void QuitMessageLoop() {
 void Shutdown() {
     RuntimeState* current = state.load();
     if (current == nullptr) return;
+    current->closing = true;
     if (current->chromium.pid() > 0) {
         current->threads->runAndWait(TID_IO, [current] {
             if (current->targets) current->targets->closeChromium([] {});
@@ -118,7 +131,8 @@ void Shutdown() {
 bool RegisterSchemeHandlerFactory(const std::string& schemeName, const std::string& domainName,
                                   std::shared_ptr<SchemeHandlerFactory> factory) {
     auto current = state.load();
-    if (current == nullptr || !current->schemes.RegisterSchemeHandlerFactory(schemeName, domainName, std::move(factory))) {
+    if (current == nullptr || !current->schemes.RegisterSchemeHandlerFactory(schemeName, domainName,
+                                                                             std::move(factory))) {
         return false;
     }
     postToTargets([](TargetManager& targets) { targets.updateInterception(); });

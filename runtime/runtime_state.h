@@ -12,6 +12,7 @@
 #include "runtime/target_manager.h"
 #include "runtime/threads.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ struct RuntimeState {
     BrowserList browsers;                     // UI
     SchemeHandlerRegistry schemes;            // any thread (owns its lock)
     std::unique_ptr<RenderSide> render;       // RENDERER
+    std::atomic<bool> closing{false};         // set on UI by Shutdown, read on IO
 };
 
 // Null when the runtime does not run.

@@ -30,7 +30,8 @@ constexpr int kPlacingIntervalMs = 20;
 // for, once Chromium's window is where Chromium put it. UI thread.
 void placeExactly(const WindowInfo& info, int attemptsLeft) {
     if (PlaceWindowExactly(info.x, info.y, info.width, info.height) || attemptsLeft <= 1) return;
-    PostDelayedTask(TID_UI, [info, attemptsLeft] { placeExactly(info, attemptsLeft - 1); }, kPlacingIntervalMs);
+    PostDelayedTask(
+        TID_UI, [info, attemptsLeft] { placeExactly(info, attemptsLeft - 1); }, kPlacingIntervalMs);
 }
 
 std::string randomKey() {
@@ -67,16 +68,28 @@ void TargetManager::start(std::function<void()> onReady, std::function<void()> o
     onReady_ = std::move(onReady);
     connection_.start([this](const std::string& method, const json& params,
                              const std::string& sessionId) { onEvent(method, params, sessionId); },
-                      std::move(onGone));
-    connection_.send("Browser.getVersion", json::object(), {}, [this](const json& result, const ProtocolError* error) {
-        if (error != nullptr) return;
-        appLog(LogLevel::Debug, "Chromium answers: {}", text(result, "product"));
-        updateInterception();
-        connection_.send("Browser.setDownloadBehavior",
-                         {{"behavior", "allowAndName"}, {"downloadPath", downloadFolder_}, {"eventsEnabled", true}});
-        connection_.send("Target.setAutoAttach",
-                         {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}});
-    });
+                      [this, onGone = std::move(onGone)] {
+                          for (auto& [id, page] : pages_) {
+                              page.closed = true;
+                              interceptor_.onBrowserGone(id);
+                              postUi([id = id](BrowserList& list) { list.closed(id); });
+                          }
+                          pages_.clear();
+                          onGone();
+                      });
+    connection_.send(
+        "Browser.getVersion", json::object(), {},
+        [this](const json& result, const ProtocolError* error) {
+            if (error != nullptr) return;
+            appLog(LogLevel::Debug, "Chromium answers: {}", text(result, "product"));
+            updateInterception();
+            connection_.send("Browser.setDownloadBehavior", {{"behavior", "allowAndName"},
+                                                             {"downloadPath", downloadFolder_},
+                                                             {"eventsEnabled", true}});
+            connection_.send(
+                "Target.setAutoAttach",
+                {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}});
+        });
 }
 
 void TargetManager::updateInterception() {
@@ -103,7 +116,8 @@ void TargetManager::onPaused(const json& params) {
     interceptor_.onPaused(params, std::move(origin));
 }
 
-void TargetManager::onEvent(const std::string& method, const json& params, const std::string& sessionId) {
+void TargetManager::onEvent(const std::string& method, const json& params,
+                            const std::string& sessionId) {
     if (method == "Target.attachedToTarget") return onAttached(params, sessionId);
     if (method == "Target.detachedFromTarget") return onDetached(params, sessionId);
     if (method == "Fetch.requestPaused") return onPaused(params);
@@ -118,9 +132,12 @@ void TargetManager::onAttached(const json& params, const std::string& parentSess
     const std::string type = text(info, "type");
     const std::string targetId = text(info, "targetId");
     const std::string opener = text(info, "openerId");
-    auto resume = [this, sessionId] { connection_.send("Runtime.runIfWaitingForDebugger", json::object(), sessionId); };
+    auto resume = [this, sessionId] {
+        connection_.send("Runtime.runIfWaitingForDebugger", json::object(), sessionId);
+    };
 
-    if (type == "page" && launcherTarget_.empty() && text(info, "url").rfind(kLauncherPrefix, 0) == 0) {
+    if (type == "page" && launcherTarget_.empty() &&
+        text(info, "url").rfind(kLauncherPrefix, 0) == 0) {
         launcherTarget_ = targetId;
         launcherSession_ = sessionId;
         resume();
@@ -151,12 +168,12 @@ void TargetManager::onAttached(const json& params, const std::string& parentSess
     resume();
 }
 
-void TargetManager::setUpPage(const std::string& sessionId, const std::string& targetId, Creation creation,
-                              bool isPopup) {
+void TargetManager::setUpPage(const std::string& sessionId, const std::string& targetId,
+                              Creation creation, bool isPopup) {
     connection_.send(
         "Browser.getWindowForTarget", {{"targetId", targetId}}, {},
-        [this, sessionId, targetId, creation = std::move(creation), isPopup](const json& result,
-                                                                            const ProtocolError* error) mutable {
+        [this, sessionId, targetId, creation = std::move(creation), isPopup](
+            const json& result, const ProtocolError* error) mutable {
             if (error != nullptr) return;
             const json bounds = result.value("bounds", json::object());
             WindowInfo info = creation.info;
@@ -167,10 +184,13 @@ void TargetManager::setUpPage(const std::string& sessionId, const std::string& t
                 info.height = bounds.value("height", 600);
             }
             const WindowHandle window = result.value("windowId", 0LL);
-            connection_.send("Browser.setWindowBounds",
-                             {{"windowId", window},
-                              {"bounds", {{"left", kOffScreen}, {"top", kOffScreen}, {"width", info.width},
-                                          {"height", info.height}, {"windowState", "normal"}}}});
+            connection_.send("Browser.setWindowBounds", {{"windowId", window},
+                                                         {"bounds",
+                                                          {{"left", kOffScreen},
+                                                           {"top", kOffScreen},
+                                                           {"width", info.width},
+                                                           {"height", info.height},
+                                                           {"windowState", "normal"}}}});
             const int id = nextBrowserId_++;
             PageTarget page;
             page.browser = Browser::Make(id, isPopup, creation.client, window, info);
@@ -189,20 +209,24 @@ void TargetManager::setUpPage(const std::string& sessionId, const std::string& t
                                  if (found == pages_.end()) return;
                                  BrowserRef browser = found->second.browser;
                                  postUi([browser](BrowserList& list) { list.created(browser); });
-                                 if (!url.empty()) connection_.send("Page.navigate", {{"url", url}}, sessionId);
+                                 if (!url.empty())
+                                     connection_.send("Page.navigate", {{"url", url}}, sessionId);
                              });
         });
 }
 
-void TargetManager::prepareSession(const std::string& sessionId, const std::string& browserTargetId) {
+void TargetManager::prepareSession(const std::string& sessionId,
+                                   const std::string& browserTargetId) {
     connection_.send("Page.enable", json::object(), sessionId);
     // Bodies are never asked for: Chromium need not keep copies of them.
-    connection_.send("Network.enable", {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}}, sessionId);
+    connection_.send("Network.enable", {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}},
+                     sessionId);
     connection_.send("Runtime.addBinding", {{"name", bridgeKey_}}, sessionId);
     connection_.send("Runtime.enable", json::object(), sessionId);
     connection_.send("Page.addScriptToEvaluateOnNewDocument",
                      {{"source", bridgeScript(browserTargetId, bridgeKey_)}}, sessionId);
-    connection_.send("Target.setAutoAttach", {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}},
+    connection_.send("Target.setAutoAttach",
+                     {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}},
                      sessionId);
 }
 
@@ -246,7 +270,8 @@ TargetManager::PageTarget* TargetManager::pageForFrame(const std::string& frameI
     return found == frameSession_.end() ? nullptr : pageForSession(found->second);
 }
 
-FrameRef TargetManager::frameOf(const PageTarget& page, const std::string& frameId, const std::string& url) const {
+FrameRef TargetManager::frameOf(const PageTarget& page, const std::string& frameId,
+                                const std::string& url) const {
     return std::make_shared<Frame>(page.browser, frameId, url, frameId == page.targetId);
 }
 
@@ -287,7 +312,8 @@ void TargetManager::onPageEvent(PageTarget& page, const std::string& method, con
     }
 }
 
-void TargetManager::onNetworkEvent(PageTarget& page, const std::string& method, const json& params) {
+void TargetManager::onNetworkEvent(PageTarget& page, const std::string& method,
+                                   const json& params) {
     const std::string requestId = text(params, "requestId");
     if (method == "Network.requestWillBeSent") {
         const json request = params.value("request", json::object());
@@ -297,7 +323,8 @@ void TargetManager::onNetworkEvent(PageTarget& page, const std::string& method, 
     } else if (method == "Network.responseReceived") {
         auto found = documentRequests_.find(requestId);
         if (found == documentRequests_.end()) return;
-        frameStatus_[found->second.frameId] = params.value("response", json::object()).value("status", 0);
+        frameStatus_[found->second.frameId] =
+            params.value("response", json::object()).value("status", 0);
     } else if (method == "Network.loadingFinished") {
         interceptor_.onLoadingEnded(requestId, false);
         documentRequests_.erase(requestId);
@@ -319,21 +346,25 @@ void TargetManager::onNetworkEvent(PageTarget& page, const std::string& method, 
 void TargetManager::onDialog(PageTarget& page, const json& params, const std::string& sessionId) {
     auto answer = [sessionId](bool accept) {
         postToTargets([sessionId, accept](TargetManager& targets) {
-            targets.connection_.send("Page.handleJavaScriptDialog", {{"accept", accept}}, sessionId);
+            targets.connection_.send("Page.handleJavaScriptDialog", {{"accept", accept}},
+                                     sessionId);
         });
     };
     if (text(params, "type") != "beforeunload") {
         // No dialogs are shown: alerts are acknowledged, questions declined.
-        connection_.send("Page.handleJavaScriptDialog", {{"accept", text(params, "type") == "alert"}}, sessionId);
+        connection_.send("Page.handleJavaScriptDialog",
+                         {{"accept", text(params, "type") == "alert"}}, sessionId);
         return;
     }
     const int id = page.browser->GetIdentifier();
     const std::string message = text(params, "message");
-    postUi([id, message, answer](BrowserList& list) { list.beforeUnload(id, message, false, answer); });
+    postUi([id, message, answer](BrowserList& list) {
+        list.beforeUnload(id, message, false, answer);
+    });
 }
 
-
-void TargetManager::onContextEvent(const std::string& method, const json& params, const std::string& sessionId) {
+void TargetManager::onContextEvent(const std::string& method, const json& params,
+                                   const std::string& sessionId) {
     auto release = [this](std::int64_t ours) {
         auto target = contextTarget_.find(ours);
         if (target != contextTarget_.end()) {
@@ -353,7 +384,8 @@ void TargetManager::onContextEvent(const std::string& method, const json& params
         auto waiting = waitingCalls_.find(ours);
         if (waiting == waitingCalls_.end()) return;
         for (const auto& expression : waiting->second) {
-            connection_.send("Runtime.evaluate", {{"expression", expression}, {"contextId", target.second}}, sessionId);
+            connection_.send("Runtime.evaluate",
+                             {{"expression", expression}, {"contextId", target.second}}, sessionId);
         }
         waitingCalls_.erase(waiting);
     } else if (method == "Runtime.executionContextDestroyed") {
@@ -379,12 +411,14 @@ void TargetManager::onBridgeRequest(const json& params) {
             if (auto bytes = base64Decode(text(entry, "bytes"))) body += *bytes;
         }
     }
-    const std::string path = url.substr(std::min(url.size(), std::string(kBridgeOrigin).size() + 1));
+    const std::string path =
+        url.substr(std::min(url.size(), std::string(kBridgeOrigin).size() + 1));
     const json message = json::parse(body, nullptr, false);
     if (message.is_discarded() || !message.is_object()) return fulfill(requestId, 400, "null");
     auto reply = [requestId](json answer) {
-        postToTargets([requestId, body = answer.dump(-1, ' ', false, json::error_handler_t::replace)](
-                          TargetManager& targets) { targets.fulfill(requestId, 200, body); });
+        postToTargets(
+            [requestId, body = answer.dump(-1, ' ', false, json::error_handler_t::replace)](
+                TargetManager& targets) { targets.fulfill(requestId, 200, body); });
     };
 
     if (path == "context") {
@@ -405,7 +439,8 @@ void TargetManager::onBridgeRequest(const json& params) {
         const std::int64_t function = message.value("f", 0LL);
         const json arguments = message.value("a", json::array());
         PostTask(TID_RENDERER, [context, function, arguments, reply] {
-            if (auto state = runtimeState()) reply(state->render->call(context, function, arguments));
+            if (auto state = runtimeState())
+                reply(state->render->call(context, function, arguments));
         });
         return;
     }
@@ -415,27 +450,32 @@ void TargetManager::onBridgeRequest(const json& params) {
     if (path == "menu") {
         FrameRef frame = frameOf(*page, frameId, frameUrl_[frameId]);
         ContextMenuParams menu{message.value("x", 0), message.value("y", 0), text(message, "l")};
-        postUi([id, frame, menu, reply](BrowserList& list) { reply({{"show", list.contextMenu(id, frame, menu)}}); });
+        postUi([id, frame, menu, reply](BrowserList& list) {
+            reply({{"show", list.contextMenu(id, frame, menu)}});
+        });
     } else if (path == "drag") {
         DragData data{message.value("f", false), message.value("l", false)};
-        postUi([id, data, reply](BrowserList& list) { reply({{"refuse", list.dragEnter(id, data)}}); });
+        postUi([id, data, reply](BrowserList& list) {
+            reply({{"refuse", list.dragEnter(id, data)}});
+        });
     } else {
         fulfill(requestId, 404, "null");
     }
 }
 
 void TargetManager::fulfill(const std::string& requestId, int status, const std::string& body) {
-    connection_.sendWithBinary("Fetch.fulfillRequest",
-                               {{"requestId", requestId},
-                                {"responseCode", status},
-                                {"responseHeaders",
-                                 json::array({{{"name", "Content-Type"}, {"value", "application/json"}},
-                                              {{"name", "Access-Control-Allow-Origin"}, {"value", "*"}},
-                                              {{"name", "Cache-Control"}, {"value", "no-store"}}})}},
-                               "body", body);
+    connection_.sendWithBinary(
+        "Fetch.fulfillRequest",
+        {{"requestId", requestId},
+         {"responseCode", status},
+         {"responseHeaders", json::array({{{"name", "Content-Type"}, {"value", "application/json"}},
+                                          {{"name", "Access-Control-Allow-Origin"}, {"value", "*"}},
+                                          {{"name", "Cache-Control"}, {"value", "no-store"}}})}},
+        "body", body);
 }
 
-void TargetManager::createBrowser(const WindowInfo& info, std::shared_ptr<Client> client, const std::string& url) {
+void TargetManager::createBrowser(const WindowInfo& info, std::shared_ptr<Client> client,
+                                  const std::string& url) {
     creations_.push_back({info, std::move(client), url});
     openNextWindow();
 }
@@ -446,10 +486,11 @@ void TargetManager::openNextWindow() {
     // tab strip or address bar; it opens where the launcher is: off-screen.
     const std::string features = "popup,noopener,width=" + std::to_string(creation.info.width) +
                                  ",height=" + std::to_string(creation.info.height);
-    connection_.send("Runtime.evaluate",
-                     {{"expression", "window.open('about:blank', '_blank', " + json(features).dump() + "); 0"},
-                      {"userGesture", true}},
-                     launcherSession_);
+    connection_.send(
+        "Runtime.evaluate",
+        {{"expression", "window.open('about:blank', '_blank', " + json(features).dump() + "); 0"},
+         {"userGesture", true}},
+        launcherSession_);
 }
 
 void TargetManager::closeBrowser(int browserId, bool force) {
@@ -472,10 +513,15 @@ void TargetManager::showWindow(int browserId) {
     // the page. The window is given its monitor's exact size instead.
     connection_.send("Browser.setWindowBounds",
                      {{"windowId", page.window},
-                      {"bounds", {{"left", info.x}, {"top", info.y}, {"width", info.width},
-                                  {"height", info.height}, {"windowState", "normal"}}}},
+                      {"bounds",
+                       {{"left", info.x},
+                        {"top", info.y},
+                        {"width", info.width},
+                        {"height", info.height},
+                        {"windowState", "normal"}}}},
                      {}, [info](const json&, const ProtocolError* error) {
-                         if (error == nullptr) PostTask(TID_UI, [info] { placeExactly(info, kPlacingAttempts); });
+                         if (error == nullptr)
+                             PostTask(TID_UI, [info] { placeExactly(info, kPlacingAttempts); });
                      });
 }
 
@@ -483,7 +529,8 @@ void TargetManager::loadUrl(int browserId, const std::string& frameId, const std
     auto found = pages_.find(browserId);
     if (found == pages_.end()) return;
     auto session = frameSession_.find(frameId);
-    const std::string sessionId = session != frameSession_.end() ? session->second : found->second.sessionId;
+    const std::string sessionId =
+        session != frameSession_.end() ? session->second : found->second.sessionId;
     json params{{"url", url}};
     if (!frameId.empty()) params["frameId"] = frameId;
     connection_.send("Page.navigate", params, sessionId);
@@ -491,13 +538,15 @@ void TargetManager::loadUrl(int browserId, const std::string& frameId, const std
 
 void TargetManager::invokePageFunction(std::int64_t contextId, std::int64_t functionId,
                                        const std::string& encodedArguments) {
-    const std::string expression = pageFunctionCall(bridgeKey_, contextId, functionId, encodedArguments);
+    const std::string expression =
+        pageFunctionCall(bridgeKey_, contextId, functionId, encodedArguments);
     auto target = contextTarget_.find(contextId);
     if (target == contextTarget_.end()) {
         waitingCalls_[contextId].push_back(expression);
         return;
     }
-    connection_.send("Runtime.evaluate", {{"expression", expression}, {"contextId", target->second.second}},
+    connection_.send("Runtime.evaluate",
+                     {{"expression", expression}, {"contextId", target->second.second}},
                      target->second.first);
 }
 
@@ -512,7 +561,8 @@ void TargetManager::closeChromium(std::function<void()> done) {
                      [done = std::move(done)](const json&, const ProtocolError*) { done(); });
 }
 
-void TargetManager::sendBrowserCommand(const std::string& method, json params, DevToolsConnection::Reply reply) {
+void TargetManager::sendBrowserCommand(const std::string& method, json params,
+                                       DevToolsConnection::Reply reply) {
     connection_.send(method, std::move(params), {}, std::move(reply));
 }
 
@@ -522,8 +572,10 @@ void TargetManager::onDownloadEvent(const std::string& method, const json& param
         PageTarget* page = pageForFrame(text(params, "frameId"));
         if (page == nullptr) return;
         const int id = page->browser->GetIdentifier();
-        downloads_[guid] = {{"browser", id}, {"url", text(params, "url")},
-                            {"name", text(params, "suggestedFilename")}, {"path", ""}};
+        downloads_[guid] = {{"browser", id},
+                            {"url", text(params, "url")},
+                            {"name", text(params, "suggestedFilename")},
+                            {"path", ""}};
         DownloadItem item;
         item.id = guid;
         item.url = text(params, "url");

@@ -26,12 +26,14 @@
 namespace quillora::runtime {
 
 class TargetManager {
-public:
-    TargetManager(EventLoop& io, int socketFd, std::string downloadFolder, const SchemeHandlerRegistry& schemes);
+  public:
+    TargetManager(EventLoop& io, int socketFd, std::string downloadFolder,
+                  const SchemeHandlerRegistry& schemes);
     ~TargetManager();
 
     // Sets Chromium up; `onReady` runs (on IO) once browsers can be created,
-    // `onGone` once the pipe ended.
+    // `onGone` once the pipe ended, after every browser still open was
+    // reported closed (Chromium took them with it).
     void start(std::function<void()> onReady, std::function<void()> onGone);
 
     // Intercepts the registered hosts (again, after a registration changed).
@@ -39,21 +41,24 @@ public:
     // Requests paused and not answered yet.
     std::size_t interceptedCount() const { return interceptor_.openCount(); }
 
-    void createBrowser(const WindowInfo& info, std::shared_ptr<Client> client, const std::string& url);
+    void createBrowser(const WindowInfo& info, std::shared_ptr<Client> client,
+                       const std::string& url);
     void closeBrowser(int browserId, bool force);
     void showWindow(int browserId);
     void loadUrl(int browserId, const std::string& frameId, const std::string& url);
     // Calls a page function (see V8Value::ExecuteFunction).
-    void invokePageFunction(std::int64_t contextId, std::int64_t functionId, const std::string& encodedArguments);
+    void invokePageFunction(std::int64_t contextId, std::int64_t functionId,
+                            const std::string& encodedArguments);
     // Forwards an input event to a browser's page ("Input.dispatch...").
     void dispatchInput(int browserId, const std::string& method, nlohmann::json params);
     // Asks Chromium to end (Browser.close); `done` runs when it answered or
     // the pipe ended.
     void closeChromium(std::function<void()> done);
     // Sends any command on the browser session (diagnostics and tests).
-    void sendBrowserCommand(const std::string& method, nlohmann::json params, DevToolsConnection::Reply reply);
+    void sendBrowserCommand(const std::string& method, nlohmann::json params,
+                            DevToolsConnection::Reply reply);
 
-private:
+  private:
     struct PageTarget {
         BrowserRef browser;
         std::string targetId;
@@ -73,16 +78,19 @@ private:
         std::string url;
     };
 
-    void onEvent(const std::string& method, const nlohmann::json& params, const std::string& sessionId);
+    void onEvent(const std::string& method, const nlohmann::json& params,
+                 const std::string& sessionId);
     void onAttached(const nlohmann::json& params, const std::string& parentSession);
     void onDetached(const nlohmann::json& params, const std::string& parentSession);
-    void setUpPage(const std::string& sessionId, const std::string& targetId, Creation creation, bool isPopup);
+    void setUpPage(const std::string& sessionId, const std::string& targetId, Creation creation,
+                   bool isPopup);
     void prepareSession(const std::string& sessionId, const std::string& browserTargetId);
     void onPageEvent(PageTarget& page, const std::string& method, const nlohmann::json& params,
                      const std::string& sessionId);
     void onNetworkEvent(PageTarget& page, const std::string& method, const nlohmann::json& params);
     void onDialog(PageTarget& page, const nlohmann::json& params, const std::string& sessionId);
-    void onContextEvent(const std::string& method, const nlohmann::json& params, const std::string& sessionId);
+    void onContextEvent(const std::string& method, const nlohmann::json& params,
+                        const std::string& sessionId);
     void onPaused(const nlohmann::json& params);
     void onBridgeRequest(const nlohmann::json& params);
     void onDownloadEvent(const std::string& method, const nlohmann::json& params);
@@ -90,7 +98,8 @@ private:
     void openNextWindow();
     PageTarget* pageForSession(const std::string& sessionId);
     PageTarget* pageForFrame(const std::string& frameId);
-    FrameRef frameOf(const PageTarget& page, const std::string& frameId, const std::string& url) const;
+    FrameRef frameOf(const PageTarget& page, const std::string& frameId,
+                     const std::string& url) const;
 
     DevToolsConnection connection_;
     RequestInterceptor interceptor_;  // after the connection it answers through

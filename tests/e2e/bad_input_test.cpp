@@ -345,7 +345,7 @@ TEST_F(BadInputTest, AHundredMegabyteUploadIsStoredWhole) {
     std::printf("peak memory of the program after the upload: %ld kB\n", peak);
     EXPECT_GT(peak, 0);
     // The upload passes the DevTools pipe as base64 text and is copied on its
-    // way to the store (about 1.4 GB at the peak today); a bound of twenty
+    // way to the store (about 1.2 GB at the peak today); a bound of twenty
     // times its size catches a copy per chunk or a body kept after the answer.
     EXPECT_LT(peak, 20L * 100 * 1024) << "the upload is copied too often";
     closePage();

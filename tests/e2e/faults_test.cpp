@@ -332,5 +332,24 @@ TEST_F(FaultTest, AKilledRendererIsReportedAndTheProgramStillEndsCleanly) {
     expectEndsCleanly(*program, chromium);
 }
 
+// Chromium itself gone (crashed, killed): nothing can be shown any more, so
+// the run ends with 0 instead of waiting for windows that never come.
+TEST_F(FaultTest, ChromiumKilledEndsTheRunWithNothingLeft) {
+    auto program = start({});
+    ASSERT_EQ(
+        statusesOf(step({{"requests", {request("GET", "http://themes/assistant/settings")}}})),
+        std::vector<json>{200})
+        << readFile(home_ / "stderr.txt");
+    const auto chromium = descendantsOf(program->pid());
+    const auto browser = std::find_if(chromium.begin(), chromium.end(), [&](int pid) {
+        return platform::parentProcessId(pid) == program->pid();
+    });
+    ASSERT_NE(browser, chromium.end());
+    ASSERT_EQ(::kill(*browser, SIGKILL), 0);
+
+    expectEndsCleanly(*program, chromium);
+    EXPECT_NE(appLog().find("Chromium closed its DevTools pipe; the run ends"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quillora::testing

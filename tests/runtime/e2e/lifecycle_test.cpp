@@ -1,9 +1,10 @@
 // Loads and closes end to end: the browser's own error numbers for failed
 // loads, and forced and non-forced closes of a page with an unload handler.
-#include "tests/support/loopback_port.h"
 #include "tests/runtime/e2e/runtime_fixture.h"
+#include "tests/support/loopback_port.h"
 
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,7 +22,8 @@ TEST_F(LifecycleTest, FailedLoadsReportTheBrowsersErrorNumbers) {
         std::string text;
     };
     const std::vector<Case> cases{
-        {"http://127.0.0.1:" + std::to_string(quillora::testing::unusedLoopbackPort()) + "/", -102, "ERR_CONNECTION_REFUSED"},
+        {"http://127.0.0.1:" + std::to_string(quillora::testing::unusedLoopbackPort()) + "/", -102,
+         "ERR_CONNECTION_REFUSED"},
         {"http://no-such-host.invalid/", -105, "ERR_NAME_NOT_RESOLVED"},
     };
     for (const auto& c : cases) {
@@ -37,8 +39,9 @@ TEST_F(LifecycleTest, FailedLoadsReportTheBrowsersErrorNumbers) {
 
 TEST_F(LifecycleTest, NonForcedCloseAsksThePageAndForcedCloseDoesNot) {
     const std::string url = writePage(
-        "index.html", "<body style='height:100%'><script>addEventListener('beforeunload', function (e) {"
-                      " e.preventDefault(); e.returnValue = 'stay'; });</script></body>");
+        "index.html",
+        "<body style='height:100%'><script>addEventListener('beforeunload', function (e) {"
+        " e.preventDefault(); e.returnValue = 'stay'; });</script></body>");
     for (bool leave : {false, true}) {
         SCOPED_TRACE(leave ? "the client lets the page go" : "the client keeps the page");
         client_->events.clear();
@@ -46,7 +49,8 @@ TEST_F(LifecycleTest, NonForcedCloseAsksThePageAndForcedCloseDoesNot) {
         client_->unloadDialogs = 0;
         client_->leaveOnUnload = leave;
         open(url, 0, 0, 640, 480);
-        ASSERT_TRUE(runUntil([this] { return client_->events.size() >= 2; }));  // created, loaded, shown
+        ASSERT_TRUE(
+            runUntil([this] { return client_->events.size() >= 2; }));  // created, loaded, shown
         // Chromium asks the page only after the user interacted with it.
         ASSERT_TRUE(runUntil([this] { return x_.run("xdotool mousemove 100 100 click 1") == 0; }));
         BrowserRef browser = client_->created.at(0);
@@ -72,6 +76,23 @@ TEST_F(LifecycleTest, NonForcedCloseAsksThePageAndForcedCloseDoesNot) {
         ASSERT_NE(doClose, client_->events.end());
         EXPECT_EQ(*(doClose + 1), closed);  // DoClose comes right before OnBeforeClose
     }
+}
+
+// Chromium gone by itself (crashed, killed) takes its windows with it: each
+// open browser is reported closed (the program's quit rule then ends the
+// run, where it would otherwise wait for browsers that can never come).
+TEST_F(LifecycleTest, ChromiumEndingByItselfReportsItsBrowsersClosed) {
+    open(writePage("index.html", "<p>page</p>"));
+    auto seen = [this](const std::string& event) {
+        return std::any_of(client_->events.begin(), client_->events.end(),
+                           [&](const std::string& e) { return e.starts_with(event); });
+    };
+    ASSERT_TRUE(runUntil([&] { return seen("loadend main"); }));
+    const int chromium = ChromiumProcessId();
+    ASSERT_GT(chromium, 0);
+
+    ::kill(chromium, SIGKILL);
+    EXPECT_TRUE(runUntil([&] { return seen("close "); }));
 }
 
 }  // namespace
