@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <cstring>
+
 #include <spdlog/spdlog.h>
 
 #include "platform/hive/hive_parser.h"
@@ -43,17 +45,20 @@ bool readAll(int fd, std::string& out) {
     }
 }
 
-// A damaged hive is a failure the user can do something about, so it is said
-// plainly: to the application's log when there is one, else to stderr.
-void reportBrokenHive(const std::string& path, const HiveParseError& error) {
-    const std::string message =
-        "registry: " + path + " line " + std::to_string(error.line) + ": " + error.reason +
-        "; the hive is not read and will not be written until it is repaired";
+// A damaged or unreadable hive is a failure the user can do something about,
+// so it is said plainly: to the application's log when there is one, else to
+// stderr.
+void reportHive(const std::string& message) {
     if (const auto logger = spdlog::get("app")) {
         logger->error(message);
     } else {
         std::fprintf(stderr, "%s\n", message.c_str());
     }
+}
+
+void reportBrokenHive(const std::string& path, const HiveParseError& error) {
+    reportHive("registry: " + path + " line " + std::to_string(error.line) + ": " + error.reason +
+               "; the hive is not read and will not be written until it is repaired");
 }
 
 }  // namespace
@@ -75,7 +80,7 @@ HiveSnapshot HiveCache::load(const HiveLocation& location) {
     FileIdentity identity;
     if (!identityOf(path, identity)) {
         const int error = errno;
-        if (!isMissing(error)) return failure(win32ErrorFromErrno(error));
+        if (!isMissing(error)) return unreadable(path, error);
         std::lock_guard lock(mutex_);
         entries_.erase(path);
         return HiveSnapshot{kErrorSuccess, emptyHive()};
@@ -97,11 +102,11 @@ HiveSnapshot HiveCache::readAndParse(const HiveLocation& location) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) {
         if (isMissing(errno)) return HiveSnapshot{kErrorSuccess, emptyHive()};
-        return failure(lastWin32Error());
+        return unreadable(path, errno);
     }
     struct stat st {};
     std::string text;
-    if (::fstat(fd.get(), &st) != 0 || !readAll(fd.get(), text)) return failure(lastWin32Error());
+    if (::fstat(fd.get(), &st) != 0 || !readAll(fd.get(), text)) return unreadable(path, errno);
     const FileIdentity identity = identityFromStat(st);
 
     auto parsed = std::make_shared<Hive>();
@@ -110,6 +115,7 @@ HiveSnapshot HiveCache::readAndParse(const HiveLocation& location) {
     bool firstReport = false;
     {
         std::lock_guard lock(mutex_);
+        unreadableSaid_.erase(path);
         Entry& entry = entries_[path];
         firstReport = !ok && !(entry.identity == identity && entry.hive == nullptr);
         entry = Entry{identity, ok ? std::shared_ptr<const Hive>(std::move(parsed)) : nullptr};
@@ -117,6 +123,23 @@ HiveSnapshot HiveCache::readAndParse(const HiveLocation& location) {
     }
     if (firstReport) reportBrokenHive(path, parseError);
     return failure(kErrorBadDatabase);
+}
+
+HiveSnapshot HiveCache::unreadable(const std::string& path, int error) {
+    FileIdentity identity{};
+    (void)identityOf(path, identity);
+    bool first = false;
+    {
+        std::lock_guard lock(mutex_);
+        const auto said = unreadableSaid_.find(path);
+        first = said == unreadableSaid_.end() || !(said->second == identity);
+        unreadableSaid_[path] = identity;
+    }
+    if (first) {
+        reportHive("registry: " + path + " cannot be read (" + std::strerror(error) +
+                   "); its values are not available until it can be read");
+    }
+    return failure(win32ErrorFromErrno(error));
 }
 
 void HiveCache::remember(const std::string& path, const FileIdentity& identity,

@@ -62,9 +62,13 @@ class HiveCache {
     };
 
     HiveSnapshot readAndParse(const HiveLocation& location);
+    // The failure for a hive that exists but cannot be read, said once for
+    // each version of the file.
+    HiveSnapshot unreadable(const std::string& path, int error);
 
     std::mutex mutex_;
-    std::map<std::string, Entry> entries_;  // by file path
+    std::map<std::string, Entry> entries_;                // by file path
+    std::map<std::string, FileIdentity> unreadableSaid_;  // by file path
 };
 
 }  // namespace quillora::platform::hive

@@ -297,6 +297,23 @@ TEST_F(BrokenHiveTest, IsLeftUntouchedReadAsMissingAndReportedOncePerVersion) {
     EXPECT_EQ(set(key, u"New", kRegDword, dwordBytes(2)), kErrorSuccess) << "repaired";
 }
 
+// A hive that exists but cannot be read at all (a folder in its place here)
+// is said once too, and nothing is written over it.
+TEST_F(BrokenHiveTest, AnUnreadableHiveIsReportedOnceAndLeftAlone) {
+    std::filesystem::create_directories(sandbox_.userHive());
+    RegistryKey key;
+    EXPECT_NE(regOpenKey(kUser, u"Software", kKeyRead, key), kErrorSuccess);
+    EXPECT_NE(regCreateKey(kUser, u"Software\\App", kKeyWrite, key), kErrorSuccess);
+    EXPECT_NE(regOpenKey(kUser, u"Software", kKeyRead, key), kErrorSuccess);
+    EXPECT_TRUE(std::filesystem::is_directory(sandbox_.userHive()));
+    EXPECT_EQ(logLines(), 1u) << log_.str();
+    EXPECT_NE(log_.str().find(sandbox_.userHive() + " cannot be read"), std::string::npos)
+        << log_.str();
+
+    std::filesystem::remove(sandbox_.userHive());
+    EXPECT_EQ(regCreateKey(kUser, u"Software\\App", kKeyWrite, key), kErrorSuccess);
+}
+
 TEST_F(RegistryTest, ABrokenHiveIsReportedOnStandardErrorWithoutAnAppLogger) {
     RegistrySandbox::replaceText(sandbox_.userHive(),
                                  "Windows Registry Editor Version 5.00\n\nx\n");
