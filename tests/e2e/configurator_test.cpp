@@ -184,9 +184,14 @@ TEST_F(ConfiguratorTest, ALoadErrorShowsTheErrorPageOnce) {
         closedOrigin = gone.origin();
     }
     fs::create_directories(webAppFolder());
-    writeFile(webAppFolder() + "/error.html", reportScript(content_.origin()) +
-                                                  "<script>report('error', location.search); "
-                                                  "RirUzuzezUriziCloseConfigurator();</script>");
+    // The window closes only once the report arrived: closed at once, it
+    // could take the report's request with it.
+    writeFile(
+        webAppFolder() + "/error.html",
+        "<script>var sent = new Image(); sent.onload = sent.onerror = function () {"
+        " RirUzuzezUriziCloseConfigurator(); }; sent.src = '" +
+            content_.origin() +
+            "/report/error?' + encodeURIComponent(JSON.stringify(location.search));</script>");
     auto program = start({"--verbose"}, {{"QUILLORA_CONTENT_SERVER", closedOrigin}});
     const auto search = waitForReport("error");
     ASSERT_TRUE(search) << readFile(home_ / "stderr.txt");

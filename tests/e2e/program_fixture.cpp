@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/processes.h"
@@ -44,6 +45,15 @@ void ProgramFixture::SetUp() {
         std::filesystem::create_directories(home_ / folder);
     }
     ::chmod((home_ / "run").c_str(), 0700);
+}
+
+ProgramFixture::~ProgramFixture() {
+    if (!HasFailure()) return;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder() + "/Logs", ignored)) {
+        std::printf("---- %s\n%s\n", entry.path().c_str(), readFile(entry.path()).c_str());
+    }
+    std::printf("---- standard error\n%s\n", readFile(home_ / "stderr.txt").c_str());
 }
 
 std::unique_ptr<BackgroundProcess> ProgramFixture::start(

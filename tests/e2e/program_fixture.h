@@ -24,6 +24,8 @@ namespace quillora::testing {
 class ProgramFixture : public ::testing::Test {
   protected:
     explicit ProgramFixture(XServer::Layout layout) : x_(layout) {}
+    // A failed test shows the program's and Chromium's logs.
+    ~ProgramFixture() override;
 
     void SetUp() override;
 

@@ -89,7 +89,9 @@ TEST(RunScriptTest, WithADisplayTheConfiguratorOpensAndCtrlCEndsEverything) {
     // The configurator, 1280 x 800 and centred, showing the demo page.
     const std::vector<WindowRect> centred{{320, 140, 1280, 800}};
     ASSERT_TRUE(eventually([&] { return windowsInSight() == centred; }, std::chrono::seconds(60)))
-        << readFile(home / "run.err");
+        << readFile(home / "run.err")
+        << readFile(home / "data/RirUzuzezUrizi/Logs/Quillora-Configurator.log")
+        << readFile(home / "data/RirUzuzezUrizi/Logs/cef-configurator.log");
     const auto started = descendantsOf(run->pid());
     ASSERT_GE(started.size(), 3u);  // content server, Quillora, Chromium
 

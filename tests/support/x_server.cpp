@@ -56,7 +56,8 @@ pid_t spawn(const std::vector<std::string>& argv, int keepFd) {
 }  // namespace
 
 XServer::XServer(Layout layout) {
-    if (const char* current = std::getenv("DISPLAY")) hadDisplay_ = true, previousDisplay_ = current;
+    if (const char* current = std::getenv("DISPLAY"))
+        hadDisplay_ = true, previousDisplay_ = current;
     char pattern[] = "/tmp/quillora-x-XXXXXX";
     if (mkdtemp(pattern) != nullptr) folder_ = pattern;
     if (layout == Layout::TwoMonitors) {
@@ -99,8 +100,10 @@ std::string XServer::readDisplay(int fd) {
 void XServer::startXvfb(const char* screen) {
     int fds[2];
     if (pipe(fds) != 0) return;
-    pid_ = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
-                  "tcp", "-fbdir", folder_},
+    // -noreset: a test polling the screen opens and closes connections all
+    // the time, and a server resetting after the last one refuses the next.
+    pid_ = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-screen", "0",
+                  screen, "-nolisten", "tcp", "-fbdir", folder_},
                  fds[1]);
     close(fds[1]);
     display_ = readDisplay(fds[0]);
@@ -108,7 +111,9 @@ void XServer::startXvfb(const char* screen) {
 }
 
 std::string XServer::framebufferFile() const {
-    return pid_ > 0 && std::filesystem::exists(folder_ + "/Xvfb_screen0") ? folder_ + "/Xvfb_screen0" : std::string();
+    return pid_ > 0 && std::filesystem::exists(folder_ + "/Xvfb_screen0")
+               ? folder_ + "/Xvfb_screen0"
+               : std::string();
 }
 
 void XServer::startXorg() {
@@ -117,18 +122,18 @@ void XServer::startXorg() {
     int fds[2];
     if (pipe(fds) != 0) return;
     // The real server: /usr/bin/Xorg is a wrapper that refuses callers without a console.
-    pid_ = spawn({"/usr/lib/xorg/Xorg", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-config",
-                  config, "-logfile", folder_ + "/xorg.log"},
+    pid_ = spawn({"/usr/lib/xorg/Xorg", "-displayfd", std::to_string(fds[1]), "-noreset",
+                  "-nolisten", "tcp", "-config", config, "-logfile", folder_ + "/xorg.log"},
                  fds[1]);
     close(fds[1]);
     display_ = readDisplay(fds[0]);
     close(fds[0]);
     if (!running()) return;
-    const int failed =
-        run("xrandr --newmode 1024x768_t 63.50 1024 1072 1176 1328 768 771 775 798 -hsync +vsync && "
-            "xrandr --addmode DUMMY0 1024x768_t && xrandr --addmode DUMMY1 1024x768_t && "
-            "xrandr --output DUMMY0 --mode 1024x768_t --pos 0x0 --primary "
-            "--output DUMMY1 --mode 1024x768_t --pos 1024x0");
+    const int failed = run(
+        "xrandr --newmode 1024x768_t 63.50 1024 1072 1176 1328 768 771 775 798 -hsync +vsync && "
+        "xrandr --addmode DUMMY0 1024x768_t && xrandr --addmode DUMMY1 1024x768_t && "
+        "xrandr --output DUMMY0 --mode 1024x768_t --pos 0x0 --primary "
+        "--output DUMMY1 --mode 1024x768_t --pos 1024x0");
     if (failed != 0) display_.clear();
 }
 
