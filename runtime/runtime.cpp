@@ -91,11 +91,9 @@ ErrorCode Initialize(const MainArgs&, const Settings& settings, std::shared_ptr<
                 });
             },
             [current] {
-                if (current->closing) return;
                 // Chromium ended by itself: nothing can be shown any more, so
                 // the run ends (the browsers were reported closed first).
-                appLog(LogLevel::Warning, "Chromium closed its DevTools pipe; the run ends");
-                PostTask(TID_UI, [] { QuitMessageLoop(); });
+                if (!current->closing) PostTask(TID_UI, [] { QuitMessageLoop(); });
             });
     });
     return error::kSuccess;

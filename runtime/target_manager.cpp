@@ -69,6 +69,10 @@ void TargetManager::start(std::function<void()> onReady, std::function<void()> o
     connection_.start([this](const std::string& method, const json& params,
                              const std::string& sessionId) { onEvent(method, params, sessionId); },
                       [this, onGone = std::move(onGone)] {
+                          if (!closing_) {
+                              appLog(LogLevel::Warning,
+                                     "Chromium closed its DevTools pipe; the run ends");
+                          }
                           for (auto& [id, page] : pages_) {
                               page.closed = true;
                               interceptor_.onBrowserGone(id);
@@ -557,6 +561,7 @@ void TargetManager::dispatchInput(int browserId, const std::string& method, json
 }
 
 void TargetManager::closeChromium(std::function<void()> done) {
+    closing_ = true;
     connection_.send("Browser.close", json::object(), {},
                      [done = std::move(done)](const json&, const ProtocolError*) { done(); });
 }

@@ -111,6 +111,7 @@ class TargetManager {
     std::string launcherSession_;
     std::deque<Creation> creations_;  // opened by the launcher, waiting for their target
     int nextBrowserId_ = 1;
+    bool closing_ = false;  // Chromium was asked to close: its pipe ending is expected
     std::map<int, PageTarget> pages_;
     std::map<std::string, int> sessionPage_;  // page and iframe sessions to their browser
     std::map<std::string, std::string> frameSession_;

@@ -128,6 +128,7 @@ TEST_F(ConfiguratorTest, ThePageUsesBindingsHostsAndQueriesThenClosesTheProgram)
     const std::string log = appLog();
     EXPECT_NE(log.find("[app] [info] Application is starting up: Configurator"), std::string::npos);
     EXPECT_EQ(log.find("a page line"), std::string::npos);
+    EXPECT_EQ(log.find("Chromium closed its DevTools pipe"), std::string::npos);  // closed by us
     EXPECT_NE(log.find("Refused to open \"file:///etc/passwd\""), std::string::npos);
     EXPECT_EQ(readFile(home_ / "opened"), "https://example.com/art|");
 }

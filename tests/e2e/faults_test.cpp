@@ -348,6 +348,7 @@ TEST_F(FaultTest, ChromiumKilledEndsTheRunWithNothingLeft) {
     ASSERT_EQ(::kill(*browser, SIGKILL), 0);
 
     expectEndsCleanly(*program, chromium);
+    EXPECT_NE(appLog().find("Chromium closed its DevTools pipe; the run ends"), std::string::npos);
 }
 
 }  // namespace
