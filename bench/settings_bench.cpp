@@ -10,9 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "browser/local/themes_host_handler.h"
 #include "browser/settings/platform_system_settings.h"
 #include "browser/settings/settings_endpoints.h"
+#include "tests/browser/settings/themes_request.h"
 
 namespace {
 
@@ -45,14 +45,10 @@ class BenchFolder {
     }
 
     int send(const std::string& method, const std::string& path, const std::string& body) {
-        ThemesHostHandler handler(settingsThemesSetup(
-            [this] { return std::make_unique<PlatformSystemSettings>(*folder_); }));
-        LocalRequest request;
-        request.method = method;
-        request.path = path;
-        request.body.assign(body.begin(), body.end());
-        LocalResponse response;
-        return handler.handle(request, response);
+        return testing::askThemes(
+                   [this] { return std::make_unique<PlatformSystemSettings>(*folder_); }, method,
+                   path, body)
+            .status;
     }
     const std::string& playlist() const { return playlist_; }
     const DataFolder& folder() const { return *folder_; }

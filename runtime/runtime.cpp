@@ -90,10 +90,10 @@ ErrorCode Initialize(const MainArgs&, const Settings& settings, std::shared_ptr<
                         handler->OnContextInitialized();
                 });
             },
-            [current] {
+            [] {
                 // Chromium ended by itself: nothing can be shown any more, so
                 // the run ends (the browsers were reported closed first).
-                if (!current->closing) PostTask(TID_UI, [] { QuitMessageLoop(); });
+                PostTask(TID_UI, [] { QuitMessageLoop(); });
             });
     });
     return error::kSuccess;
@@ -110,7 +110,6 @@ void QuitMessageLoop() {
 void Shutdown() {
     RuntimeState* current = state.load();
     if (current == nullptr) return;
-    current->closing = true;
     if (current->chromium.pid() > 0) {
         current->threads->runAndWait(TID_IO, [current] {
             if (current->targets) current->targets->closeChromium([] {});

@@ -12,7 +12,6 @@
 #include "runtime/target_manager.h"
 #include "runtime/threads.h"
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +30,6 @@ struct RuntimeState {
     BrowserList browsers;                     // UI
     SchemeHandlerRegistry schemes;            // any thread (owns its lock)
     std::unique_ptr<RenderSide> render;       // RENDERER
-    std::atomic<bool> closing{false};         // set on UI by Shutdown, read on IO
 };
 
 // Null when the runtime does not run.

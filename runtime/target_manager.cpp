@@ -69,10 +69,9 @@ void TargetManager::start(std::function<void()> onReady, std::function<void()> o
     connection_.start([this](const std::string& method, const json& params,
                              const std::string& sessionId) { onEvent(method, params, sessionId); },
                       [this, onGone = std::move(onGone)] {
-                          if (!closing_) {
-                              appLog(LogLevel::Warning,
-                                     "Chromium closed its DevTools pipe; the run ends");
-                          }
+                          if (closing_) return;  // asked for by closeChromium
+                          appLog(LogLevel::Warning,
+                                 "Chromium closed its DevTools pipe; the run ends");
                           for (auto& [id, page] : pages_) {
                               page.closed = true;
                               interceptor_.onBrowserGone(id);

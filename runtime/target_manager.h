@@ -32,8 +32,9 @@ class TargetManager {
     ~TargetManager();
 
     // Sets Chromium up; `onReady` runs (on IO) once browsers can be created,
-    // `onGone` once the pipe ended, after every browser still open was
-    // reported closed (Chromium took them with it).
+    // `onGone` once the pipe ended without closeChromium having asked for it,
+    // after every browser still open was reported closed (Chromium took them
+    // with it).
     void start(std::function<void()> onReady, std::function<void()> onGone);
 
     // Intercepts the registered hosts (again, after a registration changed).

@@ -9,6 +9,7 @@
 #include "common/processes.h"
 #include "common/registry.h"
 #include "tests/assistant/assistant_process_fixture.h"
+#include "tests/browser/settings/themes_request.h"
 
 namespace quillora::testing {
 namespace {
@@ -19,7 +20,7 @@ constexpr const char* kAssistantKey = "SOFTWARE\\RovodaZozud\\QuilloraAssistant"
 constexpr const char* kSettingsKey = "SOFTWARE\\Orvane Games\\RirUzuzezUrizi";
 
 class AssistantRotationTest : public AssistantProcessTest {
-protected:
+  protected:
     void SetUp() override {
         AssistantProcessTest::SetUp();
         fs::create_directories(installFolder() + "/assistant");
@@ -37,17 +38,14 @@ protected:
         }
     }
     static void setTextMachine(const std::string& name, const std::string& value) {
-        ASSERT_EQ(writeRegistryString(RegistryHive::LocalMachine, kSettingsKey, name, value), error::kSuccess);
+        ASSERT_EQ(writeRegistryString(RegistryHive::LocalMachine, kSettingsKey, name, value),
+                  error::kSuccess);
     }
     int request(const std::string& method, const std::string& path, const std::string& body) {
-        ThemesHostHandler handler(
-            settingsThemesSetup([this] { return std::make_unique<PlatformSystemSettings>(folder); }));
-        LocalRequest request;
-        request.method = method;
-        request.path = path;
-        request.body.assign(body.begin(), body.end());
-        LocalResponse response;
-        return handler.handle(request, response);
+        return testing::askThemes(
+                   [this] { return std::make_unique<PlatformSystemSettings>(folder); }, method,
+                   path, body)
+            .status;
     }
 
     DataFolder folder{temp_ / "data"};
@@ -59,7 +57,8 @@ TEST_F(AssistantRotationTest, AWallpaperPlaylistStartsTheAssistantRotating) {
 
     EXPECT_EQ(request("POST", "/wallpaper/playlist", R"(["art/a.jpg", "art/b.jpg"])"), 200);
     EXPECT_GT(findProcessByName(kAssistantProcessName), 0);
-    EXPECT_EQ(dword(kSettingsKey, "RunAssistantWhenWindowsStart"), 1u);  // two entries: start with the session
+    EXPECT_EQ(dword(kSettingsKey, "RunAssistantWhenWindowsStart"),
+              1u);  // two entries: start with the session
     EXPECT_EQ(dword(kAssistantKey, "Activation"), 1u);
     EXPECT_TRUE(fs::exists(folder.wallpapersFolder() + "/a.jpg"));
     // The first wallpapers fill the screen, although the assistant that

@@ -11,6 +11,7 @@
 #include "browser/local/themes_host_handler.h"
 #include "browser/settings/settings_endpoints.h"
 #include "platform/registry_values.h"
+#include "tests/browser/settings/themes_request.h"
 #include "tests/support/registry_sandbox.h"
 #include "tests/support/temp_folder.h"
 
@@ -28,22 +29,13 @@ using testing::writeFile;
 constexpr const char* kDesktop = "Control Panel\\Desktop";
 
 class PlatformSystemSettingsTest : public ::testing::Test {
-protected:
-    struct Answer {
-        int status;
-        std::string body;
-    };
+  protected:
+    using Answer = testing::ThemesAnswer;
 
     Answer send(const std::string& method, const std::string& path, const std::string& body = {}) {
-        ThemesHostHandler handler(settingsThemesSetup(
-            [this] { return std::make_unique<PlatformSystemSettings>(DataFolder(home.path())); }));
-        LocalRequest request;
-        request.method = method;
-        request.path = path;
-        request.body.assign(body.begin(), body.end());
-        LocalResponse response;
-        const int status = handler.handle(request, response);
-        return {status, std::string(response.body.begin(), response.body.end())};
+        return testing::askThemes(
+            [this] { return std::make_unique<PlatformSystemSettings>(DataFolder(home.path())); },
+            method, path, body);
     }
     std::string store(const std::string& relative, const std::string& content = "picture") {
         const std::string path = folder.fileStoreFolder() + "/" + relative;
@@ -96,12 +88,15 @@ TEST_F(PlatformSystemSettingsTest, ActivationRegistersTheInstalledScreensaverOnc
     {
         ScopedEnv windows7("QUILLORA_OS_VERSION", "6.1");
         EXPECT_EQ(send("PUT", "/screensaver/activation").status, 200);
-        EXPECT_FALSE(number("Software\\Microsoft\\Windows\\CurrentVersion\\Lock Screen", "SlideshowEnabled"));
+        EXPECT_FALSE(number("Software\\Microsoft\\Windows\\CurrentVersion\\Lock Screen",
+                            "SlideshowEnabled"));
     }
     EXPECT_EQ(send("PUT", "/screensaver/activation").status, 200);
     EXPECT_EQ(text(kDesktop, "SCRNSAVE.EXE"), screensaver);
     EXPECT_EQ(text(kDesktop, "ScreenSaveActive"), "1");
-    EXPECT_EQ(number("Software\\Microsoft\\Windows\\CurrentVersion\\Lock Screen", "SlideshowEnabled"), 0u);
+    EXPECT_EQ(
+        number("Software\\Microsoft\\Windows\\CurrentVersion\\Lock Screen", "SlideshowEnabled"),
+        0u);
     EXPECT_TRUE(PlatformSystemSettings(folder).isScreensaverActive());
     platform::writeStringValue(RegistryHive::CurrentUser, kDesktop, "SCRNSAVE.EXE", "C:/other.scr");
     EXPECT_FALSE(PlatformSystemSettings(folder).isScreensaverActive());
@@ -109,19 +104,24 @@ TEST_F(PlatformSystemSettingsTest, ActivationRegistersTheInstalledScreensaverOnc
 
 TEST_F(PlatformSystemSettingsTest, PowerTimeoutsByWindowsVersion) {
     EXPECT_EQ(send("PUT", "/powersettings/settings/turn-off-displays-timeout", "300").status, 200);
-    EXPECT_EQ(send("GET", "/powersettings/settings").body,
-              R"({"is_laptop": false, "turn_off_displays_timeout": {"ac_value": 300, "dc_value": 300}, )"
-              R"("lockscreen_timeout": {"ac_value": 300, "dc_value": 300}})");
+    EXPECT_EQ(
+        send("GET", "/powersettings/settings").body,
+        R"({"is_laptop": false, "turn_off_displays_timeout": {"ac_value": 300, "dc_value": 300}, )"
+        R"("lockscreen_timeout": {"ac_value": 300, "dc_value": 300}})");
     ScopedEnv windows7("QUILLORA_OS_VERSION", "6.1");
     EXPECT_EQ(send("PUT", "/powersettings/settings/turn-off-displays-timeout", "0").status, 200);
-    EXPECT_EQ(send("GET", "/powersettings/settings").body,
-              R"({"is_laptop": false, "turn_off_displays_timeout": {"ac_value": 0, "dc_value": 0}, )"
-              R"("lockscreen_timeout": {"ac_value": 0, "dc_value": 0}})");
+    EXPECT_EQ(
+        send("GET", "/powersettings/settings").body,
+        R"({"is_laptop": false, "turn_off_displays_timeout": {"ac_value": 0, "dc_value": 0}, )"
+        R"("lockscreen_timeout": {"ac_value": 0, "dc_value": 0}})");
 }
 
 TEST_F(PlatformSystemSettingsTest, ScreensaverPlaylistLinksAndScript) {
     const std::string a = store("art/a.jpg"), b = store("art/b.jpg");
-    EXPECT_EQ(send("POST", "/screensaver/playlist", R"(["art/a.jpg", "art/missing.jpg", "art/b.jpg"])").status, 200);
+    EXPECT_EQ(
+        send("POST", "/screensaver/playlist", R"(["art/a.jpg", "art/missing.jpg", "art/b.jpg"])")
+            .status,
+        200);
     EXPECT_EQ(readFile(folder.playlistScript()),
               "PLAYLIST.custom = { assets: [\r\n'playlist/a.jpg',\r\n'playlist/b.jpg',\r\n]};\r\n");
     EXPECT_EQ(links(a), 2u);
@@ -135,7 +135,8 @@ TEST_F(PlatformSystemSettingsTest, ScreensaverPlaylistLinksAndScript) {
     // A new playlist replaces the old one whole.
     EXPECT_EQ(send("POST", "/screensaver/playlist", R"(["art/b.jpg"])").status, 200);
     EXPECT_EQ(links(a), 1u);
-    EXPECT_EQ(readFile(folder.playlistScript()), "PLAYLIST.custom = { assets: [\r\n'playlist/b.jpg',\r\n]};\r\n");
+    EXPECT_EQ(readFile(folder.playlistScript()),
+              "PLAYLIST.custom = { assets: [\r\n'playlist/b.jpg',\r\n]};\r\n");
 
     // Only unusable entries: the script is written without assets, and 500.
     EXPECT_EQ(send("POST", "/screensaver/playlist", R"(["a.jpg"])").status, 500);
@@ -166,11 +167,13 @@ TEST_F(PlatformSystemSettingsTest, EntriesThatWouldLeaveTheFileStoreAreSkipped) 
     writeFile(home / "secret.jpg", "outside");
     store("art/ok.jpg");
     store("art/it's<script>.jpg");
-    const std::string body = R"(["../secret.jpg", "art/../../secret.jpg", "art\\..\\..\\secret.jpg", "art/..",)"
-                             R"( "art/.", "art/", "art/ok.jpg", "art/it's<script>.jpg"])";
+    const std::string body =
+        R"(["../secret.jpg", "art/../../secret.jpg", "art\\..\\..\\secret.jpg", "art/..",)"
+        R"( "art/.", "art/", "art/ok.jpg", "art/it's<script>.jpg"])";
     EXPECT_EQ(send("POST", "/screensaver/playlist", body).status, 200);
     EXPECT_EQ(readFile(folder.playlistScript()),
-              "PLAYLIST.custom = { assets: [\r\n'playlist/ok.jpg',\r\n'playlist/it\\'s\\x3Cscript>.jpg',\r\n]};\r\n");
+              "PLAYLIST.custom = { assets: "
+              "[\r\n'playlist/ok.jpg',\r\n'playlist/it\\'s\\x3Cscript>.jpg',\r\n]};\r\n");
     EXPECT_EQ(links(home / "secret.jpg"), 1u);
     EXPECT_EQ(send("POST", "/wallpaper/playlist", R"(["art/../../secret.jpg"])").status, 500);
     EXPECT_EQ(links(home / "secret.jpg"), 1u);
@@ -181,7 +184,8 @@ TEST_F(PlatformSystemSettingsTest, WallpaperPlaylistDrivesTheDesktopSlideshow) {
     store("art/b.jpg");
     EXPECT_EQ(send("POST", "/wallpaper/playlist", R"(["art/a.jpg", "art/b.jpg"])").status, 200);
     EXPECT_EQ(text(kDesktop, "WallpaperStyle"), "10");  // wallpapers appeared in an empty folder
-    EXPECT_EQ(text("Control Panel\\Personalization\\Desktop Slideshow", "ImagesRootPath"), folder.wallpapersFolder());
+    EXPECT_EQ(text("Control Panel\\Personalization\\Desktop Slideshow", "ImagesRootPath"),
+              folder.wallpapersFolder());
     EXPECT_EQ(links(folder.wallpapersFolder() + "/a.jpg"), 2u);
     // The same again: the slideshow already shows the folder.
     EXPECT_EQ(send("POST", "/wallpaper/playlist", R"(["art/a.jpg", "art/b.jpg"])").status, 403);
@@ -196,9 +200,11 @@ TEST_F(PlatformSystemSettingsTest, WallpaperPlaylistDrivesTheDesktopSlideshow) {
 TEST_F(PlatformSystemSettingsTest, AssistantStartupChoice) {
     const char* key = "SOFTWARE\\Orvane Games\\RirUzuzezUrizi";
     EXPECT_EQ(send("GET", "/assistant/settings").body, R"({"enable-assistant-startup": true})");
-    EXPECT_EQ(send("PUT", "/assistant/settings", R"({"enable-assistant-startup": true})").status, 200);
+    EXPECT_EQ(send("PUT", "/assistant/settings", R"({"enable-assistant-startup": true})").status,
+              200);
     EXPECT_FALSE(number(key, "RunAssistantWhenWindowsStart"));  // already on: nothing written
-    EXPECT_EQ(send("PUT", "/assistant/settings", R"({"enable-assistant-startup": false})").status, 200);
+    EXPECT_EQ(send("PUT", "/assistant/settings", R"({"enable-assistant-startup": false})").status,
+              200);
     EXPECT_EQ(number(key, "RunAssistantWhenWindowsStart"), 0u);
     EXPECT_EQ(send("GET", "/assistant/settings").body, R"({"enable-assistant-startup": false})");
     EXPECT_EQ(send("PUT", "/assistant/settings", "{}").status, 200);
@@ -220,7 +226,8 @@ TEST_F(SlideshowBindingTest, AMissingExportAnswers404AndAFailingOneItsCode) {
     store("art/a.jpg");
     // UpdateWallpaperStyle is missing: its result is ignored, the playlist goes on.
     EXPECT_EQ(send("POST", "/wallpaper/playlist", R"(["art/a.jpg"])").status, 200);
-    EXPECT_EQ(send("PUT", "/wallpaper/settings", R"({"rotate-frequency": 60})").status, 401);  // E_ACCESSDENIED
+    EXPECT_EQ(send("PUT", "/wallpaper/settings", R"({"rotate-frequency": 60})").status,
+              401);  // E_ACCESSDENIED
 }
 
 }  // namespace
