@@ -4,6 +4,7 @@
 #include "assistant/rotation_clock.h"
 #include "assistant/wake_signal.h"
 #include "assistant/wallpaper_rotator.h"
+#include "platform/thread_start.h"
 #include "platform/wallpaper_parameters.h"
 #include "platform/win32_error.h"
 
@@ -31,7 +32,7 @@ void WallpaperRotator::applyState() {
     // The signal exists before the thread does, so a stop can always reach it.
     wake_ = std::make_shared<WakeSignal>();
     running_ = true;
-    rotation_ = std::thread([this, wake = wake_] { rotate(wake); });
+    rotation_ = platform::startThread([this, wake = wake_] { rotate(wake); });
 }
 
 void WallpaperRotator::stopRotation() {

@@ -14,6 +14,7 @@
 #include "common/data_folder.h"
 #include "common/processes.h"
 #include "common/text.h"
+#include "platform/thread_start.h"
 #include "platform/win32_error.h"
 
 namespace quillora::assistant {
@@ -123,7 +124,7 @@ bool WallpaperRotator::toggleActivation() {
 
 void WallpaperRotator::startWatcher() {
     stopWatcher_.reset(::eventfd(0, EFD_CLOEXEC));
-    watcher_ = std::thread([this] { watch(); });
+    watcher_ = platform::startThread([this] { watch(); });
 }
 
 void WallpaperRotator::shutdown() {

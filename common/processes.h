@@ -8,8 +8,10 @@
 
 namespace quillora {
 
-// The id of the first other running process whose executable file name equals
-// `name` ignoring letter case ("Quillora", "QuilloraAssistant"), or -1.
+// The id of the first other running process of this user whose executable
+// file name equals `name` ignoring letter case ("Quillora",
+// "QuilloraAssistant"), or -1. Other users' processes never count: theirs
+// is another session, whatever they named their programs.
 int findProcessByName(std::string_view name);
 
 // True when the system behaves as Windows 8 (6.2) or later.

@@ -9,15 +9,19 @@
 
 #include <string_view>
 
+#include "platform/x_dialog.h"
+
 namespace quillora::platform {
 
 enum class MessageBoxIcon { Error, Warning, Information };
 
-void showMessageBox(std::string_view caption, std::string_view text, MessageBoxIcon icon);
+// `cancellation`, when given, can close the dialog from another thread.
+void showMessageBox(std::string_view caption, std::string_view text, MessageBoxIcon icon,
+                    DialogCancellation* cancellation = nullptr);
 
 // A question with two buttons; true when the user chose `yes`. Without a
-// display nobody can answer, so the answer is no.
+// display nobody can answer, so the answer is no; a cancelled question too.
 bool askYesNo(std::string_view caption, std::string_view text, std::string_view yes,
-              std::string_view no);
+              std::string_view no, DialogCancellation* cancellation = nullptr);
 
 }  // namespace quillora::platform

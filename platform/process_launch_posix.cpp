@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/thread_start.h"
 #include "platform/win32_error.h"
 
 extern char** environ;
@@ -39,7 +40,7 @@ int spawn(const std::string& program, bool searchPath, std::vector<std::string> 
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error == 0) {
-        std::thread([child] {
+        startThread([child] {
             while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
             }
         }).detach();

@@ -11,6 +11,9 @@ namespace quillora::platform {
 struct ProcessEntry {
     int pid = 0;
     std::string exeName;  // file name of the executable, without its folder
+    // Runs as the calling process's user (the owner of /proc/<pid>, its
+    // effective user), as a process of the same Windows session would.
+    bool sameUser = false;
 };
 
 // Every process of the system that has an executable, in the order the

@@ -1,6 +1,7 @@
 #include "platform/processes.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -52,8 +53,11 @@ std::vector<ProcessEntry> processSnapshot() {
     if (!proc) return entries;
     while (dirent* entry = readdir(proc.get())) {
         if (!isProcessId(entry->d_name)) continue;
-        std::string name = executableName(std::string("/proc/") + entry->d_name);
-        if (!name.empty()) entries.push_back({std::stoi(entry->d_name), std::move(name)});
+        const std::string folder = std::string("/proc/") + entry->d_name;
+        std::string name = executableName(folder);
+        struct stat owner {};
+        const bool sameUser = ::stat(folder.c_str(), &owner) == 0 && owner.st_uid == ::geteuid();
+        if (!name.empty()) entries.push_back({std::stoi(entry->d_name), std::move(name), sameUser});
     }
     return entries;
 }

@@ -37,7 +37,12 @@ void updateCheckerCheckUpdateWithUi();
 // Non-zero when automatic checks are on (off until the user switches them on).
 int updateCheckerGetAutomaticCheckForUpdates();
 void updateCheckerSetAutomaticCheckForUpdates(int on);
-// Stops the checker, waiting for a check in progress.
+// Ends the check in progress and drops the queued ones: the feed's download
+// stops, their dialogs close and none of their callbacks is called (an open
+// question counts as neither answered nor cancelled). Returns at once; later
+// checks run as usual.
+void updateCheckerCancelChecks();
+// Stops the checker, waiting for the checks queued and in progress.
 void updateCheckerCleanup();
 
 }  // namespace quillora::platform

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
-#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -16,12 +16,25 @@
 #include "platform/appcast.h"
 #include "platform/message_box.h"
 #include "platform/registry_values.h"
+#include "platform/thread_start.h"
 
 namespace quillora::platform {
 namespace {
 
 constexpr long kFetchTimeoutSeconds = 20;
-constexpr std::size_t kMaxFeedBytes = 4 * 1024 * 1024;
+
+// What ends one check early: the download stops at its next progress call,
+// its dialogs close, and no callback follows. Shared by the checker's thread
+// and the thread that cancels.
+struct CheckCancellation {
+    std::atomic<bool> cancelled{false};
+    DialogCancellation dialogs;
+
+    void cancel() {
+        cancelled = true;
+        dialogs.cancel();
+    }
+};
 
 template <typename... Args>
 void logLine(spdlog::level::level_enum level, spdlog::format_string_t<Args...> format, Args&&... args) {
@@ -30,13 +43,19 @@ void logLine(spdlog::level::level_enum level, spdlog::format_string_t<Args...> f
 
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target) {
     auto& body = *static_cast<std::string*>(target);
-    if (body.size() + size * count > kMaxFeedBytes) return 0;  // ends the transfer
+    if (body.size() + size * count > kMaxAppcastBytes) return 0;  // ends the transfer
     body.append(data, size * count);
     return size * count;
 }
 
+// Non-zero ends the transfer.
+int stopWhenCancelled(void* cancellation, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const CheckCancellation*>(cancellation)->cancelled.load() ? 1 : 0;
+}
+
 // The feed's text, or std::nullopt with `failure` set.
-std::optional<std::string> fetch(const std::string& url, std::string& failure) {
+std::optional<std::string> fetch(const std::string& url, const CheckCancellation& cancellation,
+                                 std::string& failure) {
     if (!url.starts_with("http://") && !url.starts_with("https://")) {
         failure = "unsupported feed address " + url;
         return std::nullopt;
@@ -55,6 +74,9 @@ std::optional<std::string> fetch(const std::string& url, std::string& failure) {
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stopWhenCancelled);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancellation);
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -89,16 +111,23 @@ public:
         std::lock_guard lock(mutex);
         if (thread_.joinable()) return;
         stopping_ = false;
-        thread_ = std::thread([this] { run(); });
+        thread_ = startThread([this] { run(); });
     }
 
-    void post(std::function<void()> task) {
+    void postCheck(bool withDialogs) {
         {
             std::lock_guard lock(mutex);
             if (!thread_.joinable()) return;
-            tasks_.push_back(std::move(task));
+            tasks_.push_back(withDialogs);
         }
         wake_.notify_one();
+    }
+
+    // Drops the queued checks and cancels the running one.
+    void cancel() {
+        std::lock_guard lock(mutex);
+        tasks_.clear();
+        if (running_) running_->cancel();
     }
 
     void stop() {
@@ -128,43 +157,50 @@ public:
         writeDwordValue(RegistryHive::CurrentUser, settingsKey(), name, value);
     }
 
-    void check(bool withDialogs);
+    void check(bool withDialogs, CheckCancellation& cancellation);
 
-private:
+  private:
     void run() {
         for (;;) {
             std::unique_lock lock(mutex);
             wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
             if (tasks_.empty()) return;  // stopping with nothing left to do
-            auto task = std::move(tasks_.front());
+            const bool withDialogs = tasks_.front();
             tasks_.pop_front();
+            running_ = std::make_shared<CheckCancellation>();
+            const auto cancellation = running_;
             lock.unlock();
-            task();
+            check(withDialogs, *cancellation);
+            lock.lock();
+            running_.reset();
         }
     }
 
     std::thread thread_;
-    std::deque<std::function<void()>> tasks_;
+    std::deque<bool> tasks_;  // queued checks: with dialogs or not
+    std::shared_ptr<CheckCancellation> running_;
     std::condition_variable wake_;
     bool stopping_ = false;
 };
 
-void call(const std::atomic<UpdateCallback>& callback) {
+// A cancelled check tells no one.
+void call(const std::atomic<UpdateCallback>& callback, const CheckCancellation& cancellation) {
+    if (cancellation.cancelled) return;
     if (auto function = callback.load()) function();
 }
 
-bool userChoosesInstall(const std::string& application, const AppcastItem& item) {
+bool userChoosesInstall(const std::string& application, const AppcastItem& item,
+                        CheckCancellation& cancellation) {
     if (const char* answer = std::getenv("QUILLORA_UPDATE_ANSWER")) {
         return std::string_view(answer) == "install";
     }
     return askYesNo("Software Update",
                     "A new version of " + application + " is available: " + item.version +
-                        (item.title.empty() ? "" : " (" + item.title + ")") +
-                        ". Install it now?",
-                    "Install update", "Remind me later");
+                        (item.title.empty() ? "" : " (" + item.title + ")") + ". Install it now?",
+                    "Install update", "Remind me later", &cancellation.dialogs);
 }
 
-void UpdateChecker::check(bool withDialogs) {
+void UpdateChecker::check(bool withDialogs, CheckCancellation& cancellation) {
     std::string url, current, name;
     {
         std::lock_guard lock(mutex);
@@ -172,31 +208,43 @@ void UpdateChecker::check(bool withDialogs) {
     }
     writeNumber("LastCheckTime", static_cast<std::uint32_t>(std::time(nullptr)));
     std::string failure;
-    const auto feed = fetch(url, failure);
-    const auto newest = feed ? newestAppcastItem(*feed) : std::nullopt;
+    const auto feed = fetch(url, cancellation, failure);
+    const auto newest = feed ? newestAppcastItem(*feed, &failure) : std::nullopt;
+    if (cancellation.cancelled) {
+        logLine(spdlog::level::info, "Update check cancelled");
+        return;
+    }
+    DialogCancellation* dialogs = &cancellation.dialogs;
     if (!newest) {
-        if (feed) failure = "the feed lists no version";
         logLine(spdlog::level::warn, "Update check failed: {}", failure);
-        if (withDialogs) showMessageBox("Software Update", "Update check failed: " + failure, MessageBoxIcon::Error);
-        call(failed);
+        if (withDialogs) {
+            showMessageBox("Software Update", "Update check failed: " + failure,
+                           MessageBoxIcon::Error, dialogs);
+        }
+        call(failed, cancellation);
         return;
     }
     if (compareVersions(newest->version, current) <= 0) {
         logLine(spdlog::level::info, "Update check: {} {} is the newest version", name, current);
         if (withDialogs) {
-            showMessageBox("Software Update", "You're up to date: " + name + " " + current +
-                           " is the newest version.", MessageBoxIcon::Information);
+            showMessageBox("Software Update",
+                           "You're up to date: " + name + " " + current + " is the newest version.",
+                           MessageBoxIcon::Information, dialogs);
         }
         return;
     }
     logLine(spdlog::level::info, "Update check: version {} is available", newest->version);
-    call(found);
-    if (userChoosesInstall(name, *newest)) {
+    call(found, cancellation);
+    const bool install = userChoosesInstall(name, *newest, cancellation);
+    if (cancellation.cancelled) {
+        logLine(spdlog::level::info,
+                "Update check: the question about {} was closed with its window", newest->version);
+    } else if (install) {
         logLine(spdlog::level::info, "Update check: installing {} asks the program to end", newest->version);
-        call(shutdownRequest);
+        call(shutdownRequest, cancellation);
     } else {
         logLine(spdlog::level::info, "Update check: version {} postponed", newest->version);
-        call(cancelled);
+        call(cancelled, cancellation);
     }
 }
 
@@ -238,13 +286,13 @@ void updateCheckerInit() {
         interval = checker.intervalSeconds;
     }
     if (now - last >= static_cast<std::uint32_t>(interval)) {
-        checker.post([&checker] { checker.check(false); });
+        checker.postCheck(false);
     }
 }
 
 void updateCheckerCheckUpdateWithUi() {
     auto& checker = UpdateChecker::instance();
-    checker.post([&checker] { checker.check(true); });
+    checker.postCheck(true);
 }
 
 int updateCheckerGetAutomaticCheckForUpdates() {
@@ -254,6 +302,8 @@ int updateCheckerGetAutomaticCheckForUpdates() {
 void updateCheckerSetAutomaticCheckForUpdates(int on) {
     UpdateChecker::instance().writeNumber("CheckForUpdates", on != 0 ? 1 : 0);
 }
+
+void updateCheckerCancelChecks() { UpdateChecker::instance().cancel(); }
 
 void updateCheckerCleanup() { UpdateChecker::instance().stop(); }
 

@@ -1,9 +1,11 @@
 #include "runtime/task_thread.h"
 
+#include "platform/thread_start.h"
+
 namespace quillora::runtime {
 
 TaskThread::TaskThread() : queue_(std::make_shared<TaskQueue>()) {
-    thread_ = std::thread([queue = queue_] {
+    thread_ = platform::startThread([queue = queue_] {
         while (auto task = queue->take()) (*task)();
     });
 }

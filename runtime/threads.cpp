@@ -3,6 +3,8 @@
 #include <atomic>
 #include <future>
 
+#include "platform/thread_start.h"
+
 namespace quillora::runtime {
 namespace {
 
@@ -14,7 +16,7 @@ thread_local int currentThread = -1;
 RuntimeThreads::RuntimeThreads() {
     currentThread = TID_UI;
     auto start = [this](ThreadId id) {
-        return std::thread([this, id] {
+        return platform::startThread([this, id] {
             currentThread = id;
             loops_[id].run();
             currentThread = -1;

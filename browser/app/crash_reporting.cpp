@@ -8,6 +8,7 @@
 #include "browser/app/version.h"
 #include "common/data_folder.h"
 #include "platform/crash_reporter.h"
+#include "platform/thread_start.h"
 
 namespace quillora {
 namespace {
@@ -58,7 +59,7 @@ void reportRendererCrash() {
 }
 
 void startCrashTestThread(std::chrono::milliseconds delay) {
-    std::thread([delay] {
+    platform::startThread([delay] {
         std::this_thread::sleep_for(delay);
         std::raise(SIGSEGV);
     }).detach();

@@ -33,15 +33,29 @@ std::optional<std::uint64_t> findVisibleWindowOf(
     return std::nullopt;
 }
 
-bool anotherInstanceRuns() {
-    const int other = findProcessByName(kProgramExecutableName);
+InstanceSystem InstanceSystem::real() {
+    return {
+        [] { return findProcessByName(kProgramExecutableName); },
+        platform::topLevelWindows,
+        platform::parentProcessId,
+        platform::bringWindowForward,
+        [] {
+            platform::showMessageBox(browserString(text_id::kAlreadyRunningCaption),
+                                     browserString(text_id::kAlreadyRunningText),
+                                     platform::MessageBoxIcon::Warning);
+        },
+    };
+}
+
+bool anotherInstanceRuns(const InstanceSystem& system) {
+    const int other = system.findOtherInstance();
     if (other < 0) return false;
-    const auto window =
-        findVisibleWindowOf(other, platform::topLevelWindows(), platform::parentProcessId);
-    if (window && platform::bringWindowForward(*window)) return true;
-    platform::showMessageBox(browserString(text_id::kAlreadyRunningCaption),
-                             browserString(text_id::kAlreadyRunningText),
-                             platform::MessageBoxIcon::Warning);
+    if (const auto window = findVisibleWindowOf(other, system.topLevelWindows(), system.parentOf)) {
+        // A window manager may refuse the focus; the window is there all the same.
+        (void)system.bringWindowForward(*window);
+        return true;
+    }
+    system.showAlreadyRunning();
     return true;
 }
 

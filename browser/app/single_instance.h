@@ -1,6 +1,7 @@
 // Keeps a second configurator from starting. When another process of the
 // program runs, its first visible window is brought to the front and given
-// the focus; when it has none, the "already running" box is shown.
+// the focus; only when it has none is the "already running" box shown (a
+// window that would not come forward is still the user's to find).
 //
 // "Its window": Chromium draws the program's windows, so a window belongs to
 // a process when the process named in it (_NET_WM_PID) is that process or
@@ -30,8 +31,19 @@ std::optional<std::uint64_t> findVisibleWindowOf(
     int processId, const std::vector<platform::TopLevelWindow>& windows,
     const std::function<int(int)>& parentOf);
 
+// What the check asks of the system; the real one unless a test gives its own.
+struct InstanceSystem {
+    std::function<int()> findOtherInstance;  // its process id, -1 when none runs
+    std::function<std::vector<platform::TopLevelWindow>()> topLevelWindows;
+    std::function<int(int)> parentOf;
+    std::function<bool(std::uint64_t)> bringWindowForward;
+    std::function<void()> showAlreadyRunning;
+
+    static InstanceSystem real();
+};
+
 // True when another process of the program runs: its window was brought
 // forward or the box was shown, and this process is to end with code 0.
-bool anotherInstanceRuns();
+bool anotherInstanceRuns(const InstanceSystem& system = InstanceSystem::real());
 
 }  // namespace quillora

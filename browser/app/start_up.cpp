@@ -8,12 +8,30 @@
 #include "browser/hosting/browser_client.h"
 #include "common/app_log.h"
 #include "common/data_folder.h"
+#include "platform/message_box.h"
+#include "resources/browser_strings.h"
 #include "runtime/runtime.h"
 
 namespace quillora {
 namespace {
 
 constexpr int kRemoteDebuggingPort = 9222;
+
+// Without its browser the program can show nothing, so the user is told in
+// the one way left: a dialog (with a display) and standard error.
+void reportRuntimeFailure(ErrorCode code) {
+    const auto commandLine = runtime::ChromiumCommandLine();
+    const std::string program = commandLine.empty() ? std::string("chromium") : commandLine.front();
+    const std::string text =
+        code == error::kNotFound
+            ? "Quillora cannot start: Chromium, which shows its pages, was not found at " +
+                  program + ". Install Chromium, or set QUILLORA_CHROMIUM to its program."
+            : "Quillora cannot start: Chromium (" + program + ") could not be started (error " +
+                  std::to_string(code) + ").";
+    appLog(LogLevel::Error, "{}", text);
+    platform::showMessageBox(browserString(text_id::kProgramName), text,
+                             platform::MessageBoxIcon::Error);
+}
 
 void runBrowserProcess(const runtime::MainArgs& args, const LaunchOptions& options) {
     auto app = std::make_shared<BrowserApp>(options, browserClient());
@@ -22,10 +40,11 @@ void runBrowserProcess(const runtime::MainArgs& args, const LaunchOptions& optio
     if (options.crashTest) startCrashTestThread();
     // Without Chromium no window can open and nothing would ever end the
     // loop: the run ends here instead.
-    if (runtime::Initialize(args, settings, app) == error::kSuccess) {
+    if (const ErrorCode started = runtime::Initialize(args, settings, app);
+        started == error::kSuccess) {
         runtime::RunMessageLoop();
     } else {
-        appLog(LogLevel::Error, "The browser runtime could not start; the program ends");
+        reportRuntimeFailure(started);
     }
     runtime::Shutdown();
     app.reset();

@@ -29,8 +29,16 @@ void setUpUpdateChecker(std::weak_ptr<KeepAliveClient> client) {
     platform::updateCheckerInit();
 }
 
+void cancelUpdateChecks(RunMode mode) {
+    if (mode != RunMode::Configurator) return;
+    platform::updateCheckerCancelChecks();
+    UpdateHold::instance().onWindowsClosed();
+}
+
 void cleanUpUpdateChecker(RunMode mode) {
-    if (mode == RunMode::Configurator) platform::updateCheckerCleanup();
+    if (mode != RunMode::Configurator) return;
+    platform::updateCheckerCancelChecks();
+    platform::updateCheckerCleanup();
 }
 
 }  // namespace quillora

@@ -25,7 +25,13 @@ std::string appcastAddress();
 // `client` becomes the client that a found update holds.
 void setUpUpdateChecker(std::weak_ptr<KeepAliveClient> client);
 
-// Stops the checker in the configurator; the player never started it.
+// The last configurator window closed: the checks in progress and their
+// dialogs end and a found update no longer holds the program, so it ends at
+// once. Nothing in the player, which never started the checker.
+void cancelUpdateChecks(RunMode mode);
+
+// Stops the checker in the configurator (cancelling what still runs); the
+// player never started it.
 void cleanUpUpdateChecker(RunMode mode);
 
 }  // namespace quillora

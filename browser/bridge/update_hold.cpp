@@ -21,6 +21,7 @@ bool UpdateHold::postedToUi(void (UpdateHold::*method)()) {
 
 void UpdateHold::onUpdateFound() {
     if (postedToUi(&UpdateHold::onUpdateFound)) return;
+    if (windowsClosed_) return;
     hold_ = client_.lock();
     if (hold_) hold_->addKeepAlive(kUpdateKeepAliveName);
 }
@@ -30,6 +31,11 @@ void UpdateHold::onUpdateReleased() {
     if (!hold_) return;
     hold_->releaseKeepAlive(kUpdateKeepAliveName);
     hold_.reset();
+}
+
+void UpdateHold::onWindowsClosed() {
+    windowsClosed_ = true;
+    onUpdateReleased();
 }
 
 void UpdateHold::onShutdownRequest() {

@@ -1,8 +1,9 @@
 // The update hold: while the update checker has found an update and its
 // question is open, the browser client holds the keep-alive token
-// "WinSparkle", so closing the last window does not end the program; a
-// cancel or an error releases it, a shutdown request releases it and closes
-// every window.
+// "WinSparkle"; a cancel or an error releases it, a shutdown request
+// releases it and closes every window. Closing the last window releases it
+// too (the checks are cancelled with it), so the program never outlives its
+// windows for a question nobody can relate to a window any more.
 //
 // One process-wide instance (instance(), kept until exit); tests make their
 // own. The checker calls the three entry points on its own thread; each posts
@@ -40,6 +41,9 @@ class UpdateHold {
     void onUpdateFound();
     void onUpdateReleased();
     void onShutdownRequest();
+    // The last window closed: the hold is released and later callbacks of
+    // checks that were under way are ignored. UI thread.
+    void onWindowsClosed();
 
     // UI thread.
     bool held() const { return hold_ != nullptr; }
@@ -50,6 +54,7 @@ class UpdateHold {
 
     std::weak_ptr<KeepAliveClient> client_;
     std::shared_ptr<KeepAliveClient> hold_;
+    bool windowsClosed_ = false;
 };
 
 }  // namespace quillora

@@ -53,6 +53,7 @@ BrowserClient::Effects BrowserClient::programEffects(const LaunchOptions& option
     };
     effects.replayNotifications = [] { (void)NotificationHistory::instance().replay(); };
     effects.openUrl = [](const std::string& url) { openExternalAddress(url); };
+    effects.cancelUpdates = [mode] { cancelUpdateChecks(mode); };
     effects.cleanUpUpdates = [mode] { cleanUpUpdateChecker(mode); };
     effects.reportRendererCrash = reportRendererCrash;
     return effects;
@@ -134,6 +135,8 @@ void BrowserClient::OnBeforeClose(runtime::BrowserRef browser) {
     if (messageRouter_) messageRouter_->OnBeforeClose(browser);
     if (!browsers_.empty()) return;
     dropRouter();
+    // Nothing the checker would still show could be related to a window.
+    effects_.cancelUpdates();
     if (keepAliveTokens_.empty()) effects_.quitMessageLoop();
 }
 

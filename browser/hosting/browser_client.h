@@ -53,6 +53,7 @@ class BrowserClient : public runtime::Client,
         std::function<void(const runtime::BrowserRef&)> setUpWindow;
         std::function<void()> replayNotifications;
         std::function<void(const std::string& url)> openUrl;
+        std::function<void()> cancelUpdates;  // the last window closed
         std::function<void()> cleanUpUpdates;
         std::function<void()> reportRendererCrash;
     };

@@ -1,13 +1,15 @@
 #include "browser/local/thread_pool.h"
 
+#include "platform/thread_start.h"
+
 namespace quillora {
 
 ThreadPool::ThreadPool(std::size_t threadCount) {
     workers_.reserve(threadCount);
     for (std::size_t i = 0; i < threadCount; ++i) {
-        workers_.emplace_back([this] {
+        workers_.push_back(platform::startThread([this] {
             while (auto task = tasks_.take()) (*task)();
-        });
+        }));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/notify_icon.h"
+#include "platform/thread_start.h"
 
 namespace quillora::platform::notify {
 namespace {
@@ -56,7 +57,7 @@ DesktopNotifications& DesktopNotifications::instance() {
 }
 
 DesktopNotifications::DesktopNotifications() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    thread_ = std::thread([this] { run(); });
+    thread_ = startThread([this] { run(); });
 }
 
 DesktopNotifications::~DesktopNotifications() {

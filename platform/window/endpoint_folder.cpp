@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 
 #include "platform/win32_error.h"
 
@@ -22,25 +25,71 @@ std::uint32_t makeFolders(const std::string& path) {
     }
 }
 
-std::uint32_t checkPrivate(const std::string& path) {
+// Folders in the shared temporary folder tried after quillora-<uid>.
+constexpr int kSharedFallbacks = 15;
+
+// Why `path` cannot be the endpoint folder, or nullptr when it can. A folder
+// of the user's own that others may enter is made private when `tighten`,
+// else refused: in a shared folder someone may have been inside already.
+const char* refusal(const std::string& path, bool tighten) {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return lastWin32Error();
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return kErrorAccessDenied;
-    if ((info.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) return kErrorAccessDenied;
+    if (::lstat(path.c_str(), &info) != 0) return "it cannot be read";
+    if (S_ISLNK(info.st_mode)) return "it is a symbolic link";
+    if (!S_ISDIR(info.st_mode)) return "it is not a folder";
+    if (info.st_uid != ::geteuid()) return "it belongs to another user";
+    if ((info.st_mode & 077) == 0) return nullptr;
+    if (!tighten) return "other users may enter it";
+    return ::chmod(path.c_str(), 0700) == 0 ? nullptr : "its mode cannot be made private";
+}
+
+// Says once per process and folder why a folder was passed over.
+void tellPassedOver(const std::string& path, const char* why, const std::string& next) {
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    std::lock_guard lock(mutex);
+    if (!told.insert(path).second) return;
+    std::fprintf(
+        stderr, "Quillora: the folder %s is not used for window messages: %s; %s\n", path.c_str(),
+        why, next.empty() ? "no private folder is left" : ("using " + next + " instead").c_str());
+}
+
+std::uint32_t runtimeFolder(const std::string& runtime, std::string& out) {
+    const std::string folder = runtime + "/quillora";
+    if (const std::uint32_t error = makeFolders(folder)) return error;
+    if (const char* why = refusal(folder, true)) {
+        tellPassedOver(folder, why, "");
+        return kErrorAccessDenied;
+    }
+    out = folder;
     return kErrorSuccess;
+}
+
+std::uint32_t sharedTemporaryFolder(std::string& out) {
+    const char* temporary = std::getenv("TMPDIR");
+    const std::string base =
+        (temporary != nullptr && temporary[0] == '/' ? std::string(temporary) : "/tmp") +
+        "/quillora-" + std::to_string(::geteuid());
+    for (int attempt = 0; attempt <= kSharedFallbacks; ++attempt) {
+        const std::string folder = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+        // Made with mode 0700 by us, or already there: checked either way.
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return lastWin32Error();
+        const char* why = refusal(folder, false);
+        if (why == nullptr) {
+            out = folder;
+            return kErrorSuccess;
+        }
+        tellPassedOver(folder, why,
+                       attempt < kSharedFallbacks ? base + "-" + std::to_string(attempt + 1) : "");
+    }
+    return kErrorAccessDenied;
 }
 
 }  // namespace
 
 std::uint32_t endpointFolder(std::string& out) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder = runtime != nullptr && runtime[0] == '/'
-                             ? std::string(runtime) + "/quillora"
-                             : "/tmp/quillora-" + std::to_string(::geteuid());
-    if (const std::uint32_t error = makeFolders(folder)) return error;
-    if (const std::uint32_t error = checkPrivate(folder)) return error;
-    out = std::move(folder);
-    return kErrorSuccess;
+    if (runtime != nullptr && runtime[0] == '/') return runtimeFolder(runtime, out);
+    return sharedTemporaryFolder(out);
 }
 
 std::uint32_t endpointPath(std::string_view folder, std::string_view className, std::string& out) {

@@ -10,10 +10,19 @@
 
 namespace quillora::platform::window {
 
-// $XDG_RUNTIME_DIR/quillora when XDG_RUNTIME_DIR is absolute, else
-// /tmp/quillora-<uid>; made (mode 0700) when missing. A folder that is a
-// symbolic link, belongs to another user or lets others in is refused
+// $XDG_RUNTIME_DIR/quillora when XDG_RUNTIME_DIR is absolute; made (mode
+// 0700) when missing, its mode tightened when it is the user's. A folder
+// there that is a symbolic link or belongs to another user is refused
 // (kErrorAccessDenied), so no one else can place or read an endpoint.
+//
+// Without XDG_RUNTIME_DIR the folder lies in the shared temporary folder
+// ($TMPDIR, else /tmp), where anyone may have made it first: the first of
+// quillora-<uid>, quillora-<uid>-1 ... quillora-<uid>-15 that is missing
+// (then made) or is a private folder of this user (a directory, not a link,
+// owned by the user, no access for group or others). Every process of the
+// user walks the same names and stops at the same folder. Each folder passed
+// over is named once per process on standard error; kErrorAccessDenied when
+// none is left.
 std::uint32_t endpointFolder(std::string& out);
 
 // The socket's path for a class name: the name with every byte outside

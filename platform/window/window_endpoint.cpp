@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/thread_start.h"
 #include "platform/win32_error.h"
 #include "platform/window/endpoint_folder.h"
 #include "platform/window/message_frame.h"
@@ -103,7 +104,7 @@ std::uint32_t WindowEndpoint::open(std::string_view className, WindowHandle wind
     if (!endpoint->wake_) return lastWin32Error();
     endpoint->window_ = window;
     endpoint->queue_ = std::move(queue);
-    endpoint->listener_ = std::thread([raw = endpoint.get()] { raw->listen(); });
+    endpoint->listener_ = startThread([raw = endpoint.get()] { raw->listen(); });
     out = std::move(endpoint);
     return kErrorSuccess;
 }

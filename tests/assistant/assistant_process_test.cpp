@@ -1,5 +1,7 @@
 // The assistant as a real process: start-up rules, the command protocol, the
 // tray's balloons, menu and quit, driven from outside.
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "common/assistant_command.h"
@@ -199,6 +201,28 @@ TEST_F(AssistantProcessTest, WindowMessagesOtherThanQuitKeepItRunning) {
     send(platform::kWmDestroy, 0, 0);
     EXPECT_EQ(assistant->waitForExit(), 0);
     EXPECT_EQ(errors(), "tray: icon 1001 added: Quillora Assistant\ntray: icon 1001 removed\n");
+}
+
+// Without XDG_RUNTIME_DIR another user made this user's folder in the shared
+// temporary folder first: the assistant says so, uses a private folder
+// instead, and the user's other programs find it there.
+TEST_F(AssistantProcessTest, AWindowFolderAnotherUserMadeFirstIsPassedOverWithAClearMessage) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder away needs root";
+    const std::string taken = temp_ / ("tmp/quillora-" + std::to_string(::geteuid()));
+    std::filesystem::create_directories(taken);
+    ASSERT_EQ(::chown(taken.c_str(), 65534, 65534), 0);
+    ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    ScopedEnv temporary("TMPDIR", temp_ / "tmp");
+
+    auto assistant = startRunningAssistant();
+    EXPECT_NE(errors().find("the folder " + taken +
+                            " is not used for window messages: it belongs to another user; using " +
+                            taken + "-1 instead"),
+              std::string::npos)
+        << errors();
+    EXPECT_TRUE(std::filesystem::exists(taken + "-1/Quillora%20Assistant"));
+    EXPECT_EQ(sendAssistantCommand(4242, 0), error::kSuccess);
+    quit(*assistant);
 }
 
 }  // namespace

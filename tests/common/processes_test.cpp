@@ -2,11 +2,13 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -21,19 +23,29 @@ namespace {
 using testing::ScopedEnv;
 using testing::TempFolder;
 
-// A running process with an executable name of our choosing: a copy of sleep.
+// A running process with an executable name of our choosing: a copy of sleep,
+// run as another user when `user` is given (which needs root).
 class NamedProcess {
 public:
-    NamedProcess(const TempFolder& folder, const std::string& name) {
-        const std::string path = folder / name;
-        std::filesystem::copy_file("/bin/sleep", path);
-        char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("30"), nullptr};
-        if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = -1;
-        // The exe link appears once the child has exec'd.
-        for (int i = 0; i < 200 && !execDone(path); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
+  NamedProcess(const TempFolder& folder, const std::string& name, std::optional<uid_t> user = {}) {
+      const std::string path = folder / name;
+      std::filesystem::copy_file("/bin/sleep", path);
+      char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("30"), nullptr};
+      if (!user) {
+          if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+      } else {
+          ::chmod(folder.path().c_str(), 0755);
+          pid_ = fork();
+          if (pid_ == 0) {
+              if (setgid(*user) == 0 && setuid(*user) == 0) execv(path.c_str(), argv);
+              _exit(127);
+          }
+      }
+      // The exe link appears once the child has exec'd.
+      for (int i = 0; i < 200 && !execDone(path); ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+  }
     ~NamedProcess() { stop(); }
     void stop() {
         if (pid_ <= 0) return;
@@ -63,6 +75,20 @@ TEST(ProcessesTest, FindsAnotherProcessByExecutableNameIgnoringCase) {
     EXPECT_EQ(findProcessByName(name + ".exe"), -1);
     process.stop();
     EXPECT_EQ(findProcessByName(name), -1);
+}
+
+// Another user's programs are another session's: whatever their names,
+// they never count as this user's.
+TEST(ProcessesTest, OnlyTheCallingUsersProcessesAreFound) {
+    if (::geteuid() != 0) GTEST_SKIP() << "running a process as another user needs root";
+    TempFolder temp;
+    const std::string name = "QuilloraOther" + std::to_string(getpid());
+    NamedProcess process(temp, name, 65534);
+    ASSERT_GT(process.pid(), 0);
+    EXPECT_EQ(findProcessByName(name), -1);
+    TempFolder ours;
+    NamedProcess own(ours, name);
+    EXPECT_EQ(findProcessByName(name), own.pid());
 }
 
 TEST(ProcessesTest, NeverAnswersTheCallingProcess) {

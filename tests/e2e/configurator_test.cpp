@@ -1,7 +1,8 @@
 // The configurator for real: the window on a 1920 x 1080 screen, a page on
 // the test's content server using the bindings, the four hosts and the page
-// queries, then closing itself; a second configurator; load errors; the
-// keep-alive token of a found update; the crash switch.
+// queries, then closing itself; a second configurator; load errors; update
+// checks cut short by closing the window; a missing Chromium; the crash
+// switch.
 #include <signal.h>
 
 #include <filesystem>
@@ -216,13 +217,29 @@ TEST_F(ConfiguratorTest, ALoadErrorShowsTheErrorPageOnce) {
     EXPECT_EQ(errors, 2u);  // the start page, then the error page, and no more
 }
 
-// A found update holds the process after its window closed, until the
-// question about it is answered.
-TEST_F(ConfiguratorTest, AFoundUpdateKeepsTheProgramUntilItsQuestionIsAnswered) {
-    content_.route("/v2/installer/latest/appcast-win.xml", 200,
-                   "<rss><channel><item><enclosure url=\"x\" "
-                   "sparkle:version=\"1.0.2000\"/></item></channel></rss>",
-                   "application/xml");
+// The dialogs (xmessage) `pid` has open now.
+std::vector<int> dialogsOf(int pid) {
+    std::vector<int> dialogs;
+    for (int child : descendantsOf(pid)) {
+        for (const auto& process : platform::processSnapshot()) {
+            if (process.pid == child && process.exeName == "xmessage") dialogs.push_back(child);
+        }
+    }
+    return dialogs;
+}
+
+// A dialog's text: the last element of its command line.
+std::string dialogText(int pid) {
+    const std::string commandLine = readFile("/proc/" + std::to_string(pid) + "/cmdline");
+    const std::string trimmed = commandLine.substr(0, commandLine.size() - 1);
+    return trimmed.substr(trimmed.rfind('\0') + 1);
+}
+
+// Closing the window while a check runs ends the program at once: the check
+// is cancelled with its dialog, whether the feed is still on its way (a slow
+// server) or its question is open; nothing shows afterwards.
+TEST_F(ConfiguratorTest, ClosingTheWindowDuringAnUpdateCheckEndsTheProgramAtOnce) {
+    const std::string feed = "/v2/installer/latest/appcast-win.xml";
     content_.route("/v2/latest/index.html", 200, reportScript("") + R"(<script>
 cefQuery({request: 'QSS.CheckForUpdates', onSuccess: async function (r) {
   report('checked', r);
@@ -230,30 +247,79 @@ cefQuery({request: 'QSS.CheckForUpdates', onSuccess: async function (r) {
   RirUzuzezUriziCloseConfigurator();
 }});</script>)",
                    "text/html");
-    // The question waits for the user.
-    auto program = start({"--verbose"}, {{"QUILLORA_MESSAGE_BOX_TIMEOUT", std::nullopt}});
-    ASSERT_EQ(waitForReport("checked"), "\"true\"") << readFile(home_ / "stderr.txt");
-    ASSERT_TRUE(waitForLogLine("Update check: version 1.0.2000 is available"));
-    std::vector<int> dialogs;
-    ASSERT_TRUE(eventually([&] {
-        dialogs.clear();
-        for (int pid : descendantsOf(program->pid())) {
-            for (const auto& process : platform::processSnapshot()) {
-                if (process.pid == pid && process.exeName == "xmessage") dialogs.push_back(pid);
-            }
+    struct Case {
+        const char* name;
+        bool slowFeed;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"the question is open", false,
+         "Update check: the question about 1.0.2000 was closed with its window"},
+        // Last: the feed stays stalled.
+        {"the feed has not come", true, "Update check cancelled"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        content_.route("/v2/close-now", 404, "not yet");
+        content_.forgetTargets();
+        if (c.slowFeed) {
+            content_.stall(feed);
+        } else {
+            content_.route(feed, 200,
+                           "<rss><channel><item><enclosure url=\"x\" "
+                           "sparkle:version=\"1.0.2000\"/></item></channel></rss>",
+                           "application/xml");
         }
-        return dialogs.size() == 1;
-    }));
+        // Dialogs wait for the user, as they would on a desktop.
+        auto program = start({"--verbose"}, {{"QUILLORA_MESSAGE_BOX_TIMEOUT", std::nullopt}});
+        ASSERT_EQ(waitForReport("checked"), "\"true\"") << readFile(home_ / "stderr.txt");
+        std::vector<int> dialogs;
+        if (c.slowFeed) {
+            ASSERT_TRUE(eventually([&] {
+                const auto targets = content_.targets();
+                return std::find(targets.begin(), targets.end(), feed) != targets.end();
+            }));
+        } else {
+            ASSERT_TRUE(
+                eventually([&] { return (dialogs = dialogsOf(program->pid())).size() == 1; }));
+            EXPECT_NE(dialogText(dialogs.front()).find("1.0.2000"), std::string::npos);
+        }
 
-    // The window closes: the process stays for the question.
-    letThePageClose();
-    ASSERT_TRUE(waitForLogLine("OnBeforeClose"));
+        letThePageClose();
+        EXPECT_EQ(program->waitForExit(std::chrono::seconds(60)), 0)
+            << "the program outlived its window";
+        for (int dialog : dialogs) EXPECT_TRUE(eventually([&] { return !processRuns(dialog); }));
+        EXPECT_TRUE(waitForLogLine(c.logLine));
+        const std::string log = appLog();
+        EXPECT_EQ(log.find("Update check failed"), std::string::npos);
+        EXPECT_EQ(log.find("postponed"), std::string::npos);
+        program.reset();
+        std::filesystem::remove(dataFolder() + "/Logs/Quillora-Configurator.log");
+    }
+}
+
+// Without its browser the program can show nothing: it says why on standard
+// error, and in a dialog when there is a display.
+TEST_F(ConfiguratorTest, WithoutChromiumTheProgramSaysWhyInsteadOfEndingSilently) {
+    const std::map<std::string, std::optional<std::string>> noChromium = {
+        {"QUILLORA_CHROMIUM", "/nonexistent"}, {"DISPLAY", std::nullopt}};
+    auto program = start({}, noChromium);
+    EXPECT_EQ(program->waitForExit(std::chrono::seconds(60)), 0);
+    const std::string said = readFile(home_ / "stderr.txt");
+    EXPECT_NE(said.find("Chromium, which shows its pages, was not found at /nonexistent"),
+              std::string::npos)
+        << said;
+
+    program = start({}, {{"QUILLORA_CHROMIUM", "/nonexistent"},
+                         {"QUILLORA_MESSAGE_BOX_TIMEOUT", std::nullopt}});
+    std::vector<int> dialogs;
+    ASSERT_TRUE(eventually([&] { return (dialogs = dialogsOf(program->pid())).size() == 1; }))
+        << readFile(home_ / "stderr.txt");
+    EXPECT_NE(dialogText(dialogs.front()).find("not found at /nonexistent"), std::string::npos);
+    // The program waits for the user to read it.
     EXPECT_FALSE(program->waitForExit(std::chrono::milliseconds(0)).has_value());
-
-    // Answering it (the dialog goes: "later") releases the token and ends the run.
     ::kill(dialogs.front(), SIGTERM);
     EXPECT_EQ(program->waitForExit(std::chrono::seconds(60)), 0);
-    EXPECT_TRUE(waitForLogLine("Update check: version 1.0.2000 postponed"));
 }
 
 TEST_F(ConfiguratorTest, TheCrashSwitchFilesAReportWithTheLogs) {

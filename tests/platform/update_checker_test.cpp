@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry.h"
+#include "tests/support/background_process.h"
 #include "tests/support/http_server.h"
 #include "tests/support/registry_sandbox.h"
 #include "tests/support/temp_folder.h"
@@ -90,6 +91,48 @@ TEST_F(UpdateCheckerTest, AFeedWithoutVersionsOrAnUnreachableServerIsAnError) {
     gCalls.clear();
     updateCheckerSetAppcastUrl("file:///etc/passwd");
     EXPECT_EQ(checkWithUi(), std::vector<std::string>{"error"});
+}
+
+// The feed never comes: without the cancel the check would end in an error
+// once the download timed out.
+TEST_F(UpdateCheckerTest, ACancelledCheckStopsItsDownloadAndCallsNothing) {
+    server.stall("/v2/installer/latest/appcast-win.xml");
+    updateCheckerInit();
+    updateCheckerCheckUpdateWithUi();
+    updateCheckerCheckUpdateWithUi();  // queued behind the first
+    ASSERT_TRUE(quillora::testing::eventually([&] { return server.requestCount() == 1; }));
+    updateCheckerCancelChecks();
+    updateCheckerCleanup();
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_TRUE(gCalls.empty());
+
+    // Later checks run as usual.
+    server.route("/v2/installer/latest/appcast-win.xml", 200, feedWith("1.0.1100"));
+    ScopedEnv answer("QUILLORA_UPDATE_ANSWER", "later");
+    EXPECT_EQ(checkWithUi(), (std::vector<std::string>{"found", "cancelled"}));
+}
+
+// Release notes of any length are read, and the 4 MiB bound holds.
+TEST_F(UpdateCheckerTest, AFeedWithLongReleaseNotesIsRead) {
+    struct Case {
+        std::size_t notes;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {{60000, {"found", "cancelled"}},
+                          {300000, {"found", "cancelled"}},
+                          {3 * 1024 * 1024, {"found", "cancelled"}},
+                          {5 * 1024 * 1024, {"error"}}};
+    ScopedEnv answer("QUILLORA_UPDATE_ANSWER", "later");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notes);
+        gCalls.clear();
+        server.route("/v2/installer/latest/appcast-win.xml", 200,
+                     "<rss><channel><item><title>Release</title><description>" +
+                         std::string(c.notes, 'n') +
+                         "</description><enclosure url=\"x\" sparkle:version=\"1.0.1100\"/>"
+                         "</item></channel></rss>");
+        EXPECT_EQ(checkWithUi(), c.calls);
+    }
 }
 
 TEST_F(UpdateCheckerTest, TheAutomaticCheckChoiceIsKeptInTheUserHive) {

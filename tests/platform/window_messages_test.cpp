@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -83,6 +84,63 @@ TEST_F(WindowMessagesTest, EndpointFolderOfAnotherOwnerOrALinkIsRefused) {
     ASSERT_EQ(::chown((temp_ / "foreign/quillora").c_str(), 65534, 65534), 0);
     ScopedEnv foreign("XDG_RUNTIME_DIR", temp_ / "foreign");
     EXPECT_EQ(window::endpointFolder(folder), kErrorAccessDenied);
+}
+
+// Without XDG_RUNTIME_DIR the folder lies in the shared temporary folder,
+// where anyone may have made ours first: such a folder is passed over for
+// the next private one, the same for every process of the user.
+TEST_F(WindowMessagesTest, ASharedTemporaryFolderMadeByOthersIsPassedOver) {
+    const std::string uid = std::to_string(::geteuid());
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& base)> prepare;
+        bool needsRoot;
+        std::string chosen;  // below $TMPDIR
+    };
+    const auto foreign = [](const std::string& path) {
+        std::filesystem::create_directory(path);
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    };
+    const Case cases[] = {
+        {"missing: made", [](const std::string&) {}, false, "quillora-" + uid},
+        {"ours and private", [](const std::string& base) { ::mkdir(base.c_str(), 0700); }, false,
+         "quillora-" + uid},
+        {"open to others",
+         [](const std::string& base) { ::mkdir(base.c_str(), 0700), ::chmod(base.c_str(), 0777); },
+         false, "quillora-" + uid + "-1"},
+        {"a file", [](const std::string& base) { testing::writeFile(base, ""); }, false,
+         "quillora-" + uid + "-1"},
+        {"a link to ours",
+         [](const std::string& base) {
+             ::mkdir((base + "-elsewhere").c_str(), 0700);
+             std::filesystem::create_directory_symlink(base + "-elsewhere", base);
+         },
+         false, "quillora-" + uid + "-1"},
+        {"another user's", foreign, true, "quillora-" + uid + "-1"},
+        {"another user's, and the next too",
+         [&](const std::string& base) { foreign(base), foreign(base + "-1"); }, true,
+         "quillora-" + uid + "-2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) continue;  // giving a folder away needs root
+        TempFolder temporary;
+        ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+        ScopedEnv tmp("TMPDIR", temporary.path());
+        c.prepare(temporary / ("quillora-" + uid));
+        std::string folder;
+        ASSERT_EQ(window::endpointFolder(folder), kErrorSuccess);
+        EXPECT_EQ(folder, temporary / c.chosen);
+        struct stat info {};
+        ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(info.st_uid, ::geteuid());
+        // Asked again (as every process of the user asks), the answer stays.
+        std::string again;
+        ASSERT_EQ(window::endpointFolder(again), kErrorSuccess);
+        EXPECT_EQ(again, folder);
+    }
 }
 
 TEST_F(WindowMessagesTest, ClassNamesBecomeSafeFileNames) {

@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace quillora::testing {
 
 HttpServer::HttpServer() {
@@ -23,12 +25,19 @@ HttpServer::~HttpServer() {
     shutdown(listener_, SHUT_RDWR);
     thread_.join();
     close(listener_);
+    for (int connection : held_) close(connection);
+}
+
+void HttpServer::stall(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    stalled_.push_back(path);
 }
 
 void HttpServer::route(const std::string& path, int status, const std::string& body,
                        const std::string& contentType) {
     std::lock_guard lock(mutex_);
     routes_[path] = {status, body, contentType};
+    std::erase(stalled_, path);
 }
 
 std::string HttpServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -37,8 +46,12 @@ void HttpServer::serve() {
     for (;;) {
         const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0) return;  // shut down
-        answer(connection);
-        close(connection);
+        if (answer(connection)) {
+            close(connection);
+        } else {
+            std::lock_guard lock(mutex_);
+            held_.push_back(connection);
+        }
     }
 }
 
@@ -52,12 +65,12 @@ void HttpServer::forgetTargets() {
     targets_.clear();
 }
 
-void HttpServer::answer(int connection) {
+bool HttpServer::answer(int connection) {
     std::string request;
     char buffer[4096];
     while (request.find("\r\n\r\n") == std::string::npos) {
         const ssize_t got = recv(connection, buffer, sizeof buffer, 0);
-        if (got <= 0) return;
+        if (got <= 0) return true;
         request.append(buffer, static_cast<std::size_t>(got));
     }
     ++requests_;
@@ -67,6 +80,10 @@ void HttpServer::answer(int connection) {
     {
         std::lock_guard lock(mutex_);
         targets_.push_back(path);
+        if (std::find(stalled_.begin(), stalled_.end(), path.substr(0, path.find('?'))) !=
+            stalled_.end()) {
+            return false;
+        }
         // A route of the whole target first, else of its path alone.
         auto it = routes_.find(path);
         if (it == routes_.end()) it = routes_.find(path.substr(0, path.find('?')));
@@ -78,9 +95,10 @@ void HttpServer::answer(int connection) {
                                  "\r\nConnection: close\r\n\r\n" + found.body;
     for (std::size_t sent = 0; sent < response.size();) {
         const ssize_t put = send(connection, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
-        if (put <= 0) return;
+        if (put <= 0) return true;
         sent += static_cast<std::size_t>(put);
     }
+    return true;
 }
 
 }  // namespace quillora::testing

@@ -23,6 +23,10 @@ public:
 
     void route(const std::string& path, int status, const std::string& body,
                const std::string& contentType = "text/plain");
+    // A slow server: requests for `path` are read and never answered; their
+    // connections stay open until the server ends, and others are served.
+    // Routing the path again makes it answered again.
+    void stall(const std::string& path);
     // "http://127.0.0.1:PORT"
     std::string origin() const;
     int requestCount() const { return requests_.load(); }
@@ -36,13 +40,16 @@ private:
         std::string body, contentType;
     };
     void serve();
-    void answer(int connection);
+    // False when the connection is kept open unanswered.
+    bool answer(int connection);
 
     int listener_ = -1;
     int port_ = 0;
     std::atomic<int> requests_{0};
     mutable std::mutex mutex_;
     std::map<std::string, Answer> routes_;
+    std::vector<std::string> stalled_;
+    std::vector<int> held_;  // connections of stalled requests
     std::vector<std::string> targets_;
     std::thread thread_;
 };

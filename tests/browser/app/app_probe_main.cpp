@@ -2,7 +2,8 @@
 // own command line before main, and, when asked through the environment, arms
 // crash reporting, rotates the runtime log (then writes a new one, as the
 // runtime would), brings up logging and crashes in the way asked for. The
-// logging and crash tests run it as a real process.
+// logging and crash tests run it as a real process. "overflow-on-THREAD"
+// overflows the stack of one of the threads the program starts.
 #include <spdlog/sinks/base_sink.h>
 
 #include <chrono>
@@ -17,6 +18,9 @@
 #include "browser/app/crash_reporting.h"
 #include "browser/app/launch_options.h"
 #include "browser/app/logging.h"
+#include "browser/local/thread_pool.h"
+#include "runtime/task_thread.h"
+#include "runtime/threads.h"
 
 using namespace quillora;
 
@@ -30,7 +34,33 @@ protected:
     void flush_() override {}
 };
 
+// Recurses until the stack is gone; the frames cannot be folded away.
+[[gnu::noinline]] int overflowStack(unsigned long depth) {
+    volatile char frame[1024] = {};
+    frame[depth % sizeof frame] = static_cast<char>(depth);
+    if (depth == ~0UL) return frame[0];
+    return overflowStack(depth + 1) + frame[(depth * 7) % sizeof frame];
+}
+
+void overflow() { std::exit(overflowStack(0)); }
+
+// Overflows the stack of the named thread, then waits for the end.
+void overflowOn(const std::string& thread) {
+    if (thread == "main") overflow();
+    runtime::RuntimeThreads runtimeThreads;
+    if (thread == "io") runtime::PostTask(runtime::TID_IO, overflow);
+    if (thread == "renderer") runtime::PostTask(runtime::TID_RENDERER, overflow);
+    runtime::TaskThread taskThread;
+    if (thread == "task-thread") taskThread.PostTask(overflow);
+    ThreadPool hostWorkers(1);
+    std::future<void> done;
+    if (thread == "host-worker") (void)hostWorkers.enqueue(overflow, done);
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    std::exit(3);
+}
+
 void crash(const std::string& how) {
+    if (how.starts_with("overflow-on-")) overflowOn(how.substr(std::string("overflow-on-").size()));
     if (how == "segv") {
         volatile int* nowhere = nullptr;
         *nowhere = 1;

@@ -125,6 +125,26 @@ TEST_F(CrashReportingTest, TheCrashTestThreadProducesAReport) {
     EXPECT_NE(readFile(report() / "report.txt").find("exceptionCode: 0xc0000005"), std::string::npos);
 }
 
+// A stack overflow leaves the handler no stack but the alternate one, which
+// each thread the program starts must have of its own.
+TEST_F(CrashReportingTest, AStackOverflowOnAnyThreadOfTheProgramIsReported) {
+    for (const std::string thread : {"main", "io", "renderer", "task-thread", "host-worker"}) {
+        SCOPED_TRACE(thread);
+        fs::remove_all(home / "RirUzuzezUrizi/CrashReports");
+        fs::remove_all(logs());
+        const ChildResult run = crash("overflow-on-" + thread);
+        EXPECT_EQ(run.exitCode, -1) << "the process must die of its signal";
+        ASSERT_FALSE(report().empty());
+        const std::string identity = readFile(report() / "report.txt");
+        EXPECT_NE(identity.find("exceptionCode: 0xc0000005\nsignal: 11\n"), std::string::npos)
+            << identity;
+        EXPECT_NE(readFile(report() / "1-Quillora-Configurator.log")
+                      .find("BugSplat Exception: 3221225477"),
+                  std::string::npos);
+        EXPECT_TRUE(fs::exists(report() / "complete"));
+    }
+}
+
 // Chromium's renderer of a run crashed: the report carries the run's
 // identity and logs, and the program goes on.
 TEST_F(CrashReportingTest, ARendererCrashIsFiledUnderTheRunModeAndTheProgramGoesOn) {

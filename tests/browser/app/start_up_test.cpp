@@ -100,5 +100,41 @@ TEST(SingleInstanceTest, TheOtherInstancesFirstVisibleWindowIsFound) {
     }
 }
 
+// The box says "already running" to a user who sees no window of it; a
+// window that did not come forward is still on the screen.
+TEST(SingleInstanceTest, TheBoxShowsOnlyWhenTheOtherInstanceHasNoWindow) {
+    struct Case {
+        const char* name;
+        int other;
+        std::vector<platform::TopLevelWindow> windows;
+        bool forwardWorks;
+        bool runs;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"no other instance", -1, {{1, 100, true}}, true, false, {}},
+        {"its window comes forward", 100, {{1, 100, true}}, true, true, {"forward 1"}},
+        {"its window would not come forward", 100, {{1, 100, true}}, false, true, {"forward 1"}},
+        {"it has no window", 100, {{1, 400, true}}, true, true, {"box"}},
+        {"its window is hidden", 100, {{1, 100, false}}, true, true, {"box"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> calls;
+        const InstanceSystem system{
+            [&] { return c.other; },
+            [&] { return c.windows; },
+            [](int) { return 1; },
+            [&](std::uint64_t id) {
+                calls.push_back("forward " + std::to_string(id));
+                return c.forwardWorks;
+            },
+            [&] { calls.push_back("box"); },
+        };
+        EXPECT_EQ(anotherInstanceRuns(system), c.runs);
+        EXPECT_EQ(calls, c.calls);
+    }
+}
+
 }  // namespace
 }  // namespace quillora

@@ -24,6 +24,7 @@ class UpdateHoldTest : public ::testing::Test {
             if (step == "found") hold.onUpdateFound();
             if (step == "released") hold.onUpdateReleased();
             if (step == "shutdown") hold.onShutdownRequest();
+            if (step == "windows closed") hold.onWindowsClosed();
         }
     }
 
@@ -54,6 +55,11 @@ TEST_F(UpdateHoldTest, AFoundUpdateHoldsTheClientUntilCancelledFailedOrInstalled
          {"found", "released", "released"},
          {"add WinSparkle", "release WinSparkle"},
          false},
+        // Last: nothing is held after it.
+        {"found, then the last window closed",
+         {"found", "windows closed"},
+         {"add WinSparkle", "release WinSparkle"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,6 +70,16 @@ TEST_F(UpdateHoldTest, AFoundUpdateHoldsTheClientUntilCancelledFailedOrInstalled
         EXPECT_EQ(hold.held(), c.heldAtEnd);
         hold.onUpdateReleased();
     }
+}
+
+// A check that was under way when the last window closed reports its find
+// afterwards: it must not hold a program that has no window.
+TEST_F(UpdateHoldTest, NothingIsHeldOnceTheLastWindowClosed) {
+    hold.setClient(client);
+    hold.onWindowsClosed();
+    hold.onUpdateFound();
+    EXPECT_FALSE(hold.held());
+    EXPECT_TRUE(client->calls.empty());
 }
 
 TEST_F(UpdateHoldTest, AClientThatIsGoneIsNeverHeld) {

@@ -24,6 +24,7 @@ BrowserClient::Effects BrowserClientFixture::recordingEffects() {
     };
     recorded.replayNotifications = [this] { effects.push_back("replay"); };
     recorded.openUrl = [this](const std::string& url) { effects.push_back("open " + url); };
+    recorded.cancelUpdates = [this] { effects.push_back("cancel updates"); };
     recorded.cleanUpUpdates = [] {};
     recorded.reportRendererCrash = [this] { effects.push_back("crash report"); };
     return recorded;

@@ -84,10 +84,12 @@ TEST_F(BrowserClientTest, TheLoopEndsWhenTheLastBrowserAndTheLastTokenAreGone) {
     }
 }
 
+// The last window's close also cancels the update checks, so nothing of
+// theirs can keep the program or show afterwards.
 TEST_F(BrowserClientTest, EveryNewWindowIsSetUpAndEveryClosedOneReplaysTheNotices) {
     run({"open 1", "open 2", "close 1", "close 2"});
-    EXPECT_EQ(effects,
-              (std::vector<std::string>{"setup 1", "setup 2", "replay", "replay", "quit"}));
+    EXPECT_EQ(effects, (std::vector<std::string>{"setup 1", "setup 2", "replay", "replay",
+                                                 "cancel updates", "quit"}));
 }
 
 TEST_F(BrowserClientTest, CloseAllClosesEveryOpenBrowserOnTheUiThread) {
