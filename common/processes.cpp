@@ -20,7 +20,8 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
 int findProcessByName(std::string_view name) {
     const int self = platform::currentProcessId();
     for (const auto& process : platform::processSnapshot()) {
-        if (process.pid != self && process.sameUser && equalIgnoringCase(process.exeName, name)) {
+        if (process.pid != self && process.sameUser && equalIgnoringCase(process.exeName, name) &&
+            platform::sharesSession(process.pid)) {
             return process.pid;
         }
     }

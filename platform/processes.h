@@ -22,6 +22,16 @@ std::vector<ProcessEntry> processSnapshot();
 
 int currentProcessId();
 
+// True when `pid` belongs to this process's session: the programs of one
+// session find each other's windows in one endpoint folder, named by
+// XDG_RUNTIME_DIR (TMPDIR where that is unset), so a process started with
+// other values (another login of the user, a test beside this one) lives in
+// another session and cannot be reached. Read from /proc/<pid>/environ, the
+// environment it was started with, against this process's current one; a
+// process whose environment cannot be read (or is not set up yet) counts as
+// of this session, so an instance is never overlooked.
+bool sharesSession(int pid);
+
 // The process that started `pid` (its parent), or -1 when `pid` does not
 // run. Read from /proc/<pid>/stat.
 int parentProcessId(int pid);

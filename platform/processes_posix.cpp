@@ -6,9 +6,11 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace quillora::platform {
@@ -45,7 +47,38 @@ bool isProcessId(const char* name) {
     return true;
 }
 
+// The value of `name` in an environment block of NUL-terminated
+// "NAME=value" entries, or nullopt when it is not set.
+std::optional<std::string> environmentValue(std::string_view block, std::string_view name) {
+    while (!block.empty()) {
+        const auto end = block.find('\0');
+        const std::string_view entry = block.substr(0, end);
+        if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=') {
+            return std::string(entry.substr(name.size() + 1));
+        }
+        if (end == std::string_view::npos) break;
+        block.remove_prefix(end + 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ownValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+}
+
 }  // namespace
+
+bool sharesSession(int pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    if (!file) return true;
+    const std::string block{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    // Empty while the process is between exec and its first instruction.
+    if (file.bad() || block.empty()) return true;
+    const auto runtime = environmentValue(block, "XDG_RUNTIME_DIR");
+    if (runtime != ownValue("XDG_RUNTIME_DIR")) return false;
+    return runtime || environmentValue(block, "TMPDIR") == ownValue("TMPDIR");
+}
 
 std::vector<ProcessEntry> processSnapshot() {
     std::vector<ProcessEntry> entries;

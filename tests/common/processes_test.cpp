@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <thread>
 
@@ -56,9 +58,16 @@ public:
     pid_t pid() const { return pid_; }
 
 private:
+    // The exe link changes a moment before the new environment is readable.
     bool execDone(const std::string& path) const {
         std::error_code ignored;
-        return std::filesystem::read_symlink("/proc/" + std::to_string(pid_) + "/exe", ignored) == path;
+        const std::string folder = "/proc/" + std::to_string(pid_);
+        return std::filesystem::read_symlink(folder + "/exe", ignored) == path &&
+               !environmentOf(folder).empty();
+    }
+    static std::string environmentOf(const std::string& folder) {
+        std::ifstream file(folder + "/environ", std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
     pid_t pid_ = -1;
 };
@@ -89,6 +98,42 @@ TEST(ProcessesTest, OnlyTheCallingUsersProcessesAreFound) {
     TempFolder ours;
     NamedProcess own(ours, name);
     EXPECT_EQ(findProcessByName(name), own.pid());
+}
+
+// The programs of one session meet in one endpoint folder; a program started
+// for another folder (another login, a test beside this one) is not found.
+TEST(ProcessesTest, OnlyProcessesOfTheCallingSessionAreFound) {
+    using Env = std::optional<std::string>;
+    struct Case {
+        const char* what;
+        Env theirRuntime, theirTemporary, ourRuntime, ourTemporary;
+        bool found;
+    };
+    const Case cases[] = {
+        {"same runtime folder", "/run/a", {}, "/run/a", {}, true},
+        {"same runtime folder, other TMPDIR", "/run/a", "/tmp/x", "/run/a", "/tmp/y", true},
+        {"other runtime folder", "/run/b", {}, "/run/a", {}, false},
+        {"theirs unset, ours set", {}, {}, "/run/a", {}, false},
+        {"ours unset, theirs set", "/run/a", {}, {}, {}, false},
+        {"both unset, same TMPDIR", {}, "/tmp/x", {}, "/tmp/x", true},
+        {"both unset, other TMPDIR", {}, "/tmp/x", {}, "/tmp/y", false},
+        {"both unset, no TMPDIR", {}, {}, {}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder temp;
+        const std::string name = "QuilloraSession" + std::to_string(getpid());
+        std::optional<NamedProcess> process;
+        {
+            ScopedEnv runtime("XDG_RUNTIME_DIR", c.theirRuntime);
+            ScopedEnv temporary("TMPDIR", c.theirTemporary);
+            process.emplace(temp, name);
+        }
+        ASSERT_GT(process->pid(), 0);
+        ScopedEnv runtime("XDG_RUNTIME_DIR", c.ourRuntime);
+        ScopedEnv temporary("TMPDIR", c.ourTemporary);
+        EXPECT_EQ(findProcessByName(name), c.found ? process->pid() : -1);
+    }
 }
 
 TEST(ProcessesTest, NeverAnswersTheCallingProcess) {

@@ -1,5 +1,7 @@
 // Before Windows 8 a wallpaper playlist and the rotation interval go to the
 // real assistant program, which the back end starts itself.
+#include <signal.h>
+
 #include <filesystem>
 
 #include "browser/local/themes_host_handler.h"
@@ -31,9 +33,16 @@ class AssistantRotationTest : public AssistantProcessTest {
             writeFile(folder.fileStoreFolder() + "/art/" + name, name);
         }
     }
+    // The back end started the assistant, so the test ends it: asked to
+    // quit first, killed when it did not (it belongs to this test's session,
+    // which findProcessByName looks in).
     void TearDown() override {
         if (window() != 0) send(platform::kWmCommand, 1002, 0);  // the menu's "Quit"
         for (int i = 0; i < 100 && findProcessByName(kAssistantProcessName) > 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        for (int pid; (pid = findProcessByName(kAssistantProcessName)) > 0;) {
+            ::kill(pid, SIGKILL);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
