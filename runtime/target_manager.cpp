@@ -432,8 +432,8 @@ void TargetManager::onBridgeRequest(const json& params) {
     BridgeRequest message;
     if (const int status = decodeBridgeRequest(path, bridgeRequestBody(request), message);
         status != 200) {
-        appLog(LogLevel::Warning, "Refused a malformed page bridge request ({}) to /{}", status,
-               path);
+        appLog(LogLevel::Warning, "Refused a page bridge request to /{}: {}", path,
+               status == 404 ? "no such path" : "malformed");
         return fulfill(requestId, status, "null");
     }
     auto reply = [requestId](json answer) {

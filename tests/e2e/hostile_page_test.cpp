@@ -105,13 +105,14 @@ const char* kEvilPage = R"(<script>
 })();
 </script>)";
 
-// Notices through the bindings and through the notifications host, then
-// the configurator closes.
+// Notices through the bindings and through the notifications host; the
+// configurator closes at the test's word (/v2/close-now answering 200).
 const char* kNoticePage = R"(<script>
 (async function () {
   SSBridge.notifyNewClient(true);
   await status('http://notifications/native?messageid=riruzuzezurizi.newcontent&new=true', {method: 'POST'});
   report('sent', true);
+  while ((await status('/v2/close-now')) != 200) await new Promise(function (r) { setTimeout(r, 100); });
   RirUzuzezUriziCloseConfigurator();
 })();
 </script>)";
@@ -271,9 +272,11 @@ TEST_F(HostilePageTest, NoticesOfTheBindingsAreNotSentAgainWhenTheWindowCloses) 
     page(kNoticePage);
     auto program = start({});
     ASSERT_TRUE(waitForReport("sent")) << readFile(home_ / "stderr.txt");
-    EXPECT_EQ(program->waitForExit(std::chrono::seconds(60)), 0);
     const std::string newClient = std::to_string(NotifyNewClient) + "/1";
     const std::string newContent = std::to_string(NotifyNewContent) + "/1";
+    EXPECT_EQ(assistant.received(), (std::vector<std::string>{newClient, newContent}));
+    content_.route("/v2/close-now", 200, "yes");
+    EXPECT_EQ(program->waitForExit(std::chrono::seconds(60)), 0);
     EXPECT_EQ(assistant.received(), (std::vector<std::string>{newClient, newContent, newContent}));
 }
 
