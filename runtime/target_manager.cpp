@@ -6,9 +6,6 @@
 #include "runtime/net_error.h"
 #include "runtime/runtime_state.h"
 #include "runtime/screen.h"
-#include "runtime/url_parts.h"
-
-#include <strings.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -48,22 +45,6 @@ std::string randomKey() {
 std::string text(const json& object, const char* key) {
     auto found = object.find(key);
     return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-// Whether the document at `url` can have sent the paused request. The
-// browser writes the Origin header of a cross-origin request itself, so a
-// page cannot claim the address of another origin; documents without one
-// (file:, sandboxed frames) send "null".
-bool sentFrom(const json& request, const std::string& url) {
-    const auto headers = request.find("headers");
-    if (headers == request.end() || !headers->is_object()) return true;
-    for (const auto& [name, value] : headers->items()) {
-        if (name.size() != 6 || strncasecmp(name.c_str(), "origin", 6) != 0) continue;
-        if (!value.is_string()) return false;
-        const std::string origin = value.get<std::string>();
-        return origin == "null" ? OriginOf(url).empty() : origin == OriginOf(url);
-    }
-    return true;
 }
 
 void postUi(std::function<void(BrowserList&)> task) {
@@ -448,7 +429,7 @@ void TargetManager::onBridgeRequest(const json& params) {
             if (candidate.targetId == message.target) page = &candidate;
         }
         if (page == nullptr) return fulfill(requestId, 404, "null");
-        if (!sentFrom(request, message.url)) {
+        if (!sentByDocumentAt(request, message.url)) {
             appLog(LogLevel::Warning, "Refused page bindings to a document that is not at {}",
                    message.url);
             return fulfill(requestId, 403, "null");

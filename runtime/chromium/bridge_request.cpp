@@ -1,6 +1,9 @@
 #include "runtime/chromium/bridge_request.h"
 
 #include "runtime/base64.h"
+#include "runtime/url_parts.h"
+
+#include <strings.h>
 
 #include <cmath>
 #include <limits>
@@ -168,6 +171,20 @@ std::string bridgeRequestBody(const json& pausedRequest) {
         if (auto decoded = base64Decode(bytes)) body += *decoded;
     }
     return body;
+}
+
+bool sentByDocumentAt(const json& pausedRequest, std::string_view url) {
+    const auto headers = pausedRequest.find("headers");
+    if (!pausedRequest.is_object() || headers == pausedRequest.end() || !headers->is_object()) {
+        return true;
+    }
+    for (const auto& [name, value] : headers->items()) {
+        if (name.size() != 6 || strncasecmp(name.c_str(), "origin", 6) != 0) continue;
+        if (!value.is_string()) return false;
+        const std::string& origin = value.get_ref<const std::string&>();
+        return origin == "null" ? OriginOf(url).empty() : origin == OriginOf(url);
+    }
+    return true;
 }
 
 }  // namespace quillora::runtime

@@ -53,4 +53,11 @@ struct BridgeRequest {
 // "postData", else its "postDataEntries" put together.
 std::string bridgeRequestBody(const nlohmann::json& pausedRequest);
 
+// Whether the document at `url` can have sent the paused request. The
+// browser writes the Origin header of a cross-origin request itself, so a
+// page cannot claim the address of another origin; documents without one
+// (file:, about:, sandboxed frames) send "null". True when the request
+// carries no Origin header.
+bool sentByDocumentAt(const nlohmann::json& pausedRequest, std::string_view url);
+
 }  // namespace quillora::runtime

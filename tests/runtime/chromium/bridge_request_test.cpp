@@ -128,5 +128,33 @@ TEST(BridgeRequestTest, TheBodyComesFromPostDataOrFromItsEntries) {
     }
 }
 
+// The address a document gives for itself must agree with the Origin
+// header the browser wrote for its request.
+TEST(BridgeRequestTest, ADocumentIsBelievedOnlyWhereTheOriginHeaderAgrees) {
+    auto paused = [](json headers) { return json{{"headers", std::move(headers)}}; };
+    const std::string app = "http://127.0.0.1:8080/v2/latest/index.html";
+    struct Case {
+        json request;
+        std::string url;
+        bool believed;
+    };
+    const Case cases[] = {
+        {paused({{"Origin", "http://127.0.0.1:8080"}}), app, true},
+        {paused({{"origin", "http://127.0.0.1:8080"}}), app, true},
+        {paused({{"Origin", "http://127.0.0.1:9999"}}), app, false},
+        {paused({{"Origin", "null"}}), app, false},
+        {paused({{"Origin", "null"}}), "file:///home/u/webapp/index.html", true},
+        {paused({{"Origin", "http://127.0.0.1:8080"}}), "file:///home/u/webapp/index.html", false},
+        {paused({{"Origin", "http://127.0.0.1:8080"}}), "about:blank", false},
+        {paused({{"Origin", 5}}), app, false},
+        {paused({{"Content-Type", "text/plain"}}), app, true},  // no Origin header
+        {json::object(), app, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request.dump() + " " + c.url);
+        EXPECT_EQ(sentByDocumentAt(c.request, c.url), c.believed);
+    }
+}
+
 }  // namespace
 }  // namespace quillora::runtime
