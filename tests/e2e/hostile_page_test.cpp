@@ -63,8 +63,9 @@ report('bridge', {
 </script>)";
 
 // The configurator's own page: a frame of another origin in it, a pop-up of
-// that origin at the first click, and the page's own use of the bindings
-// and the hosts.
+// that origin at the first click, the page's own use of the bindings and
+// the hosts, and at the test's word (/v2/navigate-now answering 200) the
+// window goes on to the other origin.
 const char* kAppPage = R"(<!doctype html><html><body style="margin:0">
 <button id="open" style="position:fixed;left:0;top:0;width:100%;height:100%">open</button>
 <iframe style="position:fixed;left:0;top:0;width:20px;height:20px" src="OTHER/evil.html?frame"></iframe>
@@ -75,6 +76,8 @@ document.getElementById('open').onclick = function () {
 (async function () {
   report('own', {bridge: typeof SSBridge, read: await status('http://filesystem/secret.txt'),
                  theme: (SSBridge.setUserDefaultsValue('blue', 'theme'), SSBridge.userDefaultsValueForKey('theme'))});
+  while ((await status('/v2/navigate-now')) != 200) await new Promise(function (r) { setTimeout(r, 100); });
+  location.href = 'OTHER/evil.html?navigated';
 })();
 </script></body></html>)";
 
@@ -220,8 +223,9 @@ TEST_F(HostilePageTest, MalformedBridgeRequestsAreAnswered400AndTheProgramGoesOn
 }
 
 // A page of another origin (the second server's port), in a frame of the
-// configurator or as its pop-up, gets no bindings, and the local hosts
-// refuse it with nothing done; the configurator's own page still has both.
+// configurator, as its pop-up or in its own window once it navigated
+// there, gets no bindings, and the local hosts refuse it with nothing done;
+// the configurator's own page still has both.
 TEST_F(HostilePageTest, PagesOfAnotherOriginGetNoBindingsAndNoLocalHosts) {
     std::filesystem::create_directories(dataFolder() + "/filesystem");
     writeFile(dataFolder() + "/filesystem/secret.txt", "private art");
@@ -251,6 +255,10 @@ TEST_F(HostilePageTest, PagesOfAnotherOriginGetNoBindingsAndNoLocalHosts) {
               0);
     EXPECT_EQ(reported("popup"), refused);
     EXPECT_EQ(reported("popup-forged"), json({200, 403}));
+
+    // The configurator's own window, gone on to the other origin.
+    content_.route("/v2/navigate-now", 200, "yes");
+    EXPECT_EQ(reported("navigated"), refused);
 
     // Nothing read, written or removed for them.
     EXPECT_EQ(readFile(dataFolder() + "/filesystem/secret.txt"), "private art");
