@@ -23,10 +23,9 @@ struct BridgeFunction {
     std::function<V8ValueRef(const V8ValueList&, std::string& exception)> run;
 };
 
-// The page bindings' own record of notices. With the runtime's render side
-// in its own process (as it is on the platform the program comes from),
-// what the bindings send stays there; the replay when a window closes sends
-// the notifications host's record only, so a notice is never shown twice.
+// The page bindings' own record of notices, as a render process keeps one
+// of its own: the replay when a window closes sends the notifications
+// host's record only, so a notice of the bindings is never shown twice.
 NotificationHistory& bindingsHistory() {
     static NotificationHistory& history = []() -> NotificationHistory& {
         static NotificationHistory made;
