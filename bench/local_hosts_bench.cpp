@@ -58,8 +58,12 @@ class Setting {
         std::string content(kLargeFile, '\0');
         for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 31);
         std::ofstream(store / "large.mp4", std::ios::binary) << content;
-        registerLocalHostFactories(registry_, {eightRoutes(), {}});
-        driver_ = std::make_unique<runtime::InMemoryDriver>(registry_);
+        // The requests come from the application's own page.
+        const std::string page = "http://content.test/v2/latest/index.html";
+        registerLocalHostFactories(registry_, {eightRoutes(), {}, AppPages(page, "")});
+        driver_ = std::make_unique<runtime::InMemoryDriver>(
+            registry_,
+            runtime::InMemoryDriver::Options{.readBufferSize = 64 * 1024, .frameUrl = page});
     }
     ~Setting() {
         driver_.reset();

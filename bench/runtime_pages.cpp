@@ -268,7 +268,9 @@ int run(const char* jsonFile) {
     if (Initialize({}, settings, app) != error::kSuccess ||
         !runUntil([&] { return app->ready; }, 30000))
         return 1;
-    registerLocalHostFactories(RegisterSchemeHandlerFactory, {});
+    // The measuring pages stand in for the application's own.
+    registerLocalHostFactories(RegisterSchemeHandlerFactory,
+                               {{}, {}, AppPages(nginx.origin() + "/", store + "/bench")});
     auto client = std::make_shared<BenchClient>();
 
     // (a) and (b): measured by the page itself.

@@ -20,6 +20,13 @@ V8ValueRef FunctionTable::find(std::int64_t id) const {
 
 namespace {
 
+// A string member of a value the page sent; empty when missing or of
+// another type (json::value would throw for another type).
+std::string textMember(const nlohmann::json& encoded, const char* key) {
+    const auto found = encoded.find(key);
+    return found != encoded.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
 nlohmann::json encodeMembers(const V8ValueRef& value, FunctionTable& functions, int depth) {
     auto members = nlohmann::json::array();
     for (const auto& key : value->GetKeys()) {
@@ -65,7 +72,7 @@ nlohmann::json encodeValue(const V8ValueRef& value, FunctionTable& functions, in
 V8ValueRef decodeValue(const nlohmann::json& encoded, std::int64_t contextId,
                        const FunctionTable& functions, int depth) {
     if (!encoded.is_object() || depth > kMaxValueDepth) return V8Value::CreateUndefined();
-    const auto tag = encoded.value("t", std::string());
+    const std::string tag = textMember(encoded, "t");
     const auto value = encoded.find("v");
     const bool hasValue = value != encoded.end();
     if (tag == "n") return V8Value::CreateNull();
@@ -77,7 +84,7 @@ V8ValueRef decodeValue(const nlohmann::json& encoded, std::int64_t contextId,
     }
     if (tag == "d" && hasValue && value->is_number()) return V8Value::CreateDouble(value->get<double>());
     if (tag == "d" && encoded.contains("x")) {
-        const auto special = encoded.value("x", std::string());
+        const std::string special = textMember(encoded, "x");
         if (special == "Infinity") return V8Value::CreateDouble(INFINITY);
         if (special == "-Infinity") return V8Value::CreateDouble(-INFINITY);
         return V8Value::CreateDouble(NAN);

@@ -1,5 +1,7 @@
 #include "runtime/in_memory_driver.h"
 
+#include "runtime/browser.h"
+
 namespace quillora::runtime {
 
 // Collects the answer into the reply and hands it over when the exchange
@@ -110,8 +112,14 @@ void InMemoryDriver::start(std::uint64_t id, std::shared_ptr<Request> request,
     auto post = [poster = ioThread_->poster()](std::function<void()> task) {
         return postTo(poster, std::move(task));
     };
-    auto exchange = ResourceExchange::start(registry_, std::move(request), {}, std::move(sink), std::move(post),
-                                            options_.readBufferSize);
+    ResourceExchange::Source source;
+    if (!options_.frameUrl.empty()) {
+        source.frame =
+            std::make_shared<Frame>(std::weak_ptr<Browser>(), "main", options_.frameUrl, true);
+    }
+    auto exchange =
+        ResourceExchange::start(registry_, std::move(request), std::move(source), std::move(sink),
+                                std::move(post), options_.readBufferSize);
     if (!exchange->finished()) open_[id] = exchange;
 }
 

@@ -44,6 +44,9 @@ class InMemoryDriver {
 public:
     struct Options {
         int readBufferSize = 64 * 1024;
+        // The address of the document the requests come from (a main frame
+        // of no browser); empty: no frame, as for a request of no page.
+        std::string frameUrl;
     };
 
     struct Pending {

@@ -59,12 +59,16 @@ nlohmann::json RenderSide::contextCreated(const BrowserRef& browser, const Frame
     return {{"c", id}, {"g", members}};
 }
 
-nlohmann::json RenderSide::call(std::int64_t contextId, std::int64_t functionId, const nlohmann::json& arguments) {
+std::optional<nlohmann::json> RenderSide::call(std::int64_t contextId, const std::string& frameId,
+                                               std::int64_t functionId,
+                                               const nlohmann::json& arguments) {
     auto found = contexts_.find(contextId);
-    if (found == contexts_.end()) return {{"e", "The page context is gone."}};
+    if (found == contexts_.end()) return nlohmann::json{{"e", "The page context is gone."}};
     Entry& entry = found->second;
+    if (frameId.empty() || entry.context->GetFrame()->GetIdentifier() != frameId)
+        return std::nullopt;
     V8ValueRef function = entry.functions.find(functionId);
-    if (!function || !function->GetFunctionHandler()) return {{"r", {{"t", "u"}}}};
+    if (!function || !function->GetFunctionHandler()) return nlohmann::json{{"r", {{"t", "u"}}}};
     V8ValueList values;
     if (arguments.is_array()) {
         for (const auto& argument : arguments) values.push_back(decodeValue(argument, contextId, entry.functions));
@@ -77,9 +81,9 @@ nlohmann::json RenderSide::call(std::int64_t contextId, std::int64_t functionId,
         handled = function->GetFunctionHandler()->Execute(function->GetFunctionName(), entry.context->GetGlobal(),
                                                           values, retval, exception);
     }
-    if (handled && !exception.empty()) return {{"e", exception}};
-    if (!handled || !retval) return {{"r", {{"t", "u"}}}};
-    return {{"r", encodeValue(retval, entry.functions)}};
+    if (handled && !exception.empty()) return nlohmann::json{{"e", exception}};
+    if (!handled || !retval) return nlohmann::json{{"r", {{"t", "u"}}}};
+    return nlohmann::json{{"r", encodeValue(retval, entry.functions)}};
 }
 
 void RenderSide::contextReleased(std::int64_t contextId) {

@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <optional>
+#include <string>
 
 namespace quillora::runtime {
 
@@ -24,8 +26,11 @@ public:
     // A new page context: runs OnContextCreated and answers the page with
     // what it set on the global object ({"c": id, "g": members}).
     nlohmann::json contextCreated(const BrowserRef& browser, const FrameRef& frame);
-    // A page call of function `functionId`: {"r": value} or {"e": text}.
-    nlohmann::json call(std::int64_t contextId, std::int64_t functionId, const nlohmann::json& arguments);
+    // A page call of function `functionId` from the frame `frameId`:
+    // {"r": value} or {"e": text}; nothing, and nothing done, when the
+    // context is another frame's (a page naming a context not its own).
+    std::optional<nlohmann::json> call(std::int64_t contextId, const std::string& frameId,
+                                       std::int64_t functionId, const nlohmann::json& arguments);
     void contextReleased(std::int64_t contextId);
     void processMessage(const BrowserRef& browser, const ProcessMessageRef& message);
 

@@ -1,8 +1,8 @@
 #include "runtime/target_manager.h"
 
 #include "common/app_log.h"
-#include "runtime/base64.h"
 #include "runtime/bridge_script.h"
+#include "runtime/chromium/bridge_request.h"
 #include "runtime/net_error.h"
 #include "runtime/runtime_state.h"
 #include "runtime/screen.h"
@@ -408,61 +408,66 @@ void TargetManager::onBridgeRequest(const json& params) {
     const json request = params.value("request", json::object());
     const std::string url = text(request, "url");
     const std::string frameId = text(params, "frameId");
-    std::string body = text(request, "postData");
-    if (body.empty() && request.contains("postDataEntries")) {
-        for (const auto& entry : request["postDataEntries"]) {
-            if (auto bytes = base64Decode(text(entry, "bytes"))) body += *bytes;
-        }
-    }
     const std::string path =
         url.substr(std::min(url.size(), std::string(kBridgeOrigin).size() + 1));
-    const json message = json::parse(body, nullptr, false);
-    if (message.is_discarded() || !message.is_object()) return fulfill(requestId, 400, "null");
+    BridgeRequest message;
+    if (const int status = decodeBridgeRequest(path, bridgeRequestBody(request), message);
+        status != 200) {
+        appLog(LogLevel::Warning, "Refused a page bridge request to /{}: {}", path,
+               status == 404 ? "no such path" : "malformed");
+        return fulfill(requestId, status, "null");
+    }
     auto reply = [requestId](json answer) {
         postToTargets(
             [requestId, body = answer.dump(-1, ' ', false, json::error_handler_t::replace)](
                 TargetManager& targets) { targets.fulfill(requestId, 200, body); });
     };
 
-    if (path == "context") {
+    if (message.kind == BridgeRequest::Kind::Context) {
         PageTarget* page = nullptr;
         for (auto& [id, candidate] : pages_) {
-            if (candidate.targetId == text(message, "t")) page = &candidate;
+            if (candidate.targetId == message.target) page = &candidate;
         }
         if (page == nullptr) return fulfill(requestId, 404, "null");
-        FrameRef frame = frameOf(*page, frameId, text(message, "u"));
+        if (!sentByDocumentAt(request, message.url)) {
+            appLog(LogLevel::Warning, "Refused page bindings to a document that is not at {}",
+                   message.url);
+            return fulfill(requestId, 403, "null");
+        }
+        FrameRef frame = frameOf(*page, frameId, message.url);
         BrowserRef browser = page->browser;
         PostTask(TID_RENDERER, [browser, frame, reply] {
             if (auto state = runtimeState()) reply(state->render->contextCreated(browser, frame));
         });
         return;
     }
-    if (path == "call") {
-        const std::int64_t context = message.value("c", 0LL);
-        const std::int64_t function = message.value("f", 0LL);
-        const json arguments = message.value("a", json::array());
-        PostTask(TID_RENDERER, [context, function, arguments, reply] {
-            if (auto state = runtimeState())
-                reply(state->render->call(context, function, arguments));
+    if (message.kind == BridgeRequest::Kind::Call) {
+        PostTask(TID_RENDERER, [message = std::move(message), frameId, reply, requestId] {
+            auto state = runtimeState();
+            if (!state) return;
+            if (auto answer = state->render->call(message.context, frameId, message.function,
+                                                  message.arguments)) {
+                return reply(std::move(*answer));
+            }
+            postToTargets(
+                [requestId](TargetManager& targets) { targets.fulfill(requestId, 403, "null"); });
         });
         return;
     }
     PageTarget* page = pageForFrame(frameId);
     if (page == nullptr) return fulfill(requestId, 404, "null");
     const int id = page->browser->GetIdentifier();
-    if (path == "menu") {
+    if (message.kind == BridgeRequest::Kind::Menu) {
         FrameRef frame = frameOf(*page, frameId, frameUrl_[frameId]);
-        ContextMenuParams menu{message.value("x", 0), message.value("y", 0), text(message, "l")};
+        ContextMenuParams menu{message.x, message.y, message.link};
         postUi([id, frame, menu, reply](BrowserList& list) {
             reply({{"show", list.contextMenu(id, frame, menu)}});
         });
-    } else if (path == "drag") {
-        DragData data{message.value("f", false), message.value("l", false)};
+    } else {
+        DragData data{message.files, message.links};
         postUi([id, data, reply](BrowserList& list) {
             reply({{"refuse", list.dragEnter(id, data)}});
         });
-    } else {
-        fulfill(requestId, 404, "null");
     }
 }
 

@@ -90,4 +90,15 @@ bool ParseURL(std::string_view url, UrlParts& parts) {
     return true;
 }
 
+std::string OriginOf(std::string_view url) {
+    UrlParts parts;
+    if (!ParseURL(url, parts) || parts.host.empty()) return {};
+    std::string host = parts.host;
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](char c) { return isAlpha(c) ? static_cast<char>(c | 0x20) : c; });
+    const bool defaultPort = parts.port.empty() || (parts.scheme == "http" && parts.port == "80") ||
+                             (parts.scheme == "https" && parts.port == "443");
+    return parts.scheme + "://" + host + (defaultPort ? "" : ":" + parts.port);
+}
+
 }  // namespace quillora::runtime

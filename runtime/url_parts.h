@@ -27,4 +27,10 @@ struct UrlParts {
 // but no host (file URLs excepted), or a port that is not a number up to 65535.
 bool ParseURL(std::string_view url, UrlParts& parts);
 
+// The origin of a URL with a host, as pages and the Origin header write it:
+// scheme "://" host, and ":" port unless it is the scheme's default
+// ("http://127.0.0.1:8080", "https://content.example"). Empty for a URL
+// without a host (file:, about:, data:) and for one that does not parse.
+std::string OriginOf(std::string_view url);
+
 }  // namespace quillora::runtime

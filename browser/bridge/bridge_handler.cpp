@@ -9,6 +9,7 @@
 #include "browser/bridge/update_checks.h"
 #include "browser/bridge/user_defaults.h"
 #include "browser/local/assistant_notifier.h"
+#include "common/assistant_control.h"
 
 namespace quillora {
 namespace {
@@ -18,13 +19,32 @@ using runtime::V8ValueRef;
 
 struct BridgeFunction {
     std::size_t argumentCount;
-    // The result; null means undefined.
-    std::function<V8ValueRef(const V8ValueList&)> run;
+    // The result (null means undefined), or the exception text for the page.
+    std::function<V8ValueRef(const V8ValueList&, std::string& exception)> run;
 };
+
+// The page bindings' own record of notices, as a render process keeps one
+// of its own: the replay when a window closes sends the notifications
+// host's record only, so a notice of the bindings is never shown twice.
+NotificationHistory& bindingsHistory() {
+    static NotificationHistory& history = []() -> NotificationHistory& {
+        static NotificationHistory made;
+        made.setSender(sendAssistantCommand);
+        return made;
+    }();
+    return history;
+}
 
 V8ValueRef notify(std::int32_t kind, const V8ValueList& arguments) {
     // The page has no use for a failure: the assistant may simply not run.
-    (void)AssistantNotifier().notify(kind, arguments[0]->GetBoolValue());
+    (void)AssistantNotifier(bindingsHistory()).notify(kind, arguments[0]->GetBoolValue());
+    return nullptr;
+}
+
+// Stores a user default; a name or value over the limits throws.
+V8ValueRef store(std::string_view name, std::string_view value, std::string& exception) {
+    exception = userDefaultRefusal(name, value);
+    if (exception.empty()) (void)writeUserDefault(name, value);
     return nullptr;
 }
 
@@ -32,36 +52,39 @@ const BridgeFunction* findFunction(const std::string& name) {
     static const std::map<std::string, BridgeFunction, std::less<>> functions = {
         {"userDefaultsValueForKey",
          {1,
-          [](const V8ValueList& a) {
+          [](const V8ValueList& a, std::string&) {
               return runtime::V8Value::CreateString(readUserDefault(a[0]->GetStringValue()));
           }}},
         {"setUserDefaultsValue",
          {2,
-          [](const V8ValueList& a) -> V8ValueRef {
-              writeUserDefault(a[1]->GetStringValue(), a[0]->GetStringValue());
-              return nullptr;
+          [](const V8ValueList& a, std::string& exception) {
+              return store(a[1]->GetStringValue(), a[0]->GetStringValue(), exception);
           }}},
         {"updateKnownNewestClient",
          {1,
-          [](const V8ValueList& a) -> V8ValueRef {
-              writeUserDefault("KnownNewestClient", a[0]->GetStringValue());
-              return nullptr;
+          [](const V8ValueList& a, std::string& exception) {
+              return store("KnownNewestClient", a[0]->GetStringValue(), exception);
           }}},
         {"updateKnownNewestContent",
          {1,
-          [](const V8ValueList& a) -> V8ValueRef {
-              writeUserDefault("KnownNewestContent", a[0]->GetStringValue());
-              return nullptr;
+          [](const V8ValueList& a, std::string& exception) {
+              return store("KnownNewestContent", a[0]->GetStringValue(), exception);
           }}},
         {"notifyNewClient",
-         {1, [](const V8ValueList& a) { return notify(AssistantNotifier::kNewClient, a); }}},
+         {1,
+          [](const V8ValueList& a, std::string&) {
+              return notify(AssistantNotifier::kNewClient, a);
+          }}},
         {"notifyNewContent",
-         {1, [](const V8ValueList& a) { return notify(AssistantNotifier::kNewContent, a); }}},
+         {1,
+          [](const V8ValueList& a, std::string&) {
+              return notify(AssistantNotifier::kNewContent, a);
+          }}},
         // Debug output: there is no debugger to receive it, so it goes where
         // a developer running the program looks.
         {"log",
          {1,
-          [](const V8ValueList& a) -> V8ValueRef {
+          [](const V8ValueList& a, std::string&) -> V8ValueRef {
               std::fprintf(stderr, "%s\n", a[0]->GetStringValue().c_str());
               return nullptr;
           }}},
@@ -80,7 +103,7 @@ bool BridgeHandler::Execute(const std::string& name, V8ValueRef, const V8ValueLi
         exception = "Incorrect number of arguments";
         return true;
     }
-    retval = function->run(arguments);
+    retval = function->run(arguments, exception);
     return true;
 }
 

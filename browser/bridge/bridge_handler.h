@@ -2,7 +2,8 @@
 // versions the page has seen, the notices to the assistant and a debug log.
 // One handler per page context serves all seven and tells them apart by
 // name; each takes exactly its own number of arguments, and any other number
-// throws "Incorrect number of arguments" into the page.
+// throws "Incorrect number of arguments" into the page. A name or value over
+// the user defaults' limits (user_defaults.h) throws and stores nothing.
 //
 // Created in OnContextCreated and called on the RENDERER thread; owned by the
 // context's function values. No fields.

@@ -13,12 +13,16 @@ UpdateControls checkerUpdateControls() {
 }
 
 PageQueryHandler::PageQueryHandler(const LaunchOptions& options, UpdateControls controls)
-    : startUrl_(options.startUrl), launchedFromUrl_(options.launchedFromUrl), controls_(controls) {}
+    : PageQueryHandler(options, controls, AppPages::of(options)) {}
+
+PageQueryHandler::PageQueryHandler(const LaunchOptions& options, UpdateControls controls,
+                                   AppPages pages)
+    : pages_(std::move(pages)), launchedFromUrl_(options.launchedFromUrl), controls_(controls) {}
 
 bool PageQueryHandler::OnQuery(
     runtime::BrowserRef, runtime::FrameRef frame, std::int64_t, const std::string& request, bool,
     std::shared_ptr<runtime::MessageRouterBrowserSide::Callback> callback) {
-    if (!frame || !frame->GetURL().starts_with(startUrl_)) return false;
+    if (!frame || !pages_.contains(frame->GetURL())) return false;
     // Matched by prefix, in this order: the first match wins.
     const std::pair<const char*, std::function<std::string()>> queries[] = {
         {"QSS.GetLaunchedFromURL", [this] { return launchedFromUrl_; }},

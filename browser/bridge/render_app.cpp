@@ -11,6 +11,7 @@ void RenderApp::OnWebKitInitialized() {
 
 void RenderApp::OnContextCreated(runtime::BrowserRef browser, runtime::FrameRef frame,
                                  runtime::V8ContextRef context) {
+    if (!frame || !pages_.contains(frame->GetURL())) return;
     if (router_) router_->OnContextCreated(browser, frame, context);
     const runtime::V8ValueRef global = context->GetGlobal();
     global->SetValue("SSBridge", createBridgeObject(std::make_shared<BridgeHandler>()),

@@ -1,6 +1,7 @@
-// The render-side application: gives every page context the SSBridge object
-// and the global functions, and carries the render side of the message
-// router (the page function "cefQuery").
+// The render-side application: gives the page contexts of the application's
+// own pages (AppPages) the SSBridge object and the global functions, and
+// carries the render side of the message router (the page function
+// "cefQuery") for them. Any other page gets none of these.
 //
 // Made by the start-up before the runtime starts and kept by the runtime for
 // the run; its handler methods run on the RENDERER thread, which alone
@@ -9,6 +10,7 @@
 
 #include <memory>
 
+#include "browser/app/app_pages.h"
 #include "runtime/app.h"
 #include "runtime/message_router.h"
 
@@ -16,6 +18,8 @@ namespace quillora {
 
 class RenderApp : public runtime::App, public runtime::RenderProcessHandler {
   public:
+    explicit RenderApp(AppPages pages = AppPages::instance()) : pages_(std::move(pages)) {}
+
     // App methods:
     runtime::RenderProcessHandler* GetRenderProcessHandler() override { return this; }
 
@@ -29,6 +33,7 @@ class RenderApp : public runtime::App, public runtime::RenderProcessHandler {
                                   runtime::ProcessMessageRef message) override;
 
   private:
+    const AppPages pages_;
     std::shared_ptr<runtime::MessageRouterRendererSide> router_;
 };
 

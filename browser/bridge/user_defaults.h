@@ -5,8 +5,11 @@
 // (the registry functions open and close the key per call).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "common/error_code.h"
 
 namespace quillora {
 
@@ -17,8 +20,22 @@ std::string userDefaultsKey();
 // longer than 1023 UTF-16 units.
 std::string readUserDefault(std::string_view name);
 
-// Stores the text, creating the key when missing. A failure is not reported:
-// the page has no use for it.
-void writeUserDefault(std::string_view name, std::string_view value);
+// What a page may store, in UTF-16 units as the registry counts them. Names:
+// Windows' own limit for a value name. Values: what readUserDefault can give
+// back (its 1023 units and the terminator make 2048 bytes, the size up to
+// which Windows advises keeping data in the registry); a longer value could
+// never be read, and would only make the hive, and every later settings
+// write, larger.
+inline constexpr std::size_t kMaxUserDefaultNameLength = 16383;
+inline constexpr std::size_t kMaxUserDefaultValueLength = 1023;
+
+// Why a page may not store `value` under `name`: the exception text for the
+// page, or empty when it may.
+std::string userDefaultRefusal(std::string_view name, std::string_view value);
+
+// Stores the text, creating the key when missing. A name or value over the
+// limits above is not stored (error::kBadArguments); a failure of the write
+// itself is not reported: the page has no use for it.
+[[nodiscard]] ErrorCode writeUserDefault(std::string_view name, std::string_view value);
 
 }  // namespace quillora

@@ -28,6 +28,7 @@ void BrowserApp::OnBeforeChildProcessLaunch(runtime::CommandLine& commandLine) {
 void BrowserApp::OnContextInitialized() {
     appLog(LogLevel::Trace, "OnContextInitialized");
     LocalHostServices services;
+    services.appPages = AppPages::of(options_);
     services.themesSetup =
         settingsThemesSetup([] { return std::make_unique<PlatformSystemSettings>(); });
     services.startAddress = [options = options_](int index) {

@@ -63,6 +63,8 @@ void AsyncResourceHandler::takeResult() {
         HandlerResult result = pending_.get();
         status_ = result.status;
         response_ = std::move(result.response);
+        // The host answered as for GET; HEAD takes the headers only.
+        if (request_.method == "HEAD") response_->body.clear();
     } else {
         // Headers asked for a request that was never queued.
         status_ = 500;

@@ -1,6 +1,8 @@
 // The scheme handler factory of one local host: owns the host's worker (a
 // pool of one thread) and makes, for every request, an AsyncResourceHandler
-// with a new host handler.
+// with a new host handler. Requests of frames that are not the application's
+// own pages (AppPages) get a handler that refuses them (403) and does
+// nothing else.
 //
 // Created on the UI thread when the browser context is ready and shared by
 // the runtime's registry (shared_ptr); Create runs on the IO thread. The
@@ -10,6 +12,7 @@
 
 #include <memory>
 
+#include "browser/app/app_pages.h"
 #include "browser/local/host_handler.h"
 #include "browser/local/thread_pool.h"
 #include "runtime/scheme_handler_factory.h"
@@ -18,7 +21,8 @@ namespace quillora {
 
 class AsyncSchemeHandlerFactory : public runtime::SchemeHandlerFactory {
 public:
-    AsyncSchemeHandlerFactory();
+    // Serves the frames of `pages`.
+    explicit AsyncSchemeHandlerFactory(AppPages pages);
 
     // runtime::SchemeHandlerFactory methods:
     std::shared_ptr<runtime::ResourceHandler> Create(std::shared_ptr<runtime::Browser> browser,
@@ -30,6 +34,7 @@ public:
     virtual std::unique_ptr<HostHandler> createHostHandler() = 0;
 
 private:
+    const AppPages pages_;
     std::shared_ptr<ThreadPool> pool_;
 };
 

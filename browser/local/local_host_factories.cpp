@@ -23,10 +23,12 @@ std::unique_ptr<HostHandler> InitialLoadSchemeHandlerFactory::createHostHandler(
 
 bool registerLocalHostFactories(const FactoryRegistrar& registrar, const LocalHostServices& services) {
     const std::pair<const char*, std::shared_ptr<runtime::SchemeHandlerFactory>> hosts[] = {
-        {"filesystem", std::make_shared<FilesystemSchemeHandlerFactory>()},
-        {"notifications", std::make_shared<NotificationsSchemeHandlerFactory>()},
-        {"themes", std::make_shared<ThemesSchemeHandlerFactory>(services.themesSetup)},
-        {"initialload", std::make_shared<InitialLoadSchemeHandlerFactory>(services.startAddress)},
+        {"filesystem", std::make_shared<FilesystemSchemeHandlerFactory>(services.appPages)},
+        {"notifications", std::make_shared<NotificationsSchemeHandlerFactory>(services.appPages)},
+        {"themes",
+         std::make_shared<ThemesSchemeHandlerFactory>(services.appPages, services.themesSetup)},
+        {"initialload", std::make_shared<InitialLoadSchemeHandlerFactory>(services.appPages,
+                                                                          services.startAddress)},
     };
     bool registered = true;
     for (const auto& [host, factory] : hosts) {

@@ -18,17 +18,20 @@ namespace quillora {
 
 class FilesystemSchemeHandlerFactory : public AsyncSchemeHandlerFactory {
 public:
+    using AsyncSchemeHandlerFactory::AsyncSchemeHandlerFactory;
     std::unique_ptr<HostHandler> createHostHandler() override;
 };
 
 class NotificationsSchemeHandlerFactory : public AsyncSchemeHandlerFactory {
 public:
+    using AsyncSchemeHandlerFactory::AsyncSchemeHandlerFactory;
     std::unique_ptr<HostHandler> createHostHandler() override;
 };
 
 class ThemesSchemeHandlerFactory : public AsyncSchemeHandlerFactory {
 public:
-    explicit ThemesSchemeHandlerFactory(ThemesSetup setup) : setup_(std::move(setup)) {}
+    ThemesSchemeHandlerFactory(AppPages pages, ThemesSetup setup)
+        : AsyncSchemeHandlerFactory(std::move(pages)), setup_(std::move(setup)) {}
     std::unique_ptr<HostHandler> createHostHandler() override;
 
 private:
@@ -37,8 +40,8 @@ private:
 
 class InitialLoadSchemeHandlerFactory : public AsyncSchemeHandlerFactory {
 public:
-    explicit InitialLoadSchemeHandlerFactory(StartAddress startAddress)
-        : startAddress_(std::move(startAddress)) {}
+    InitialLoadSchemeHandlerFactory(AppPages pages, StartAddress startAddress)
+        : AsyncSchemeHandlerFactory(std::move(pages)), startAddress_(std::move(startAddress)) {}
     std::unique_ptr<HostHandler> createHostHandler() override;
 
 private:
@@ -46,10 +49,12 @@ private:
 };
 
 // What the hosts need from the rest of the program: the settings endpoints
-// of "themes" and the start addresses for "initialload".
+// of "themes", the start addresses for "initialload" and the pages they
+// serve (by default none).
 struct LocalHostServices {
     ThemesSetup themesSetup;
     StartAddress startAddress;
+    AppPages appPages;
 };
 
 // Registers one factory for a scheme and host: the runtime's

@@ -66,7 +66,7 @@ function status(url, init) { return fetch(url, init).then(function (r) { return 
 </script></body></html>)";
 
 const char* kOtherPage = R"(<script>
-cefQuery({request: 'QSS.IsAutoUpdateOn', onSuccess: function (r) { report('frame', 'ok:' + r); },
+cefQuery({request: 'QSS.GetLaunchedFromURL', onSuccess: function (r) { report('frame', 'ok:' + r); },
           onFailure: function (code) { report('frame', 'fail:' + code); }});
 </script>)";
 
@@ -117,7 +117,7 @@ TEST_F(ConfiguratorTest, ThePageUsesBindingsHostsAndQueriesThenClosesTheProgram)
     EXPECT_EQ(*hosts, expectedHosts);
     EXPECT_EQ(waitForReport("queries"),
               R"(["ok:","ok:false","ok:true","ok:true","ok:true","ok:false","fail:-1"])");
-    EXPECT_EQ(waitForReport("frame"), R"("fail:-1")");  // not under the start address
+    EXPECT_EQ(waitForReport("frame"), R"("ok:")");  // the start address's origin: the app's own
 
     // 1280 x 800, centred: the window is in sight once its page loaded.
     const std::vector<WindowRect> centred{{320, 140, 1280, 800}};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/local/async_scheme_handler_factory.h"
+#include "runtime/browser.h"
 #include "tests/support/log_capture.h"
 
 namespace quillora {
@@ -36,13 +37,24 @@ public:
     }
 };
 
+// The page of the application the requests come from, unless a test says
+// otherwise.
+constexpr const char* kAppPage = "http://content.test/v2/latest/index.html";
+
+runtime::FrameRef frameAt(const std::string& url) {
+    return std::make_shared<runtime::Frame>(std::weak_ptr<runtime::Browser>(), "main", url, true);
+}
+
 class ScriptedFactory : public AsyncSchemeHandlerFactory {
 public:
-    std::function<void(ScriptedHost&)> script = [](ScriptedHost&) {};
-    std::unique_ptr<HostHandler> createHostHandler() override {
-        auto host = std::make_unique<ScriptedHost>();
-        script(*host);
-        return host;
+  ScriptedFactory() : AsyncSchemeHandlerFactory(AppPages(kAppPage, "/home/u/webapp")) {}
+  std::function<void(ScriptedHost&)> script = [](ScriptedHost&) {};
+  int made = 0;
+  std::unique_ptr<HostHandler> createHostHandler() override {
+      ++made;
+      auto host = std::make_unique<ScriptedHost>();
+      script(*host);
+      return host;
     }
 };
 
@@ -57,18 +69,19 @@ public:
 class AsyncResourceHandlerTest : public ::testing::Test {
 protected:
     // Runs ProcessRequest and waits for the worker's Continue.
-    std::shared_ptr<runtime::ResourceHandler> processed(const std::string& url = "http://h/images/a.jpg",
-                                                        const std::string& method = "GET") {
-        auto handler = factory->Create(nullptr, nullptr, "http", nullptr);
-        auto request = runtime::Request::Create();
-        request->SetURL(url);
-        request->SetMethod(method);
-        auto callback = std::make_shared<RecordingCallback>();
-        auto continued = callback->continued.get_future();
-        EXPECT_TRUE(handler->ProcessRequest(request, callback));
-        continued.wait();
-        return handler;
-    }
+  std::shared_ptr<runtime::ResourceHandler> processed(
+      const std::string& url = "http://h/images/a.jpg", const std::string& method = "GET",
+      const std::string& page = kAppPage) {
+      auto request = runtime::Request::Create();
+      request->SetURL(url);
+      request->SetMethod(method);
+      auto handler = factory->Create(nullptr, frameAt(page), "http", request);
+      auto callback = std::make_shared<RecordingCallback>();
+      auto continued = callback->continued.get_future();
+      EXPECT_TRUE(handler->ProcessRequest(request, callback));
+      continued.wait();
+      return handler;
+  }
 
     struct Headers {
         std::shared_ptr<runtime::Response> response = runtime::Response::Create();
@@ -172,7 +185,7 @@ TEST_F(AsyncResourceHandlerTest, AThrowingHostHandlerIsAnsweredFiveHundredWithAn
 }
 
 TEST_F(AsyncResourceHandlerTest, RequestAfterTheWorkerIsGoneIsRefused) {
-    auto handler = factory->Create(nullptr, nullptr, "http", nullptr);
+    auto handler = factory->Create(nullptr, frameAt(kAppPage), "http", nullptr);
     factory.reset();  // takes the pool and its worker with it
     auto request = runtime::Request::Create();
     request->SetURL("http://themes/late");
@@ -197,11 +210,58 @@ TEST_F(AsyncResourceHandlerTest, HostHandlerGoesWithTheResourceHandler) {
 }
 
 TEST_F(AsyncResourceHandlerTest, CookiesAreAllowed) {
-    auto handler = factory->Create(nullptr, nullptr, "http", nullptr);
+    auto handler = factory->Create(nullptr, frameAt(kAppPage), "http", nullptr);
     runtime::Cookie cookie;
     cookie.name = "n";
     EXPECT_TRUE(handler->CanGetCookie(cookie));
     EXPECT_TRUE(handler->CanSetCookie(cookie));
+}
+
+// A page that is not the application's own (another origin in a frame or
+// a pop-up, a file outside the app folder) never reaches the host: 403, no
+// body, and no host handler made, so nothing is read or changed.
+TEST_F(AsyncResourceHandlerTest, RequestsOfOtherPagesAreRefusedWithoutReachingTheHost) {
+    factory->script = [](ScriptedHost& host) { host.body = "secret"; };
+    for (const std::string page : {"http://127.0.0.1:9999/evil.html", "https://content.test/",
+                                   "file:///home/u/Downloads/evil.html", "about:blank", ""}) {
+        SCOPED_TRACE(page);
+        for (const char* method : {"GET", "POST", "DELETE", "OPTIONS"}) {
+            auto handler = processed("http://filesystem/art/a.jpg", method, page);
+            const Headers headers = headersOf(*handler);
+            EXPECT_EQ(headers.response->GetStatus(), 403);
+            EXPECT_EQ(headers.length, 0);
+            runtime::HeaderMap map;
+            headers.response->GetHeaderMap(map);
+            // Readable by the page, so it sees the refusal rather than a
+            // network error.
+            EXPECT_EQ(map, (runtime::HeaderMap{{"Access-Control-Allow-Origin", "*"}}));
+        }
+    }
+    EXPECT_NE(factory->Create(nullptr, nullptr, "http", nullptr), nullptr);  // no page at all
+    EXPECT_EQ(factory->made, 0);
+    EXPECT_TRUE(
+        log.contains("Refused GET http://filesystem/art/a.jpg from a page that is not "
+                     "the application's: http://127.0.0.1:9999/evil.html"));
+
+    auto served =
+        processed("http://filesystem/art/a.jpg", "GET", "file:///home/u/webapp/index.html");
+    EXPECT_EQ(headersOf(*served).response->GetStatus(), 200);
+    EXPECT_EQ(factory->made, 1);
+}
+
+// Every host answers HEAD as it answers GET, without the body.
+TEST_F(AsyncResourceHandlerTest, HeadAnswersCarryTheHeadersOnly) {
+    factory->script = [](ScriptedHost& host) { host.body = "abc"; };
+    auto handler = processed("http://h/images/a.jpg", "HEAD");
+    const Headers headers = headersOf(*handler);
+    EXPECT_EQ(headers.response->GetStatus(), 200);
+    EXPECT_EQ(headers.response->GetMimeType(), "image/png");
+    EXPECT_EQ(headers.length, 0);
+    char buffer[16];
+    int read = -1;
+    EXPECT_TRUE(handler->ReadResponse(buffer, sizeof buffer, read, nullptr));
+    EXPECT_EQ(read, 0);
+    EXPECT_FALSE(handler->ReadResponse(buffer, sizeof buffer, read, nullptr));
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ protected:
 TEST_F(FilesystemHostTest, WholeFilesWithTheirTypeByExtension) {
     const std::tuple<std::string, std::string, std::string, std::string> cases[] = {
         {"GET", "/a.jpg", "image/jpeg", thousand},
-        {"HEAD", "/a.jpg", "image/jpeg", thousand},  // the runtime drops the body
-        {"GET", "/a.JPG", "text/plain", "upper"},    // extensions are case-sensitive
+        {"HEAD", "/a.jpg", "image/jpeg", ""},      // the headers only
+        {"GET", "/a.JPG", "text/plain", "upper"},  // extensions are case-sensitive
         {"GET", "/notes.json", "application.json", "{}"},
         {"GET", "/README", "text/plain", "read me"},
     };

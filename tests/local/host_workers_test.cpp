@@ -48,6 +48,7 @@ protected:
                                        "slow", R"(\/slow\/?(.*)?)", "GET", journal, gate));
                                    return std::shared_ptr<void>();
                                },
+                               {},
                                {}}};
 };
 

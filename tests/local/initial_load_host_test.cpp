@@ -27,7 +27,7 @@ class InitialLoadHostTest : public ::testing::Test {
 protected:
     testing::ScopedEnv folder{"XDG_DATA_HOME", "/home/u/.local/share"};
     testing::LocalHosts player{
-        {{}, startPages(LaunchOptions::fromArguments({"Quillora", "/s"}))}};
+        {{}, startPages(LaunchOptions::fromArguments({"Quillora", "/s"})), {}}};
     const std::string playerPage =
         "file:///home/u/.local/share/RirUzuzezUrizi/screensaver/webapp/index.html#/?browserId=";
 };
@@ -79,7 +79,7 @@ TEST_F(InitialLoadHostTest, AddressIsWrittenAsASafeStringLiteral) {
     for (const auto& [link, written] : cases) {
         SCOPED_TRACE(link);
         testing::LocalHosts configurator(
-            {{}, startPages(LaunchOptions::fromArguments({"Quillora", link}))});
+            {{}, startPages(LaunchOptions::fromArguments({"Quillora", link})), {}});
         const auto reply = configurator.fetch("GET", "http://initialload/?screen=0");
         EXPECT_EQ(reply.status, 200);
         EXPECT_EQ(text(reply.body), page(written));

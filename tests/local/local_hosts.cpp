@@ -60,10 +60,12 @@ TempDataFolder::TempDataFolder() : env_("XDG_DATA_HOME", temp_.path()) {}
 
 std::string TempDataFolder::fileStore() const { return temp_ / "RirUzuzezUrizi/filesystem"; }
 
-LocalHosts::LocalHosts(LocalHostServices services, int readBufferSize) {
+LocalHosts::LocalHosts(LocalHostServices services, int readBufferSize, std::string frameUrl) {
+    services.appPages = kTestAppPages;
     registerLocalHostFactories(registry_, services);
     driver_ = std::make_unique<runtime::InMemoryDriver>(
-        registry_, runtime::InMemoryDriver::Options{.readBufferSize = readBufferSize});
+        registry_, runtime::InMemoryDriver::Options{.readBufferSize = readBufferSize,
+                                                    .frameUrl = std::move(frameUrl)});
 }
 
 runtime::DriverReply LocalHosts::fetch(const std::string& method, const std::string& url,

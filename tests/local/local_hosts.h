@@ -67,15 +67,21 @@ private:
     ScopedEnv env_;
 };
 
-// The four hosts as the program registers them, and a driver in front.
+// The page the test requests come from: one of the application's own
+// (kTestAppPages) unless a test says otherwise.
+inline constexpr const char* kTestAppPage = "http://content.test/v2/latest/index.html";
+inline const AppPages kTestAppPages{kTestAppPage, "/nowhere"};
+
+// The four hosts as the program registers them, serving kTestAppPages, and
+// a driver in front whose requests come from `frameUrl`.
 class LocalHosts {
 public:
-    explicit LocalHosts(LocalHostServices services, int readBufferSize = 64 * 1024);
+  explicit LocalHosts(LocalHostServices services, int readBufferSize = 64 * 1024,
+                      std::string frameUrl = kTestAppPage);
 
-    runtime::DriverReply fetch(const std::string& method, const std::string& url,
-                               const runtime::HeaderMap& headers = {},
-                               const std::string& body = {});
-    runtime::InMemoryDriver& driver() { return *driver_; }
+  runtime::DriverReply fetch(const std::string& method, const std::string& url,
+                             const runtime::HeaderMap& headers = {}, const std::string& body = {});
+  runtime::InMemoryDriver& driver() { return *driver_; }
 
 private:
     runtime::SchemeHandlerRegistry registry_;

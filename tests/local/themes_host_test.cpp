@@ -15,7 +15,7 @@ using testing::text;
 class ThemesHostTest : public ::testing::Test {
 protected:
     std::shared_ptr<Journal> journal = std::make_shared<Journal>();
-    LocalHosts hosts{{testing::fakeSettingsRoutes(journal), {}}};
+    LocalHosts hosts{{testing::fakeSettingsRoutes(journal), {}, {}}};
 };
 
 TEST_F(ThemesHostTest, RoutesByFullMatchOfThePathWhateverTheMethod) {

@@ -96,7 +96,7 @@ protected:
 
 TEST_F(InMemoryDriverTest, ReadsHeadersThenTheBodyUntilFalse) {
     handler->body = "0123456789";
-    InMemoryDriver driver(registry, {.readBufferSize = 4});
+    InMemoryDriver driver(registry, {.readBufferSize = 4, .frameUrl = {}});
     const DriverReply reply = driver.fetch("GET", "http://host/x");
     EXPECT_EQ(reply.outcome, Outcome::Answered);
     EXPECT_EQ(reply.status, 201);

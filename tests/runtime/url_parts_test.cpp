@@ -80,5 +80,25 @@ TEST(UrlPartsTest, RejectedUrlsLeaveEveryPartEmpty) {
     }
 }
 
+TEST(UrlPartsTest, TheOriginIsSchemeHostAndAPortOtherThanTheDefault) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://127.0.0.1:8080/v2/latest/index.html#/x", "http://127.0.0.1:8080"},
+        {"HTTPS://Content.Example:443/a?b", "https://content.example"},
+        {"http://content.example:80", "http://content.example"},
+        {"http://content.example:443/", "http://content.example:443"},
+        {"http://user:pw@themes/x", "http://themes"},
+        {"http://[::1]:9000/", "http://[::1]:9000"},
+        {"file:///home/u/index.html", ""},
+        {"about:blank", ""},
+        {"data:text/html,x", ""},
+        {"not a url", ""},
+        {"", ""},
+    };
+    for (const auto& [url, origin] : cases) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(OriginOf(url), origin);
+    }
+}
+
 }  // namespace
 }  // namespace quillora::runtime

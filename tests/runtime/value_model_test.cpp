@@ -81,6 +81,14 @@ TEST(BridgeCodecTest, PageValuesBecomeModelValues) {
         {R"({"t":"s","v":7})", V8Value::Kind::Undefined},    // malformed
         {R"([1,2])", V8Value::Kind::Undefined},
         {R"({"t":"n"})", V8Value::Kind::Null},
+        // Tags and members of the wrong type, as a hostile page sends them.
+        {R"({"t":0})", V8Value::Kind::Undefined},
+        {R"({"t":null,"v":1})", V8Value::Kind::Undefined},
+        {R"({"t":["s"],"v":"x"})", V8Value::Kind::Undefined},
+        {R"({"t":"d","x":5})", V8Value::Kind::Double},  // NaN
+        {R"({"t":"a","e":{"t":"u"}})", V8Value::Kind::Array},
+        {R"({"t":"o","p":[[1,{"t":"n"}],"x"]})", V8Value::Kind::Object},
+        {R"({"t":"pf","id":"3"})", V8Value::Kind::Undefined},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);

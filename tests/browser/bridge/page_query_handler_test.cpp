@@ -81,17 +81,25 @@ TEST_F(PageQueryHandlerTest, QueriesMatchByPrefixInTableOrder) {
     }
 }
 
-TEST_F(PageQueryHandlerTest, OnlyPagesUnderTheStartAddressAreServed) {
-    PageQueryHandler handler(options, recordingControls());
+// The same rule as the bindings and the local hosts (AppPages): the start
+// address's origin and the player's app folder; no other page.
+TEST_F(PageQueryHandlerTest, OnlyTheApplicationsOwnPagesAreServed) {
+    PageQueryHandler handler(options, recordingControls(),
+                             AppPages(options.startUrl, "/home/u/webapp"));
     for (const std::string url :
          {"file:///home/u/.local/share/RirUzuzezUrizi/screensaver/webapp/index.html",
-          "https://content.example/v2/other.html", "https://elsewhere.example/",
-          "http://content.example/v2/latest/index.html", ""}) {
+          "https://elsewhere.example/", "http://content.example/v2/latest/index.html",
+          "https://content.example:8443/v2/latest/index.html", "about:blank", ""}) {
         SCOPED_TRACE(url);
         EXPECT_EQ(ask(handler, url, "QSS.SetAutoUpdateOn"), std::nullopt);
     }
     EXPECT_TRUE(gCalls.empty());
-    EXPECT_EQ(ask(handler, options.startUrl, "QSS.IsAutoUpdateOn"), "false");
+    for (const std::string& url :
+         {options.startUrl, std::string("https://content.example/v2/other.html"),
+          std::string("file:///home/u/webapp/index.html#/?browserId=0")}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(ask(handler, url, "QSS.IsAutoUpdateOn"), "false");
+    }
 }
 
 TEST_F(PageQueryHandlerTest, ARunWithoutALinkAnswersTheEmptyText) {

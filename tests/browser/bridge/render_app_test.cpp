@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/bridge/user_defaults.h"
+#include "browser/local/notification_history.h"
 #include "tests/support/registry_sandbox.h"
 #include "tests/support/temp_folder.h"
 
@@ -43,7 +44,8 @@ class RenderAppTest : public ::testing::Test {
     static V8ValueRef text(const std::string& value) { return V8Value::CreateString(value); }
 
     testing::RegistrySandbox registry;
-    std::shared_ptr<RenderApp> app = std::make_shared<RenderApp>();
+    std::shared_ptr<RenderApp> app = std::make_shared<RenderApp>(
+        AppPages("https://content.example/v2/latest/index.html", "/nowhere"));
     runtime::BrowserRef browser = runtime::Browser::Make(1, false, nullptr, 0, {});
     runtime::FrameRef frame =
         std::make_shared<runtime::Frame>(browser, "main", "https://content.example/", true);
@@ -148,6 +150,68 @@ TEST_F(RenderAppTest, GlobalFunctionsAnswerTheMachineFactsAndCheckTheirArguments
     EXPECT_TRUE(logged.handled);
     EXPECT_TRUE(logged.exception.empty());
     EXPECT_EQ(logged.value, nullptr);
+}
+
+// A frame of any other origin (an iframe, a pop-up, a site the configurator
+// went on to) gets neither the bindings nor the page queries.
+TEST_F(RenderAppTest, PagesThatAreNotTheApplicationsGetNothing) {
+    for (const std::string url : {"https://elsewhere.example/", "http://content.example/",
+                                  "about:blank", "", "file:///home/u/other/index.html"}) {
+        SCOPED_TRACE(url);
+        const auto other = std::make_shared<runtime::Frame>(browser, "child", url, false);
+        const auto otherContext = std::make_shared<runtime::V8Context>(2, browser, other);
+        app->OnContextCreated(browser, other, otherContext);
+        EXPECT_TRUE(otherContext->GetGlobal()->GetKeys().empty());
+    }
+    const auto ownChild = std::make_shared<runtime::Frame>(
+        browser, "child", "https://content.example/v2/frame.html", false);
+    const auto ownContext = std::make_shared<runtime::V8Context>(3, browser, ownChild);
+    app->OnContextCreated(browser, ownChild, ownContext);
+    EXPECT_EQ(ownContext->GetGlobal()->GetKeys(), global()->GetKeys());
+}
+
+TEST_F(RenderAppTest, AKeyOrValueOverTheLimitsThrowsAndStoresNothing) {
+    const std::string longKey(kMaxUserDefaultNameLength + 1, 'k');
+    const std::string longValue(kMaxUserDefaultValueLength + 1, 'v');
+    struct Case {
+        std::string function;
+        V8ValueList arguments;
+        std::string exception;
+    };
+    const Case cases[] = {
+        {"setUserDefaultsValue",
+         {text("blue"), text(longKey)},
+         "Invalid function call. The key is longer than 16383 characters."},
+        {"setUserDefaultsValue",
+         {text(longValue), text("theme")},
+         "Invalid function call. The value is longer than 1023 characters."},
+        {"updateKnownNewestClient",
+         {text(longValue)},
+         "Invalid function call. The value is longer than 1023 characters."},
+        {"updateKnownNewestContent",
+         {text(std::string(20 << 20, 'v'))},
+         "Invalid function call. The value is longer than 1023 characters."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        const CallResult result = bridge(c.function, c.arguments);
+        EXPECT_TRUE(result.handled);
+        EXPECT_EQ(result.exception, c.exception);
+    }
+    EXPECT_EQ(readUserDefault("theme"), "");
+    EXPECT_EQ(readUserDefault("KnownNewestClient"), "");
+    EXPECT_EQ(readUserDefault("KnownNewestContent"), "");
+    EXPECT_EQ(readUserDefault(longKey), "");
+}
+
+// What the bindings send is not part of the record that closing a window
+// replays: that one holds the notifications host's notices only, or the
+// assistant would show a binding's notice again at every close.
+TEST_F(RenderAppTest, NoticesOfTheBindingsAreNotReplayedWhenAWindowCloses) {
+    const std::size_t before = NotificationHistory::instance().entries().size();
+    EXPECT_TRUE(bridge("notifyNewClient", {runtime::V8Value::CreateBool(true)}).handled);
+    EXPECT_TRUE(bridge("notifyNewContent", {runtime::V8Value::CreateBool(false)}).handled);
+    EXPECT_EQ(NotificationHistory::instance().entries().size(), before);
 }
 
 }  // namespace

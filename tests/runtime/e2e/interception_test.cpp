@@ -101,7 +101,7 @@ class InterceptionTest : public RuntimeFixture {
                 return RegisterSchemeHandlerFactory(
                     scheme, host, std::make_shared<RecordingFactory>(factory, localLog_));
             },
-            {}));
+            {{}, {}, AppPages("http://app.test/index.html", "")}));
     }
 
     std::string pageText() const {
