@@ -12,9 +12,15 @@
 
 namespace quillora::platform {
 
-// Creates one folder (mode 0777 less the umask); kErrorAlreadyExists when
-// something of that name exists, folder or file.
+// Creates one folder, private to its user (mode 0700) as a Windows user's
+// application data is; kErrorAlreadyExists when something of that name
+// exists, folder or file.
 std::uint32_t createDirectory(const std::string& path);
+
+// Makes what `path` names this user's alone: mode 0700 for a folder, 0600
+// for a file (a Windows user's application data is private in the same way).
+// A folder or file made before by an older version is closed this way too.
+std::uint32_t makePrivate(const std::string& path);
 
 // Removes a file, or a folder with everything in it, outright. Symbolic links
 // are removed, never followed. Missing path: kErrorFileNotFound.
