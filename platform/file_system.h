@@ -35,6 +35,12 @@ bool canOpenForReading(const std::string& path);
 // Moves a file; fails when the new name exists. Works across file systems.
 std::uint32_t moveFile(const std::string& from, const std::string& to);
 
+// Moves a file to `to` or, when that name is taken, to the first free one of
+// "NAME (1).EXT" to "NAME (100).EXT", as a browser names a second download
+// of the same name; never replaces anything. `movedTo` says where it went.
+// A failed move leaves the file where it was.
+std::uint32_t moveToFreeName(const std::string& from, const std::string& to, std::string& movedTo);
+
 // Appends the names of the folder's entries in the order the system returns
 // them, "." and ".." included (the caller filters).
 std::uint32_t listFolder(const std::string& path, std::vector<std::string>& names);

@@ -131,6 +131,32 @@ std::uint32_t moveFile(const std::string& from, const std::string& to) {
     return lastWin32Error();
 }
 
+namespace {
+
+constexpr int kMaxNumberedNames = 100;
+
+// "a/b.txt" numbered 2 is "a/b (2).txt"; a name's leading "." is no
+// extension.
+std::string numberedName(const std::string& path, int number) {
+    const std::size_t nameStart = path.rfind('/') + 1;
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= nameStart) dot = path.size();
+    return path.substr(0, dot) + " (" + std::to_string(number) + ")" + path.substr(dot);
+}
+
+}  // namespace
+
+std::uint32_t moveToFreeName(const std::string& from, const std::string& to, std::string& movedTo) {
+    for (int number = 0; number <= kMaxNumberedNames; ++number) {
+        const std::string candidate = number == 0 ? to : numberedName(to, number);
+        const std::uint32_t error = moveFile(from, candidate);
+        if (error == kErrorAlreadyExists) continue;
+        if (error == kErrorSuccess) movedTo = candidate;
+        return error;
+    }
+    return kErrorAlreadyExists;
+}
+
 std::uint32_t listFolder(const std::string& path, std::vector<std::string>& names) {
     DirHandle dir(opendir(path.c_str()));
     if (!dir) return lastWin32Error();
