@@ -2,8 +2,10 @@
 // replaces a file of the user's, an upload that fills the disk leaves the
 // stored file as it was, links in the file store lead nowhere, and what the
 // program writes is private to the user.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/e2e/step_page.h"
@@ -100,6 +102,56 @@ TEST_F(DataSafetyTest, AnUploadThatFillsTheDiskKeepsTheStoredFile) {
         names.push_back(entry.path().filename());
     }
     EXPECT_EQ(names, std::vector<std::string>{"a.jpg"}) << "a part of the upload was left";
+    closePage();
+    EXPECT_EQ(program->waitForExit(std::chrono::seconds(60)), 0);
+}
+
+// The program is killed half-way through writing an upload over a stored
+// file (its files may not grow beyond 1 MB: the kernel ends it with SIGXFSZ
+// there). Started again, it serves the stored file as it was and never the
+// part of the upload, which the next upload into that folder removes.
+TEST_F(DataSafetyTest, AProgramKilledDuringAnUploadKeepsTheStoredFile) {
+    fs::create_directories(store() + "/art");
+    const std::string stored = patternBytes(100 * 1024);
+    writeFile(store() + "/art/a.jpg", stored);
+    auto program = start({});
+    // Once Chromium runs (it keeps its own limits).
+    ASSERT_EQ(statuses({request("GET", "http://filesystem/art/a.jpg")}), std::vector<json>{200});
+    const std::vector<int> chromium = descendantsOf(program->pid());
+    const rlimit small{1 << 20, 1 << 20};
+    ASSERT_EQ(::prlimit(program->pid(), RLIMIT_FSIZE, &small, nullptr), 0);
+    offerStep({{"requests",
+                {{{"method", "POST"},
+                  {"url", "http://filesystem/art/a.jpg"},
+                  {"generate", 4 * 1024 * 1024}}}}});
+    const auto ended = program->waitForExit(std::chrono::seconds(60));
+    ASSERT_TRUE(ended.has_value()) << "the upload did not end the program";
+    EXPECT_EQ(describeFile(readFile(store() + "/art/a.jpg")), describeFile(stored));
+    std::vector<std::string> partial;
+    for (const auto& entry : fs::directory_iterator(store() + "/art")) {
+        const std::string name = entry.path().filename();
+        if (name != "a.jpg") partial.push_back(name);
+    }
+    ASSERT_EQ(partial.size(), 1u) << "the kill left no part of the upload to look at; ended "
+                                  << *ended;
+
+    // Chromium sees its pipe close and ends; a new run needs its profile.
+    EXPECT_TRUE(
+        eventually([&] { return std::none_of(chromium.begin(), chromium.end(), processRuns); },
+                   std::chrono::seconds(30)));
+    forgetSteps();
+    program = start({});
+    const auto results =
+        step({{"requests",
+               {{{"url", "http://filesystem/art/a.jpg"}, {"hash", true}},
+                {{"url", "http://filesystem/art/" + partial[0]}, {"hash", true}},
+                {{"method", "POST"}, {"url", "http://filesystem/art/b.jpg"}, {"body", "b"}}}}});
+    ASSERT_TRUE(results && results->size() == 3) << readFile(home_ / "stderr.txt");
+    EXPECT_EQ((*results)[0]["status"], 200);
+    EXPECT_EQ((*results)[0]["hash"], fnv1a(stored));
+    EXPECT_EQ((*results)[1]["status"], 404);
+    EXPECT_EQ((*results)[2]["status"], 200);
+    EXPECT_FALSE(fs::exists(store() + "/art/" + partial[0]));
     closePage();
     EXPECT_EQ(program->waitForExit(std::chrono::seconds(60)), 0);
 }
