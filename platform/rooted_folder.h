@@ -13,9 +13,10 @@
 // Files are replaced whole: written to a partial file in the same folder
 // (named kPartialFilePrefix + random letters, mode 0600), synced and renamed
 // over the old one, so a failed or interrupted write leaves the old file.
-// Partial files are missing to every operation, and the next writer into a
-// folder removes those that a killed writer left (the folder's flock() tells
-// a live writer's from a dead one's). Folders are created with mode 0700.
+// Partial files are missing to every operation; the next writer into a
+// folder, or removeLeftovers() for the whole tree, removes those that a
+// killed writer left (the folder's flock() tells a live writer's from a dead
+// one's). Folders are created with mode 0700.
 //
 // Each call answers the Windows error number the Windows call would report.
 // A value type owned by one caller and used on one thread at a time; it
@@ -70,6 +71,10 @@ class RootedFolder {
     // must be a regular file; kErrorAlreadyExists when the name is taken.
     std::uint32_t linkInto(const std::string& relative, const RootedFolder& folder,
                            const std::string& name) const;
+
+    // Removes the partial files that killed writers left anywhere below the
+    // folder; a folder where a writer is at work keeps its own.
+    void removeLeftovers() const;
 
   private:
     int fd_ = -1;

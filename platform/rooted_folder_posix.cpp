@@ -124,24 +124,58 @@ std::string partialName() {
     return name;
 }
 
-// Removes the partial files in `folderFd`; called only while no writer
-// works in it.
-void removeLeftovers(int folderFd) {
+struct FolderEntries {
+    std::vector<std::string> partials;  // partial files
+    std::vector<std::string> folders;   // folders, links left out
+};
+
+FolderEntries entriesOf(int folderFd) {
+    FolderEntries entries;
     const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0) return;
+    if (listFd < 0) return entries;
     DIR* dir = ::fdopendir(listFd);
     if (dir == nullptr) {
         ::close(listFd);
-        return;
+        return entries;
     }
-    std::vector<std::string> leftovers;
     while (const dirent* entry = ::readdir(dir)) {
-        if (std::string_view(entry->d_name).starts_with(kPartialFilePrefix)) {
-            leftovers.emplace_back(entry->d_name);
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (name.starts_with(kPartialFilePrefix)) {
+            entries.partials.emplace_back(name);
+            continue;
         }
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
+            if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                type = S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+            }
+        }
+        if (type == DT_DIR) entries.folders.emplace_back(name);
     }
     ::closedir(dir);
-    for (const auto& name : leftovers) ::unlinkat(folderFd, name.c_str(), 0);
+    return entries;
+}
+
+// Removes the partial files in `folderFd`; called only while no writer
+// works in it.
+void removeLeftovers(int folderFd) {
+    for (const auto& name : entriesOf(folderFd).partials) ::unlinkat(folderFd, name.c_str(), 0);
+}
+
+// The same in every folder below, one folder at a time; a folder where a
+// writer is at work keeps its partial files.
+void removeLeftoversBelow(int folderFd) {
+    if (::flock(folderFd, LOCK_EX | LOCK_NB) == 0) {
+        removeLeftovers(folderFd);
+        ::flock(folderFd, LOCK_UN);
+    }
+    for (const auto& name : entriesOf(folderFd).folders) {
+        const UniqueFd below(
+            ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (below) removeLeftoversBelow(below.get());
+    }
 }
 
 // Writers share the folder's lock while their partial file exists. A writer
@@ -285,6 +319,11 @@ std::uint32_t RootedFolder::remove(const std::string& relative) const {
     if (::fstatat(folder.get(), name, &info, AT_SYMLINK_NOFOLLOW) != 0) return lastWin32Error();
     if (S_ISLNK(info.st_mode)) return kErrorFileNotFound;
     return removeAt(folder.get(), name);
+}
+
+void RootedFolder::removeLeftovers() const {
+    const UniqueFd folder(::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder) removeLeftoversBelow(folder.get());
 }
 
 std::uint32_t RootedFolder::linkInto(const std::string& relative, const RootedFolder& folder,

@@ -1,6 +1,7 @@
 #include "browser/local/file_store.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "common/data_folder.h"
 #include "common/files.h"
@@ -54,6 +55,10 @@ ErrorCode FileStore::openStore(const std::string& relativePath, bool create,
     if (const auto failure = platform::RootedFolder::open(folder, root)) {
         return errorFromWin32(failure);
     }
+    // Partial files of a run that was killed are removed once per run, by
+    // the first request that finds the store.
+    static std::once_flag swept;
+    std::call_once(swept, [&root] { root.removeLeftovers(); });
     relative = full.substr(folder.size());
     return error::kSuccess;
 }

@@ -109,7 +109,7 @@ TEST_F(DataSafetyTest, AnUploadThatFillsTheDiskKeepsTheStoredFile) {
 // The program is killed half-way through writing an upload over a stored
 // file (its files may not grow beyond 1 MB: the kernel ends it with SIGXFSZ
 // there). Started again, it serves the stored file as it was and never the
-// part of the upload, which the next upload into that folder removes.
+// part of the upload, which it removes at its first request to the store.
 TEST_F(DataSafetyTest, AProgramKilledDuringAnUploadKeepsTheStoredFile) {
     fs::create_directories(store() + "/art");
     const std::string stored = patternBytes(100 * 1024);
@@ -144,14 +144,12 @@ TEST_F(DataSafetyTest, AProgramKilledDuringAnUploadKeepsTheStoredFile) {
     const auto results =
         step({{"requests",
                {{{"url", "http://filesystem/art/a.jpg"}, {"hash", true}},
-                {{"url", "http://filesystem/art/" + partial[0]}, {"hash", true}},
-                {{"method", "POST"}, {"url", "http://filesystem/art/b.jpg"}, {"body", "b"}}}}});
-    ASSERT_TRUE(results && results->size() == 3) << readFile(home_ / "stderr.txt");
+                {{"url", "http://filesystem/art/" + partial[0]}, {"hash", true}}}}});
+    ASSERT_TRUE(results && results->size() == 2) << readFile(home_ / "stderr.txt");
     EXPECT_EQ((*results)[0]["status"], 200);
     EXPECT_EQ((*results)[0]["hash"], fnv1a(stored));
     EXPECT_EQ((*results)[1]["status"], 404);
-    EXPECT_EQ((*results)[2]["status"], 200);
-    EXPECT_FALSE(fs::exists(store() + "/art/" + partial[0]));
+    EXPECT_FALSE(fs::exists(store() + "/art/" + partial[0])) << "the new run left it";
     closePage();
     EXPECT_EQ(program->waitForExit(std::chrono::seconds(60)), 0);
 }

@@ -280,5 +280,32 @@ TEST_F(RootedFolderTest, ThePartialFileOfAWriterAtWorkStays) {
     EXPECT_EQ(readFile(temp / "root/real/b.txt"), "c");
 }
 
+// The sweep of a whole tree: partial files of dead writers go in every
+// folder, a live writer's stays, and nothing is followed through a link.
+TEST_F(RootedFolderTest, RemovingLeftoversSweepsEveryFolderButNoLinkOrLiveWriter) {
+    const std::string prefix(kPartialFilePrefix);
+    fs::create_directories(temp / "root/real/deeper");
+    fs::create_directories(temp / "root/busy");
+    const std::string gone[] = {temp / "root/" + prefix + "top", temp / "root/real/" + prefix + "a",
+                                temp / "root/real/deeper/" + prefix + "b"};
+    const std::string kept[] = {temp / "root/busy/" + prefix + "working",
+                                temp / "outside/" + prefix + "not-ours", temp / "root/real/a.txt"};
+    for (const auto& path : gone) writeFile(path, "half");
+    for (const auto& path : kept) writeFile(path, "keep");
+    const int busy = ::open((temp / "root/busy").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_SH), 0);
+    open(Resolution::Automatic).removeLeftovers();
+    ::close(busy);
+    for (const auto& path : gone) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(fs::exists(path));
+    }
+    for (const auto& path : kept) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(fs::exists(path));
+    }
+}
+
 }  // namespace
 }  // namespace quillora::platform
