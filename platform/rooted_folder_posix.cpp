@@ -180,13 +180,14 @@ void removeLeftoversBelow(int folderFd) {
 
 // Writers share the folder's lock while their partial file exists. A writer
 // that finds the lock free takes it alone for a moment: every partial file
-// then belongs to a writer that died, and goes.
-std::uint32_t lockForWriting(int folderFd) {
+// then belongs to a writer that died, and goes. Where the file system has no
+// locks nothing is removed, and the write goes on: the lock only keeps
+// others from removing this writer's partial file, which would fail the
+// write and leave the old file.
+void lockForWriting(int folderFd) {
     if (::flock(folderFd, LOCK_EX | LOCK_NB) == 0) removeLeftovers(folderFd);
-    int result;
-    while ((result = ::flock(folderFd, LOCK_SH)) != 0 && errno == EINTR) {
+    while (::flock(folderFd, LOCK_SH) != 0 && errno == EINTR) {
     }
-    return result == 0 ? kErrorSuccess : lastWin32Error();
 }
 
 // Creates a new partial file in `folderFd`; its name goes to `name`.
@@ -289,7 +290,7 @@ std::uint32_t RootedFolder::replaceFile(const std::string& relative, const void*
         S_ISDIR(existing.st_mode)) {
         return kErrorOpenFailed;
     }
-    if (const auto error = lockForWriting(folder.get())) return error;
+    lockForWriting(folder.get());
     std::string partial;
     UniqueFd file;
     if (const auto error = createPartial(folder.get(), partial, file)) return error;
