@@ -25,7 +25,8 @@ public:
     // An existing file for reading. A folder is refused with
     // kErrorAccessDenied, as CreateFileW refuses one without backup semantics.
     static std::uint32_t openForReading(const std::string& path, FileHandle& out);
-    // A file for writing, created or cut to zero length.
+    // A file for writing, created (mode 0600: only its user reads it) or cut
+    // to zero length.
     static std::uint32_t openForWriting(const std::string& path, FileHandle& out);
 
     bool isOpen() const { return fd_ >= 0; }
@@ -41,8 +42,9 @@ public:
     std::uint32_t close();
 
 private:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    int fd_ = -1;
+  friend class RootedFolder;
+  explicit FileHandle(int fd) : fd_(fd) {}
+  int fd_ = -1;
 };
 
 }  // namespace quillora::platform

@@ -38,7 +38,7 @@ std::uint32_t FileHandle::openForReading(const std::string& path, FileHandle& ou
 }
 
 std::uint32_t FileHandle::openForWriting(const std::string& path, FileHandle& out) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return lastWin32Error();
     out = FileHandle(fd);
     return kErrorSuccess;

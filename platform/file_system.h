@@ -12,9 +12,15 @@
 
 namespace quillora::platform {
 
-// Creates one folder (mode 0777 less the umask); kErrorAlreadyExists when
-// something of that name exists, folder or file.
+// Creates one folder, private to its user (mode 0700) as a Windows user's
+// application data is; kErrorAlreadyExists when something of that name
+// exists, folder or file.
 std::uint32_t createDirectory(const std::string& path);
+
+// Makes what `path` names this user's alone: mode 0700 for a folder, 0600
+// for a file (a Windows user's application data is private in the same way).
+// A folder or file made before by an older version is closed this way too.
+std::uint32_t makePrivate(const std::string& path);
 
 // Removes a file, or a folder with everything in it, outright. Symbolic links
 // are removed, never followed. Missing path: kErrorFileNotFound.
@@ -28,6 +34,12 @@ bool canOpenForReading(const std::string& path);
 
 // Moves a file; fails when the new name exists. Works across file systems.
 std::uint32_t moveFile(const std::string& from, const std::string& to);
+
+// Moves a file to `to` or, when that name is taken, to the first free one of
+// "NAME (1).EXT" to "NAME (100).EXT", as a browser names a second download
+// of the same name; never replaces anything. `movedTo` says where it went.
+// A failed move leaves the file where it was.
+std::uint32_t moveToFreeName(const std::string& from, const std::string& to, std::string& movedTo);
 
 // Appends the names of the folder's entries in the order the system returns
 // them, "." and ".." included (the caller filters).

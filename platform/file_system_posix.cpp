@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/folder_tree_posix.h"
 #include "platform/win32_error.h"
 
 namespace quillora::platform {
@@ -19,8 +20,8 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-// Removes what `name` names inside the folder `parentFd`, depth first,
-// without following symbolic links.
+}  // namespace
+
 std::uint32_t removeAt(int parentFd, const char* name) {
     struct stat info {};
     if (fstatat(parentFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return lastWin32Error();
@@ -44,6 +45,8 @@ std::uint32_t removeAt(int parentFd, const char* name) {
     }
     return unlinkat(parentFd, name, AT_REMOVEDIR) == 0 ? kErrorSuccess : lastWin32Error();
 }
+
+namespace {
 
 std::uint32_t copyThenRemove(const std::string& from, const std::string& to) {
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -83,7 +86,15 @@ std::uint32_t copyThenRemove(const std::string& from, const std::string& to) {
 }  // namespace
 
 std::uint32_t createDirectory(const std::string& path) {
-    return mkdir(path.c_str(), 0777) == 0 ? kErrorSuccess : lastWin32Error();
+    return mkdir(path.c_str(), 0700) == 0 ? kErrorSuccess : lastWin32Error();
+}
+
+std::uint32_t makePrivate(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return lastWin32Error();
+    const mode_t mode = S_ISDIR(info.st_mode) ? 0700 : 0600;
+    if ((info.st_mode & 07777) == mode) return kErrorSuccess;
+    return chmod(path.c_str(), mode) == 0 ? kErrorSuccess : lastWin32Error();
 }
 
 std::uint32_t deleteTree(const std::string& path) {
@@ -118,6 +129,32 @@ std::uint32_t moveFile(const std::string& from, const std::string& to) {
     }
     if (errno == EXDEV) return copyThenRemove(from, to);
     return lastWin32Error();
+}
+
+namespace {
+
+constexpr int kMaxNumberedNames = 100;
+
+// "a/b.txt" numbered 2 is "a/b (2).txt"; a name's leading "." is no
+// extension.
+std::string numberedName(const std::string& path, int number) {
+    const std::size_t nameStart = path.rfind('/') + 1;
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= nameStart) dot = path.size();
+    return path.substr(0, dot) + " (" + std::to_string(number) + ")" + path.substr(dot);
+}
+
+}  // namespace
+
+std::uint32_t moveToFreeName(const std::string& from, const std::string& to, std::string& movedTo) {
+    for (int number = 0; number <= kMaxNumberedNames; ++number) {
+        const std::string candidate = number == 0 ? to : numberedName(to, number);
+        const std::uint32_t error = moveFile(from, candidate);
+        if (error == kErrorAlreadyExists) continue;
+        if (error == kErrorSuccess) movedTo = candidate;
+        return error;
+    }
+    return kErrorAlreadyExists;
 }
 
 std::uint32_t listFolder(const std::string& path, std::vector<std::string>& names) {

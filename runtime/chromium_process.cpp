@@ -88,9 +88,9 @@ ErrorCode ChromiumProcess::start(const std::vector<std::string>& argv, const std
         const int size = kPipeBufferSize;
         setsockopt(end, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
     }
-    const int output = outputFile.empty()
-                           ? open("/dev/null", O_WRONLY | O_CLOEXEC)
-                           : open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int output = outputFile.empty() ? open("/dev/null", O_WRONLY | O_CLOEXEC)
+                                          : open(outputFile.c_str(),
+                                                 O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     std::vector<std::string> texts = argv;
     std::vector<char*> pointers;
     for (auto& text : texts) pointers.push_back(text.data());

@@ -21,12 +21,16 @@ struct DownloadItem {
     bool isInProgress = true;
     bool isComplete = false;
     bool isCanceled = false;
+    // Chromium finished but the file could not be put where the client
+    // chose; its bytes stay at fullPath.
+    bool isInterrupted = false;
     // 0 to 100; -1 while the total is unknown.
     int GetPercentComplete() const {
         if (isComplete) return 100;
         return totalBytes > 0 ? static_cast<int>(receivedBytes * 100 / totalBytes) : -1;
     }
     bool IsComplete() const { return isComplete; }
+    bool IsInterrupted() const { return isInterrupted; }
 };
 
 // Chooses where a download goes; callable once, from any thread. Not

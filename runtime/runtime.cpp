@@ -40,6 +40,20 @@ int ExecuteProcess(const MainArgs&, std::shared_ptr<App> renderApp) {
     return -1;
 }
 
+namespace {
+
+// The cache holds the pages' request history: the user's alone (0700), also
+// where an older version made it open to everyone. What Chromium writes in
+// it is Chromium's.
+void makePrivateFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ignored);
+}
+
+}  // namespace
+
 ErrorCode Initialize(const MainArgs&, const Settings& settings, std::shared_ptr<App> app) {
     if (state.load() != nullptr) return error::kAlreadyExists;
     auto* current = new RuntimeState;
@@ -62,10 +76,9 @@ ErrorCode Initialize(const MainArgs&, const Settings& settings, std::shared_ptr<
     current->childArguments.assign(child.argv().begin() + 1, child.argv().end());
 
     ChromiumLaunch launch{chromiumProgram(), userDataDir(settings), geteuid() == 0};
-    std::error_code ignored;
-    std::filesystem::create_directories(launch.userDataDir, ignored);
     const std::string downloads = launch.userDataDir + "/Downloads-pending";
-    std::filesystem::create_directories(downloads, ignored);
+    makePrivateFolder(launch.userDataDir);
+    makePrivateFolder(downloads);
     current->chromiumArgv = chromiumArguments(launch, settings, added);
 
     const ErrorCode started = current->chromium.start(current->chromiumArgv, settings.log_file);

@@ -1,6 +1,9 @@
 #include "runtime/target_manager.h"
 
 #include "common/app_log.h"
+#include "platform/file_system.h"
+#include "platform/win32_error.h"
+#include "runtime/base64.h"
 #include "runtime/bridge_script.h"
 #include "runtime/chromium/bridge_request.h"
 #include "runtime/net_error.h"
@@ -575,6 +578,27 @@ void TargetManager::sendBrowserCommand(const std::string& method, json params,
     connection_.send(method, std::move(params), {}, std::move(reply));
 }
 
+// Chromium wrote the file under its guid. It goes where the client chose,
+// under the next free name when that one is taken (a user's file is never
+// replaced), or away when the client chose nothing. A file that cannot be
+// moved is reported interrupted and kept where it is.
+void TargetManager::finishDownload(DownloadItem& item) const {
+    const std::string written = downloadFolder_ + "/" + item.id;
+    if (!item.isComplete || item.fullPath.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(written, ignored);
+        return;
+    }
+    std::string movedTo;
+    if (platform::moveToFreeName(written, item.fullPath, movedTo) == platform::kErrorSuccess) {
+        item.fullPath = movedTo;
+        return;
+    }
+    item.isComplete = false;
+    item.isInterrupted = true;
+    item.fullPath = written;
+}
+
 void TargetManager::onDownloadEvent(const std::string& method, const json& params) {
     const std::string guid = text(params, "guid");
     if (method == "Browser.downloadWillBegin") {
@@ -614,15 +638,7 @@ void TargetManager::onDownloadEvent(const std::string& method, const json& param
     item.isInProgress = state == "inProgress";
     const int id = found->second.value("browser", 0);
     if (!item.isInProgress) {
-        // Chromium wrote the file under its guid; it goes where the client
-        // chose, or away when the client chose nothing.
-        std::error_code ignored;
-        const std::filesystem::path written = std::filesystem::path(downloadFolder_) / guid;
-        if (item.isComplete && !item.fullPath.empty()) {
-            std::filesystem::rename(written, item.fullPath, ignored);
-            if (ignored) std::filesystem::copy_file(written, item.fullPath, ignored);
-        }
-        std::filesystem::remove(written, ignored);
+        finishDownload(item);
         downloads_.erase(found);
     }
     postUi([id, item](BrowserList& list) {

@@ -11,6 +11,7 @@
 
 #include "runtime/browser.h"
 #include "runtime/devtools_connection.h"
+#include "runtime/download_handler.h"
 #include "runtime/request_interceptor.h"
 #include "runtime/scheme_handler_registry.h"
 
@@ -95,6 +96,7 @@ class TargetManager {
     void onPaused(const nlohmann::json& params);
     void onBridgeRequest(const nlohmann::json& params);
     void onDownloadEvent(const std::string& method, const nlohmann::json& params);
+    void finishDownload(DownloadItem& item) const;
     void fulfill(const std::string& requestId, int status, const std::string& body);
     void openNextWindow();
     PageTarget* pageForSession(const std::string& sessionId);

@@ -9,6 +9,7 @@
 #include "common/data_folder.h"
 #include "common/files.h"
 #include "platform/event_log.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "resources/browser_strings.h"
 
@@ -88,6 +89,9 @@ ErrorCode logFolder(std::string& out) {
     const std::string logs = dataFolder + "/Logs";
     for (const std::string& folder : {dataFolder, logs}) {
         if (const ErrorCode code = createDirectories(folder); code != error::kSuccess) return code;
+        // Art, logs and request history are the user's alone, also where an
+        // older version left the folders open to everyone.
+        [[maybe_unused]] const auto ignored = platform::makePrivate(folder);
     }
     out = logs + "/";
     return error::kSuccess;

@@ -3,10 +3,25 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/file_system.h"
+
 namespace quillora {
 
+namespace {
+
+// Every log file is the user's alone (mode 0600), whatever the umask says.
+spdlog::file_event_handlers privateFiles() {
+    spdlog::file_event_handlers handlers;
+    handlers.after_open = [](const spdlog::filename_t& path, std::FILE*) {
+        [[maybe_unused]] const auto ignored = platform::makePrivate(path);
+    };
+    return handlers;
+}
+
+}  // namespace
+
 RotatingLogSink::RotatingLogSink(std::string path, std::size_t maxBytes)
-    : path_(std::move(path)), maxBytes_(maxBytes) {
+    : path_(std::move(path)), maxBytes_(maxBytes), file_(privateFiles()) {
     file_.open(path_, false);
     currentBytes_ = file_.size();
 }

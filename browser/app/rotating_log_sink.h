@@ -2,7 +2,7 @@
 // would make it larger than the limit, moves the file to name + ".1"
 // (replacing the older copy) and starts an empty one. spdlog's own rotating
 // sink would name the copy "name.1.log"; the log keeps the suffix on the
-// whole file name.
+// whole file name. Log files are made private to the user (mode 0600).
 //
 // spdlog's base_sink owns the mutex: any thread may log through it. Owned by
 // the logger it is registered with.

@@ -200,8 +200,16 @@ void BrowserClient::OnBeforeDownload(runtime::BrowserRef, const runtime::Downloa
 
 void BrowserClient::OnDownloadUpdated(runtime::BrowserRef, const runtime::DownloadItem& item,
                                       std::shared_ptr<runtime::DownloadItemCallback>) {
+    if (item.IsInterrupted()) {
+        appLog(LogLevel::Error,
+               "Download of {} failed: it could not be saved; its bytes are kept in {}",
+               item.suggestedFileName, item.fullPath);
+        return;
+    }
     appLog(LogLevel::Trace, "OnDownloadUpdated {}", item.GetPercentComplete());
-    if (item.IsComplete()) appLog(LogLevel::Trace, "OnDownloadUpdated Completed!");
+    if (!item.IsComplete()) return;
+    appLog(LogLevel::Trace, "OnDownloadUpdated Completed!");
+    appLog(LogLevel::Trace, "Download saved as {}", item.fullPath);
 }
 
 void BrowserClient::OnBeforeContextMenu(runtime::BrowserRef, runtime::FrameRef,

@@ -1,7 +1,7 @@
 #include "browser/local/file_store.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <mutex>
 
 #include "common/data_folder.h"
 #include "common/files.h"
@@ -11,10 +11,9 @@
 namespace quillora {
 namespace {
 
-ErrorCode openForReading(const std::string& path, platform::FileHandle& file, std::uint64_t& size) {
-    if (platform::FileHandle::openForReading(path, file) != platform::kErrorSuccess) {
-        return error::kNotFound;
-    }
+ErrorCode openForReading(const platform::RootedFolder& root, const std::string& relative,
+                         platform::FileHandle& file, std::uint64_t& size) {
+    if (root.openForReading(relative, file) != platform::kErrorSuccess) return error::kNotFound;
     if (file.size(size) != platform::kErrorSuccess) return error::kNotFound;
     return size > kMaxStoredFileSize ? error::kNotSupported : error::kSuccess;
 }
@@ -44,12 +43,38 @@ ErrorCode FileStore::resolvePath(const std::string& relativePath, std::string& o
     return error::kSuccess;
 }
 
-ErrorCode FileStore::fileSize(const std::string& relativePath, std::uint32_t& out) const {
+ErrorCode FileStore::openStore(const std::string& relativePath, bool create,
+                               platform::RootedFolder& root, std::string& relative) const {
     std::string full;
     if (const ErrorCode code = resolvePath(relativePath, full); code != error::kSuccess) return code;
+    std::string folder;
+    if (const ErrorCode code = rootPath(folder); code != error::kSuccess) return code;
+    if (create) {
+        if (const ErrorCode code = createDirectories(folder); code != error::kSuccess) return code;
+    }
+    if (const auto failure = platform::RootedFolder::open(folder, root)) {
+        return errorFromWin32(failure);
+    }
+    // Partial files of a run that was killed are removed once per run, by
+    // the first request that finds the store.
+    static std::once_flag swept;
+    std::call_once(swept, [&root] { root.removeLeftovers(); });
+    relative = full.substr(folder.size());
+    return error::kSuccess;
+}
+
+ErrorCode FileStore::fileSize(const std::string& relativePath, std::uint32_t& out) const {
+    platform::RootedFolder root;
+    std::string relative;
+    const ErrorCode opened = openStore(relativePath, false, root, relative);
+    if (opened == error::kNotFound) {
+        out = 0xFFFFFFFF;
+        return error::kSuccess;
+    }
+    if (opened != error::kSuccess) return opened;
     platform::FileHandle file;
     std::uint64_t size = 0;
-    const ErrorCode code = openForReading(full, file, size);
+    const ErrorCode code = openForReading(root, relative, file, size);
     if (code == error::kNotSupported) return code;
     out = code == error::kSuccess ? static_cast<std::uint32_t>(size) : 0xFFFFFFFF;
     return error::kSuccess;
@@ -57,11 +82,16 @@ ErrorCode FileStore::fileSize(const std::string& relativePath, std::uint32_t& ou
 
 ErrorCode FileStore::readRange(const std::string& relativePath, Bytes& out, std::uint32_t start,
                                std::uint32_t end) const {
-    std::string full;
-    if (const ErrorCode code = resolvePath(relativePath, full); code != error::kSuccess) return code;
+    platform::RootedFolder root;
+    std::string relative;
+    if (const ErrorCode code = openStore(relativePath, false, root, relative);
+        code != error::kSuccess) {
+        return code;
+    }
     platform::FileHandle file;
     std::uint64_t size = 0;
-    if (const ErrorCode code = openForReading(full, file, size); code != error::kSuccess) {
+    if (const ErrorCode code = openForReading(root, relative, file, size);
+        code != error::kSuccess) {
         return code;
     }
     if (start >= size || (end != 0 && (end <= start || end >= size))) return error::kBadArguments;
@@ -77,30 +107,35 @@ ErrorCode FileStore::readRange(const std::string& relativePath, Bytes& out, std:
     return error::kSuccess;
 }
 
+// The new bytes replace the old file only once they are all on disk: a full
+// disk or a killed process leaves the file as it was.
 ErrorCode FileStore::writeFile(const std::string& relativePath, const std::uint8_t* data,
                                std::size_t length) const {
-    std::string full;
-    if (const ErrorCode code = resolvePath(relativePath, full); code != error::kSuccess) return code;
-    const std::string folder = full.substr(0, full.rfind('/'));
-    if (const ErrorCode code = createDirectories(folder); code != error::kSuccess) return code;
-    platform::FileHandle file;
-    if (platform::FileHandle::openForWriting(full, file) != platform::kErrorSuccess) {
-        return error::kFileNotOpened;
+    platform::RootedFolder root;
+    std::string relative;
+    if (const ErrorCode code = openStore(relativePath, true, root, relative);
+        code != error::kSuccess) {
+        return code;
     }
-    if (length != 0) {
-        if (const auto failure = file.write(data, length); failure != platform::kErrorSuccess) {
-            return errorFromWin32(failure);
-        }
+    const std::string folder = relative.substr(0, relative.rfind('/'));
+    if (const auto failure = root.createFolders(folder)) {
+        // A file or a link where a folder belongs: the target cannot be
+        // opened for writing, as on Windows.
+        const bool blocked =
+            failure == platform::kErrorFileNotFound || failure == platform::kErrorPathNotFound;
+        return blocked ? error::kFileNotOpened : errorFromWin32(failure);
     }
-    return errorFromWin32(file.close());
+    return errorFromWin32(root.replaceFile(relative, data, length));
 }
 
 ErrorCode FileStore::remove(const std::string& relativePath) const {
-    std::string full;
-    if (const ErrorCode code = resolvePath(relativePath, full); code != error::kSuccess) return code;
-    std::error_code ignored;
-    if (std::filesystem::is_directory(full, ignored)) return deleteTree(full);
-    return deleteFile(full);
+    platform::RootedFolder root;
+    std::string relative;
+    if (const ErrorCode code = openStore(relativePath, false, root, relative);
+        code != error::kSuccess) {
+        return code;
+    }
+    return errorFromWin32(root.remove(relative));
 }
 
 }  // namespace quillora

@@ -51,6 +51,8 @@ public:
 
 private:
     [[nodiscard]] ErrorCode startAssistantRotation(std::size_t playlistSize, bool fillStyle);
+    // Puts `text` in place of PlaylistScript; false when it cannot.
+    bool writeScript(const std::string& text) const;
 
     DataFolder folder_;
 };

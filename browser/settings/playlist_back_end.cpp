@@ -17,6 +17,8 @@
 #include "common/files.h"
 #include "common/java_script_string.h"
 #include "common/processes.h"
+#include "platform/rooted_folder.h"
+#include "platform/win32_error.h"
 
 namespace quillora {
 namespace {
@@ -36,9 +38,26 @@ ErrorCode sendOnceTheWindowIsThere(std::int32_t command) {
     return code;
 }
 
-bool linkFile(const std::string& source, const std::string& link) {
-    return fileExists(source) && ::link(source.c_str(), link.c_str()) == 0;
-}
+// The file store the assets come from and the folder their links go to,
+// both held open: the page names the assets, so no link on their way is
+// followed (a linked asset is a missing one).
+class AssetLinker {
+  public:
+    AssetLinker(const std::string& fileStore, const std::string& links) {
+        if (platform::RootedFolder::open(fileStore, store_) != platform::kErrorSuccess ||
+            platform::RootedFolder::open(links, links_) != platform::kErrorSuccess) {
+            store_ = {};
+        }
+    }
+    bool link(const PlaylistEntry& entry) const {
+        return store_.isOpen() &&
+               store_.linkInto(entry.relative, links_, entry.fileName) == platform::kErrorSuccess;
+    }
+
+  private:
+    platform::RootedFolder store_;
+    platform::RootedFolder links_;
+};
 
 bool pathExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
@@ -56,22 +75,29 @@ ErrorCode PlatformSystemSettings::setScreensaverPlaylist(const std::vector<std::
         return error::kSuccess;
     }
     if (ErrorCode code = createDirectories(links); code != error::kSuccess) return code;
-    std::ofstream out(script, std::ios::binary | std::ios::trunc);
-    if (!out) return error::kFileNotOpened;
-    out << "PLAYLIST.custom = { assets: [" << kLineEnd;
+    const AssetLinker linker(folder_.fileStoreFolder(), links);
+    std::string text = std::string("PLAYLIST.custom = { assets: [") + kLineEnd;
     bool linked = false;
     for (const std::string& asset : assets) {
         const auto entry = resolvePlaylistEntry(asset, folder_.fileStoreFolder());
         if (!entry) continue;
         const std::string link = links + "/" + entry->fileName;
         if (ErrorCode code = deleteFile(link); code != error::kSuccess && code != error::kNotFound) continue;
-        if (!linkFile(entry->source, link)) continue;
-        out << "'playlist/" << escapeJavaScriptString(entry->fileName, '\'') << "'," << kLineEnd;
+        if (!linker.link(*entry)) continue;
+        text += "'playlist/" + escapeJavaScriptString(entry->fileName, '\'') + "'," + kLineEnd;
         linked = true;
     }
-    out << "]};" << kLineEnd;
-    out.close();
+    text += std::string("]};") + kLineEnd;
+    if (!writeScript(text)) return error::kFileNotOpened;
     return linked ? error::kSuccess : error::kFailure;
+}
+
+// The script is written whole, private to the user, or not at all.
+bool PlatformSystemSettings::writeScript(const std::string& text) const {
+    platform::RootedFolder webApp;
+    return platform::RootedFolder::open(folder_.webAppFolder(), webApp) ==
+               platform::kErrorSuccess &&
+           webApp.replaceFile("playlist.js", text.data(), text.size()) == platform::kErrorSuccess;
 }
 
 ErrorCode PlatformSystemSettings::readScreensaverPlaylist(std::string& script) {
@@ -98,10 +124,11 @@ ErrorCode PlatformSystemSettings::setWallpaperPlaylist(const std::vector<std::st
     const std::string& wallpapers = folder_.wallpapersFolder();
     ignored = deleteTree(wallpapers);
     if (ErrorCode code = createDirectories(wallpapers); code != error::kSuccess) return code;
+    const AssetLinker linker(folder_.fileStoreFolder(), wallpapers);
     bool linked = false;
     for (const std::string& asset : assets) {
         const auto entry = resolvePlaylistEntry(asset, folder_.fileStoreFolder());
-        if (entry && linkFile(entry->source, wallpapers + "/" + entry->fileName)) linked = true;
+        if (entry && linker.link(*entry)) linked = true;
     }
     if (!linked && !assets.empty()) return error::kFailure;
     if (!isWindows8OrLater()) return startAssistantRotation(assets.size(), fillStyle);

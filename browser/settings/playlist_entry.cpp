@@ -19,7 +19,7 @@ bool leavesItsFolder(std::string_view path) {
 std::optional<PlaylistEntry> resolvePlaylistEntry(const std::string& entry, const std::string& fileStore) {
     const auto slash = entry.rfind('/');
     if (slash == std::string::npos) return std::nullopt;
-    PlaylistEntry resolved{"", entry.substr(slash + 1)};
+    PlaylistEntry resolved{"", entry.substr(slash + 1), ""};
     if (resolved.fileName.empty() || resolved.fileName == "." || resolved.fileName == ".." ||
         resolved.fileName.find('\\') != std::string::npos || entry.find('\0') != std::string::npos ||
         leavesItsFolder(entry)) {
@@ -28,6 +28,7 @@ std::optional<PlaylistEntry> resolvePlaylistEntry(const std::string& entry, cons
     std::string relative = entry;
     std::replace(relative.begin(), relative.end(), '\\', '/');
     resolved.source = fileStore + "/" + relative;
+    resolved.relative = std::move(relative);
     return resolved;
 }
 

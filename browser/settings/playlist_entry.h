@@ -12,6 +12,7 @@ namespace quillora {
 struct PlaylistEntry {
     std::string source;    // the asset below the file store
     std::string fileName;  // the text after the entry's last "/": the link's name
+    std::string relative;  // the asset's path below the file store, "/" between parts
 };
 
 // The entry's source and link name; std::nullopt when the entry has no "/",

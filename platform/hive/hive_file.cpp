@@ -1,5 +1,6 @@
 #include "platform/hive/hive_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,6 +9,8 @@
 #include <cerrno>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/hive/hive_cache.h"
 #include "platform/hive/hive_writer.h"
@@ -17,15 +20,46 @@
 namespace quillora::platform::hive {
 namespace {
 
-constexpr mode_t kFolderMode = 0700;
-constexpr mode_t kFileMode = 0600;
+constexpr mode_t kFileMode = 0600;  // the lock file
+
+// The user hive is the user's alone; the machine hive is read by every user
+// and written by its owner (root) only, as HKEY_LOCAL_MACHINE\SOFTWARE is.
+struct HiveModes {
+    mode_t folder;
+    mode_t file;
+};
+HiveModes modesOf(const HiveLocation& location) {
+    if (location.rootName == "HKEY_LOCAL_MACHINE") return {0755, 0644};
+    return {0700, 0600};
+}
 
 // Creates `folder` and its missing parents.
-std::uint32_t makeFolders(const std::string& folder) {
+std::uint32_t makeFolders(const std::string& folder, mode_t mode) {
     for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
         const std::string part = folder.substr(0, end);
-        if (::mkdir(part.c_str(), kFolderMode) != 0 && errno != EEXIST) return lastWin32Error();
+        if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return lastWin32Error();
         if (end == std::string::npos) return kErrorSuccess;
+    }
+}
+
+// A temporary file of this hive's: "." + file name + "." + six characters.
+bool isTemporaryOf(const HiveLocation& location, std::string_view name) {
+    const std::string prefix = "." + location.fileName + ".";
+    return name.size() == prefix.size() + 6 && name.starts_with(prefix);
+}
+
+// Writers make temporary files only while they hold the lock, so the ones
+// the lock holder finds were left by writers that were killed.
+void removeLeftoverTemporaries(const HiveLocation& location) {
+    DIR* dir = ::opendir(location.folder.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (isTemporaryOf(location, entry->d_name)) leftovers.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : leftovers) {
+        ::unlink((location.folder + "/" + name).c_str());
     }
 }
 
@@ -75,10 +109,8 @@ std::uint32_t replaceFile(const HiveLocation& location, const std::string& text)
     std::string temp = location.folder + "/." + location.fileName + ".XXXXXX";
     UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));  // created with mode 0600
     if (!fd) return lastWin32Error();
-    struct stat existing {};
-    const bool keepMode = ::stat(path.c_str(), &existing) == 0;
-    if ((keepMode && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) ||
-        !writeAll(fd.get(), text) || ::fsync(fd.get()) != 0) {
+    if (::fchmod(fd.get(), modesOf(location).file) != 0 || !writeAll(fd.get(), text) ||
+        ::fsync(fd.get()) != 0) {
         const std::uint32_t error = lastWin32Error();
         ::unlink(temp.c_str());
         return error;
@@ -95,9 +127,12 @@ std::uint32_t replaceFile(const HiveLocation& location, const std::string& text)
 }  // namespace
 
 std::uint32_t updateHive(const HiveLocation& location, const HiveChange& change) {
-    if (const std::uint32_t error = makeFolders(location.folder)) return error;
+    if (const std::uint32_t error = makeFolders(location.folder, modesOf(location).folder)) {
+        return error;
+    }
     const HiveWriteLock lock(location);
     if (lock.error()) return lock.error();
+    removeLeftoverTemporaries(location);
 
     HiveCache& cache = HiveCache::instance();
     const HiveSnapshot current = cache.load(location);

@@ -3,10 +3,12 @@
 //
 // Every change runs under an exclusive flock() on a lock file beside the
 // hive ("HKEY_CURRENT_USER.reg.lock"), re-reads the hive under that lock,
-// and replaces the file atomically: a temporary file in the same folder
-// (mode 0600, or the mode of the hive it replaces), fsync, rename over the
-// hive, fsync of the folder. Readers take no lock: they always see a whole
-// old file or a whole new one. Folders are created with mode 0700.
+// and replaces the file atomically: a temporary file in the same folder,
+// fsync, rename over the hive, fsync of the folder. Readers take no lock:
+// they always see a whole old file or a whole new one. The lock holder also
+// removes the temporary files of writers that were killed. The user hive is
+// private (file 0600, new folders 0700); the machine hive is readable by
+// every user and writable by its owner only (file 0644, new folders 0755).
 //
 // Any thread; flock() locks belong to the open file, so threads of one
 // process exclude each other exactly as processes do.

@@ -34,6 +34,12 @@ function pattern(size) {
   return a;
 }
 async function perform(c) {
+  if (c.frame) {
+    var frame = document.createElement('iframe');
+    frame.src = c.frame;
+    document.body.appendChild(frame);
+    return {status: 'framed'};
+  }
   var init = {method: c.method || 'GET', cache: 'no-store'};
   if (c.body !== undefined) init.body = c.body;
   if (c.generate) init.body = pattern(c.generate);

@@ -26,7 +26,8 @@ namespace quillora::testing {
 // bytes, see patternBytes), "hash" (true: answer with the size and the
 // FNV-1a hash of the response body instead of its text)}; "until": PATH
 // repeats the requests until PATH answers 200; "hold": N keeps N bytes in
-// the page's memory; "close": true closes the configurator. A result is
+// the page's memory; "close": true closes the configurator. A REQUEST of
+// {"frame": URL} instead adds a frame showing URL to the page. A result is
 // {"status": N, "body": TEXT} or {"status": "error"} when the browser
 // refused the request (a pre-flight that does not allow it, for example).
 class StepPageFixture : public ProgramFixture {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/local/local_hosts.h"
+#include "tests/support/small_disk.h"
 
 namespace quillora {
 namespace {
@@ -152,24 +153,71 @@ TEST_F(FilesystemHostTest, PostFailuresAnswerErrorsAndWriteNothingOutside) {
     EXPECT_EQ(fetch("POST", "/folder", {}, "x").status, 500);
 }
 
-// A write that fails once the file is open: /dev/full takes the open but no byte.
-TEST_F(FilesystemHostTest, FullDiskAnswersInsufficientStorage) {
-    fs::create_symlink("/dev/full", root + "/full.bin");
-    EXPECT_EQ(fetch("POST", "/full.bin", {}, "data").status, 507);
+// An upload that fills the disk half-way is refused and leaves the stored
+// file as it was, and no part of the upload behind.
+TEST_F(FilesystemHostTest, FullDiskAnswersInsufficientStorageAndKeepsTheStoredFile) {
+    fs::create_directories(root + "/art");
+    const testing::SmallDisk disk(root + "/art", 64 * 1024);
+    if (!disk.active()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    testing::writeFile(root + "/art/a.jpg", thousand);
+    EXPECT_EQ(fetch("POST", "/art/a.jpg", {}, std::string(256 * 1024, 'n')).status, 507);
+    const auto read = fetch("GET", "/art/a.jpg");
+    EXPECT_EQ(read.status, 200);
+    EXPECT_EQ(text(read.body), thousand);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root + "/art")) {
+        names.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"a.jpg"});
+}
+
+// With links to a folder and a file outside the store, no request reads,
+// writes, lists or deletes anything outside: a link is a missing file.
+TEST_F(FilesystemHostTest, LinksInTheStoreLeadNowhere) {
+    const std::string outside = data.temp() / "outside";
+    fs::create_directories(outside + "/deep");
+    testing::writeFile(outside + "/secret.txt", "secret");
+    testing::writeFile(outside + "/deep/more.txt", "more");
+    fs::create_directory_symlink(outside, root + "/linkdir");
+    fs::create_symlink(outside + "/secret.txt", root + "/folder/linkfile.txt");
+    const std::tuple<std::string, std::string, int> cases[] = {
+        {"DELETE", "/linkdir/", 404},
+        {"DELETE", "/linkdir/deep", 404},
+        {"DELETE", "/linkdir/secret.txt", 404},
+        {"DELETE", "/folder/linkfile.txt", 404},
+        {"GET", "/linkdir/secret.txt", 404},
+        {"GET", "/folder/linkfile.txt", 404},
+        {"GET", "/linkdir/deep/more.txt", 404},
+        {"POST", "/linkdir/new.txt", 500},
+        {"POST", "/linkdir/deep/more.txt", 500},
+    };
+    for (const auto& [method, path, status] : cases) {
+        SCOPED_TRACE(method + " " + path);
+        EXPECT_EQ(fetch(method, path, {}, method == "POST" ? "written" : "").status, status);
+        EXPECT_EQ(testing::readFile(outside + "/secret.txt"), "secret");
+        EXPECT_EQ(testing::readFile(outside + "/deep/more.txt"), "more");
+        EXPECT_FALSE(fs::exists(outside + "/new.txt"));
+    }
+    EXPECT_TRUE(fs::is_symlink(root + "/linkdir"));
+    // Deleting the folder that holds a link takes the link, not its target.
+    EXPECT_EQ(fetch("DELETE", "/folder").status, 204);
+    EXPECT_EQ(testing::readFile(outside + "/secret.txt"), "secret");
 }
 
 // sysfs announces 4096 bytes for files that hold only a few: the store must
-// send no byte it did not read.
+// send no byte it did not read. The store's own folder may be reached
+// through a link (links below it are missing files).
 TEST_F(FilesystemHostTest, FileShorterThanItsSizeIsNotSentPadded) {
     const std::string source = "/sys/devices/system/cpu/online";
     struct stat info {};
     if (stat(source.c_str(), &info) != 0 || info.st_size != 4096) {
         GTEST_SKIP() << source << " does not announce 4096 bytes here";
     }
-    fs::create_symlink(source, root + "/short.text");
-    EXPECT_EQ(fetch("GET", "/short.text").status, 500);
-    EXPECT_EQ(fetch("GET", "/short.text", {{"Range", "bytes=0-2000"}}).status, 500);
-    const auto head = fetch("GET", "/short.text", {{"Range", "bytes=0-1"}});
+    fs::remove_all(root);
+    fs::create_directory_symlink("/sys/devices/system/cpu", root);
+    EXPECT_EQ(fetch("GET", "/online").status, 500);
+    EXPECT_EQ(fetch("GET", "/online", {{"Range", "bytes=0-2000"}}).status, 500);
+    const auto head = fetch("GET", "/online", {{"Range", "bytes=0-1"}});
     EXPECT_EQ(head.status, 206);
     EXPECT_EQ(head.body.size(), 2u);
 }

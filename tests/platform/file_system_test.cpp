@@ -33,5 +33,35 @@ TEST(FileSystemTest, ListFolderGivesEveryEntryIncludingDots) {
     EXPECT_EQ(listFolder(temp / "missing", names), kErrorFileNotFound);
 }
 
+// A taken name gets " (N)" before its extension, as a browser names a
+// second download; the file in the way is never replaced.
+TEST(FileSystemTest, MoveToFreeNameTakesTheNextFreeNumberedName) {
+    TempFolder temp;
+    std::filesystem::create_directories(temp / "dir.d");
+    const std::pair<std::string, std::string> cases[] = {
+        {"a.txt", "a (1).txt"},
+        {"notes", "notes (1)"},
+        {".hidden", ".hidden (1)"},
+        {"dir.d/file", "dir.d/file (1)"},
+        {"archive.tar.gz", "archive.tar (1).gz"},
+    };
+    for (const auto& [name, numbered] : cases) {
+        SCOPED_TRACE(name);
+        writeFile(temp / name, "the user's");
+        writeFile(temp / "incoming", "new");
+        std::string movedTo;
+        EXPECT_EQ(moveToFreeName(temp / "incoming", temp / name, movedTo), kErrorSuccess);
+        EXPECT_EQ(movedTo, temp / numbered);
+        EXPECT_EQ(quillora::testing::readFile(temp / name), "the user's");
+        EXPECT_EQ(quillora::testing::readFile(temp / numbered), "new");
+    }
+    writeFile(temp / "incoming", "new");
+    std::string movedTo = "unchanged";
+    EXPECT_EQ(moveToFreeName(temp / "incoming", temp / "missing/a.txt", movedTo),
+              kErrorFileNotFound);
+    EXPECT_EQ(movedTo, "unchanged");
+    EXPECT_TRUE(std::filesystem::exists(temp / "incoming"));  // kept where it was
+}
+
 }  // namespace
 }  // namespace quillora::platform

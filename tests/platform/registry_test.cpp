@@ -1,14 +1,20 @@
 #include "platform/registry.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
 #include "platform/hive/hive_location.h"
+#include "platform/registry_values.h"
 #include "platform/win32_error.h"
+#include "tests/support/child_process.h"
 #include "tests/support/registry_sandbox.h"
+#include "tests/support/temp_folder.h"
 
 namespace quillora::platform {
 namespace {
@@ -188,17 +194,95 @@ TEST_F(RegistryTest, EnumeratesValuesInCreationOrderAndDirectSubkeys) {
     EXPECT_EQ(names, (std::vector<std::u16string>{u"First", u"Second"}));
 }
 
-TEST_F(RegistryTest, CreatesPrivateFoldersAndFiles) {
-    const mode_t previous = ::umask(0);  // the modes must not depend on the caller's umask
-    create(u"Software");
-    ::umask(previous);
-    struct stat st {};
-    ASSERT_EQ(::stat(sandbox_.folder().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0700u);
-    for (const std::string& file : {sandbox_.userHive(), sandbox_.userHive() + ".lock"}) {
-        SCOPED_TRACE(file);
-        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+// The user hive is private; the machine hive is read by every user (as
+// HKEY_LOCAL_MACHINE\SOFTWARE is) and written by its owner only. Its lock
+// file stays private: other users do not write.
+TEST(RegistryModesTest, UserHiveIsPrivateAndMachineHiveReadableByAll) {
+    struct Case {
+        RegistryHive hive;
+        mode_t folder, file;
+    };
+    const Case cases[] = {{kUser, 0700, 0600}, {RegistryHive::LocalMachine, 0755, 0644}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hive == kUser ? "user" : "machine");
+        RegistrySandbox sandbox;
+        const mode_t previous = ::umask(0);  // the modes must not depend on the caller's umask
+        RegistryKey key;
+        EXPECT_EQ(regCreateKey(c.hive, u"Software", kKeyAllAccess, key), kErrorSuccess);
+        ::umask(previous);
+        const std::string hive = c.hive == kUser ? sandbox.userHive() : sandbox.machineHive();
+        struct stat st {};
+        ASSERT_EQ(::stat(sandbox.folder().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.folder);
+        ASSERT_EQ(::stat(hive.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.file);
+        ASSERT_EQ(::stat((hive + ".lock").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+}
+
+// A machine hive that an older version made private is opened to every user
+// at its next write.
+TEST(RegistryModesTest, AMachineHiveMadePrivateBeforeIsOpenedAtTheNextWrite) {
+    RegistrySandbox sandbox;
+    EXPECT_EQ(writeStringValue(RegistryHive::LocalMachine, "Software\\X", "A", "1"), kErrorSuccess);
+    ASSERT_EQ(::chmod(sandbox.machineHive().c_str(), 0600), 0);
+    EXPECT_EQ(writeStringValue(RegistryHive::LocalMachine, "Software\\X", "A", "2"), kErrorSuccess);
+    struct stat st {};
+    ASSERT_EQ(::stat(sandbox.machineHive().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// What another user (uid 65534) gets of the hives root wrote, through the
+// registry console tool: the installation values of the machine hive,
+// nothing of the user hive, and no write to the machine hive.
+TEST(RegistryModesTest, AnotherUserReadsTheMachineHiveButNotTheUserHive) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+    RegistrySandbox sandbox;
+    ASSERT_EQ(::chmod(sandbox.root().c_str(), 0755), 0);  // the way to the hives is open
+    ASSERT_EQ(writeStringValue(RegistryHive::LocalMachine, "SOFTWARE\\Q", "InstallPath", "/opt/q"),
+              kErrorSuccess);
+    ASSERT_EQ(writeStringValue(kUser, "SOFTWARE\\Q", "Secret", "mine"), kErrorSuccess);
+    // Both hives share the sandbox's folder here; the default layout keeps
+    // the user hive in the user's own private folder.
+    ASSERT_EQ(::chmod(sandbox.folder().c_str(), 0755), 0);
+    auto asNobody = [&](std::vector<std::string> command) {
+        std::vector<std::string> arguments = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                              "--clear-groups", QUILLORA_REG_TOOL};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        return quillora::testing::runChild("/usr/bin/setpriv", arguments);
+    };
+    const auto machine = asNobody({"query", "HKLM\\SOFTWARE\\Q", "/v", "InstallPath"});
+    EXPECT_EQ(machine.exitCode, 0) << machine.err;
+    EXPECT_NE(machine.out.find("/opt/q"), std::string::npos) << machine.out;
+    const auto user = asNobody({"query", "HKCU\\SOFTWARE\\Q", "/v", "Secret"});
+    EXPECT_NE(user.exitCode, 0);
+    EXPECT_EQ(user.out.find("mine"), std::string::npos) << user.out;
+    const auto write =
+        asNobody({"add", "HKLM\\SOFTWARE\\Q", "/v", "InstallPath", "/d", "/tmp/evil", "/f"});
+    EXPECT_NE(write.exitCode, 0);
+    EXPECT_EQ(readStringValue(RegistryHive::LocalMachine, "SOFTWARE\\Q", "InstallPath"), "/opt/q");
+}
+
+// Writers killed between creating and renaming their temporary file leave
+// it behind; the next writer holding the lock removes them, and nothing else.
+TEST_F(RegistryTest, TheNextWriterRemovesTemporaryFilesOfKilledWriters) {
+    create(u"Software");
+    const std::string folder = sandbox_.folder();
+    const std::string leftovers[] = {folder + "/.HKEY_CURRENT_USER.reg.a1B2c3",
+                                     folder + "/.HKEY_CURRENT_USER.reg.zzzzzz"};
+    const std::string kept[] = {folder + "/.HKEY_LOCAL_MACHINE.reg.a1B2c3",
+                                folder + "/.HKEY_CURRENT_USER.reg.seven77", folder + "/other.txt"};
+    for (const auto& path : leftovers) quillora::testing::writeFile(path, std::string(4096, 'x'));
+    for (const auto& path : kept) quillora::testing::writeFile(path, "keep");
+    create(u"Software\\New");
+    for (const auto& path : leftovers) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    for (const auto& path : kept) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(std::filesystem::exists(path));
     }
 }
 

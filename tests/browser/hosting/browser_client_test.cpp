@@ -9,6 +9,7 @@
 #include "browser/hosting/url_builder.h"
 #include "runtime/load_handler.h"
 #include "tests/browser/hosting/browser_client_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace quillora {
@@ -225,6 +226,38 @@ TEST_F(BrowserClientTest, DownloadsGoToTheDownloadsFolderElseTheDesktop) {
     // A name from the page cannot climb out of the folder.
     EXPECT_EQ(chosen("../../.bashrc"), home / "Fetched/.bashrc");
     EXPECT_EQ(chosen(".."), home / "Fetched/download");
+}
+
+// "Completed!" only for a download that was saved; one that could not be
+// saved is an error line saying where its bytes are.
+TEST_F(BrowserClientTest, ADownloadIsLoggedCompleteOnlyWhenSaved) {
+    const auto browser = openBrowser(1);
+    runtime::DownloadItem saved;
+    saved.suggestedFileName = "a.txt";
+    saved.fullPath = "/home/u/Downloads/a (1).txt";
+    saved.isInProgress = false;
+    saved.isComplete = true;
+    runtime::DownloadItem failed = saved;
+    failed.isComplete = false;
+    failed.isInterrupted = true;
+    failed.fullPath = "/cache/Downloads-pending/guid";
+    const std::tuple<const char*, runtime::DownloadItem, std::vector<std::string>> cases[] = {
+        {"saved",
+         saved,
+         {"OnDownloadUpdated 100", "OnDownloadUpdated Completed!",
+          "Download saved as /home/u/Downloads/a (1).txt"}},
+        {"failed",
+         failed,
+         {"Download of a.txt failed: it could not be saved; its bytes are kept in "
+          "/cache/Downloads-pending/guid"}},
+    };
+    for (const auto& [name, item, lines] : cases) {
+        SCOPED_TRACE(name);
+        const testing::LogCapture log;
+        client->OnDownloadUpdated(browser, item,
+                                  std::make_shared<runtime::DownloadItemCallback>([] {}));
+        EXPECT_EQ(log.lines(), lines);
+    }
 }
 
 }  // namespace

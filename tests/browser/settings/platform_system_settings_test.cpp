@@ -179,6 +179,31 @@ TEST_F(PlatformSystemSettingsTest, EntriesThatWouldLeaveTheFileStoreAreSkipped) 
     EXPECT_EQ(links(home / "secret.jpg"), 1u);
 }
 
+// A link in the store, to a file or a folder outside it, is a missing
+// asset: neither the link nor what it points at gets a playlist link.
+TEST_F(PlatformSystemSettingsTest, EntriesThroughLinksAreSkipped) {
+    fs::create_directories(home / "outside");
+    writeFile(home / "outside/secret.jpg", "outside");
+    store("art/ok.jpg");
+    fs::create_symlink(home / "outside/secret.jpg", folder.fileStoreFolder() + "/art/linked.jpg");
+    fs::create_directory_symlink(home / "outside", folder.fileStoreFolder() + "/linkdir");
+    const std::string body = R"(["art/linked.jpg", "linkdir/secret.jpg", "art/ok.jpg"])";
+    EXPECT_EQ(send("POST", "/screensaver/playlist", body).status, 200);
+    EXPECT_EQ(readFile(folder.playlistScript()),
+              "PLAYLIST.custom = { assets: [\r\n'playlist/ok.jpg',\r\n]};\r\n");
+    EXPECT_FALSE(
+        fs::exists(fs::symlink_status(folder.screensaverPlaylistFolder() + "/linked.jpg")));
+    EXPECT_FALSE(
+        fs::exists(fs::symlink_status(folder.screensaverPlaylistFolder() + "/secret.jpg")));
+    EXPECT_EQ(links(home / "outside/secret.jpg"), 1u);
+
+    EXPECT_EQ(
+        send("POST", "/wallpaper/playlist", R"(["art/linked.jpg", "linkdir/secret.jpg"])").status,
+        500);
+    EXPECT_TRUE(fs::is_empty(folder.wallpapersFolder()));
+    EXPECT_EQ(links(home / "outside/secret.jpg"), 1u);
+}
+
 TEST_F(PlatformSystemSettingsTest, WallpaperPlaylistDrivesTheDesktopSlideshow) {
     store("art/a.jpg");
     store("art/b.jpg");

@@ -117,6 +117,67 @@ TEST_F(ClientCallbacksTest, DownloadsGoWhereTheClientChoseWithProgress) {
     EXPECT_EQ(quillora::testing::readFile(downloads / "a.zip"), body);
 }
 
+// Where the client's name is taken, a finished download goes to the next
+// free name ("a (1).txt"), as a second download of one name does in a
+// browser: a user's file is never replaced.
+TEST_F(ClientCallbacksTest, DownloadsNeverReplaceAFile) {
+    TempFolder downloads;
+    client_->downloadFolder = downloads.path();
+    quillora::testing::writeFile(downloads / "a.txt", "the user's own");
+    ScriptedHost::Answer file;
+    file.mimeType = "text/plain";
+    file.headers.push_back({"Content-Disposition", "attachment; filename=\"a.txt\""});
+    file.body = "downloaded";
+    app_->route("/a.txt", file);
+    page("/index.html",
+         "<a id=get href='/a.txt'>a.txt</a>"
+         "<script>document.getElementById('get').click();</script>");
+    auto completed = [this] {
+        return std::count_if(client_->downloadUpdates.begin(), client_->downloadUpdates.end(),
+                             [](const DownloadItem& item) { return item.IsComplete(); });
+    };
+    // One download per load of the page: Chromium asks before a page's
+    // second download without a gesture.
+    for (long count = 1; count <= 2; ++count) {
+        open("http://app.test/index.html");
+        ASSERT_TRUE(runUntil([&] { return completed() == count; })) << completed();
+    }
+    std::vector<std::string> savedAs;
+    for (const auto& update : client_->downloadUpdates) {
+        if (update.IsComplete()) savedAs.push_back(update.fullPath);
+    }
+    EXPECT_EQ(savedAs,
+              (std::vector<std::string>{downloads / "a (1).txt", downloads / "a (2).txt"}));
+    EXPECT_EQ(quillora::testing::readFile(downloads / "a.txt"), "the user's own");
+    EXPECT_EQ(quillora::testing::readFile(downloads / "a (1).txt"), "downloaded");
+    EXPECT_EQ(quillora::testing::readFile(downloads / "a (2).txt"), "downloaded");
+}
+
+// A download that cannot be put where the client chose (its folder is gone)
+// is reported interrupted, not complete, and its bytes stay where Chromium
+// wrote them.
+TEST_F(ClientCallbacksTest, ADownloadThatCannotBeSavedIsReportedAndKept) {
+    TempFolder downloads;
+    client_->downloadFolder = downloads / "gone";
+    ScriptedHost::Answer file;
+    file.mimeType = "text/plain";
+    file.headers.push_back({"Content-Disposition", "attachment; filename=\"b.txt\""});
+    file.body = "keep these bytes";
+    app_->route("/b.txt", file);
+    page("/index.html",
+         "<a id=get href='/b.txt'>b.txt</a>"
+         "<script>document.getElementById('get').click();</script>");
+    open("http://app.test/index.html");
+    ASSERT_TRUE(runUntil([this] {
+        return !client_->downloadUpdates.empty() && !client_->downloadUpdates.back().isInProgress;
+    }));
+    const DownloadItem& last = client_->downloadUpdates.back();
+    EXPECT_TRUE(last.IsInterrupted());
+    EXPECT_FALSE(last.IsComplete());
+    EXPECT_NE(last.fullPath.find(cache_.path()), std::string::npos) << last.fullPath;
+    EXPECT_EQ(quillora::testing::readFile(last.fullPath), "keep these bytes");
+}
+
 // The menu and the drag are asked for by synthetic events: the runtime
 // answers them in the page, before the page's own listeners.
 TEST_F(ClientCallbacksTest, ContextMenuAndDragsAreWhatTheClientSays) {
