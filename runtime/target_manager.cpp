@@ -3,7 +3,6 @@
 #include "common/app_log.h"
 #include "platform/file_system.h"
 #include "platform/win32_error.h"
-#include "runtime/base64.h"
 #include "runtime/bridge_script.h"
 #include "runtime/chromium/bridge_request.h"
 #include "runtime/net_error.h"
