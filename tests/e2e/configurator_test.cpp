@@ -153,6 +153,7 @@ TEST_F(ConfiguratorTest, ASecondConfiguratorBringsTheFirstForwardAndEnds) {
 
     const ChildResult second = runChild(QUILLORA_PROGRAM, {},
                                         {{"XDG_DATA_HOME", home_ / "data"},
+                                         {"XDG_RUNTIME_DIR", home_ / "run"},
                                          {"QUILLORA_REGISTRY_DIR", home_ / "registry"},
                                          {"QUILLORA_CONTENT_SERVER", content_.origin()},
                                          {"QUILLORA_MESSAGE_BOX_TIMEOUT", "1"}});
