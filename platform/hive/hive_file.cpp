@@ -11,6 +11,7 @@
 
 #include "platform/hive/hive_cache.h"
 #include "platform/hive/hive_writer.h"
+#include "platform/hive/key_write_counts.h"
 #include "platform/hive/unique_fd.h"
 #include "platform/win32_error.h"
 
@@ -94,7 +95,10 @@ std::uint32_t replaceFile(const HiveLocation& location, const std::string& text)
 
 }  // namespace
 
-std::uint32_t updateHive(const HiveLocation& location, const HiveChange& change) {
+namespace {
+
+std::uint32_t update(const HiveLocation& location, const HiveChange& change,
+                     std::optional<std::u16string_view> countedKey) {
     if (const std::uint32_t error = makeFolders(location.folder)) return error;
     const HiveWriteLock lock(location);
     if (lock.error()) return lock.error();
@@ -104,7 +108,17 @@ std::uint32_t updateHive(const HiveLocation& location, const HiveChange& change)
     if (current.error) return current.error;
     auto changed = std::make_shared<Hive>(*current.hive);
     bool anything = false;
-    if (const std::uint32_t error = change(*changed, anything); error || !anything) return error;
+    if (const std::uint32_t error = change(*changed, anything)) return error;
+    // Counted after the hive is replaced, so a watcher that sees the count
+    // reads the values it counts. A count that cannot be written is lost, not
+    // the write: the values stay stored.
+    auto count = [&] {
+        if (countedKey) (void)countKeyWrite(location, *countedKey);
+    };
+    if (!anything) {
+        count();
+        return kErrorSuccess;
+    }
 
     if (const std::uint32_t error =
             replaceFile(location, formatHive(*changed, location.rootName))) {
@@ -113,7 +127,19 @@ std::uint32_t updateHive(const HiveLocation& location, const HiveChange& change)
     FileIdentity identity;
     if (identityOf(location.filePath(), identity))
         cache.remember(location.filePath(), identity, changed);
+    count();
     return kErrorSuccess;
+}
+
+}  // namespace
+
+std::uint32_t updateHive(const HiveLocation& location, const HiveChange& change) {
+    return update(location, change, std::nullopt);
+}
+
+std::uint32_t updateHiveValues(const HiveLocation& location, std::u16string_view keyPath,
+                               const HiveChange& change) {
+    return update(location, change, keyPath);
 }
 
 }  // namespace quillora::platform::hive
