@@ -19,4 +19,10 @@ bool haveDisplay();
 // not run.
 int runDialog(const std::vector<std::string>& options, std::string_view text);
 
+// runDialog in two halves, for a caller that must not wait: startDialog
+// answers the dialog's process id (-1 when it could not run) and
+// waitForDialog its exit code as runDialog does.
+int startDialog(const std::vector<std::string>& options, std::string_view text);
+int waitForDialog(int processId);
+
 }  // namespace quillora::platform

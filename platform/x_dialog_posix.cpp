@@ -15,7 +15,7 @@ bool haveDisplay() {
     return display != nullptr && display[0] != '\0';
 }
 
-int runDialog(const std::vector<std::string>& options, std::string_view text) {
+int startDialog(const std::vector<std::string>& options, std::string_view text) {
     std::vector<std::string> arguments = {"xmessage"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     if (const char* timeout = std::getenv("QUILLORA_MESSAGE_BOX_TIMEOUT")) {
@@ -27,10 +27,19 @@ int runDialog(const std::vector<std::string>& options, std::string_view text) {
     argv.push_back(nullptr);
     pid_t child = 0;
     if (posix_spawnp(&child, "xmessage", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return child;
+}
+
+int waitForDialog(int processId) {
+    if (processId <= 0) return -1;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(processId, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runDialog(const std::vector<std::string>& options, std::string_view text) {
+    return waitForDialog(startDialog(options, text));
 }
 
 }  // namespace quillora::platform
