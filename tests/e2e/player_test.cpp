@@ -25,8 +25,23 @@ class InputGrab {
                              None, None, CurrentTime) == GrabSuccess;
         XSync(display_, False);
     }
-    ~InputGrab() {
+    ~InputGrab() { release(); }
+    void release() {
         if (display_ != nullptr) XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+    // True when some other client holds both the keyboard and the pointer:
+    // a grab of either fails.
+    static bool heldElsewhere(const std::string& display) {
+        Display* connection = XOpenDisplay(display.c_str());
+        if (connection == nullptr) return false;
+        const Window root = DefaultRootWindow(connection);
+        const bool keyboard = XGrabKeyboard(connection, root, False, GrabModeAsync, GrabModeAsync,
+                                            CurrentTime) == AlreadyGrabbed;
+        const bool pointer = XGrabPointer(connection, root, False, ButtonPressMask, GrabModeAsync,
+                                          GrabModeAsync, None, None, CurrentTime) == AlreadyGrabbed;
+        XCloseDisplay(connection);  // lets go of whatever it took
+        return keyboard && pointer;
     }
     InputGrab(const InputGrab&) = delete;
     InputGrab& operator=(const InputGrab&) = delete;
@@ -125,6 +140,19 @@ TEST_F(PlayerTest, InputEndsItWhileAnotherClientHoldsTheKeyboardAndPointer) {
         expectEndsCleanly(*player, chromium);
         std::filesystem::remove_all(dataFolder() + "/Logs");
     }
+}
+
+// Once the other client lets go, the player takes the keyboard and the
+// pointer after all, so the pages get no input the player has not seen.
+TEST_F(PlayerTest, TakesTheGrabsOnceTheOtherClientLetsGo) {
+    InputGrab grab(x_.display());
+    ASSERT_TRUE(grab.held());
+    auto player = startPlayer();
+    grab.release();
+    EXPECT_TRUE(eventually([&] { return InputGrab::heldElsewhere(x_.display()); }));
+    const auto chromium = descendantsOf(player->pid());
+    ASSERT_EQ(x_.run("xdotool key a"), 0);
+    expectEndsCleanly(*player, chromium);
 }
 
 // A window manager frames and places windows: each player window is still
