@@ -206,6 +206,7 @@ TEST_F(AssistantProcessTest, TheSameIntervalWrittenAgainIsShownAgain) {
 // The top-level window of the display whose WM_CLASS names `program`, and
 // the buttons inside it from left to right; 0 and none while it is not there.
 struct DialogWindows {
+    int count = 0;  // how many there are; the rest is about the last one
     Window dialog = 0;
     XWindowAttributes where{};
     std::vector<std::pair<int, int>> buttonCentres;  // screen coordinates
@@ -237,7 +238,9 @@ DialogWindows findDialog(const std::string& display, const char* program) {
             found.where.map_state != IsViewable) {
             continue;
         }
+        ++found.count;
         found.dialog = window;
+        found.buttonCentres.clear();
         // The dialog's form holds the message above one row of buttons.
         std::vector<std::pair<int, int>> centres;  // (y, x)
         for (Window form : children(window)) {
@@ -282,6 +285,14 @@ TEST_F(AssistantProcessTest, TheMenuOpensAtTheCursorAndBlocksNothing) {
     command(SetRotationInterval, 120);
     EXPECT_EQ(dword(kAssistantKey, "IntervalSeconds"), 120u);
     EXPECT_NE(findDialog(x.display(), "xmessage").dialog, 0u) << "still open";
+
+    // A second click elsewhere opens the menu anew there: one menu at a time.
+    ASSERT_EQ(x.run("xdotool mousemove 600 500"), 0);
+    send(kTrayCallback, 1001, 0x205);
+    ASSERT_TRUE(eventually([&] {
+        menu = findDialog(x.display(), "xmessage");
+        return menu.count == 1 && menu.where.x == 600 && menu.buttonCentres.size() == 3;
+    }));
 
     // Open Quillora | Start/Stop Rotation | Quit: the last one ends it.
     const auto [quitX, quitY] = menu.buttonCentres.back();
