@@ -1,7 +1,10 @@
 // Wallpaper rotation in the real assistant, with waits shortened through
 // QUILLORA_TEST_TIME_DIVISOR (the interval stays 60 s by the rules; a turn
 // then lasts 300 ms).
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -123,7 +126,16 @@ TEST_F(RotationTest, OffAndOnAgainAtOnceTakesTheNewImages) {
     ASSERT_EQ(nextWallpapers(1), std::vector<std::string>{images_ + "/old.jpg"});
     std::filesystem::remove(images_ + "/old.jpg");
     writeFile(images_ + "/new.jpg", "image");
-    ASSERT_EQ(::kill(assistant->pid(), SIGSTOP), 0);
+    {
+        // Stopped while not in the middle of a write of its own, which would
+        // hold the hive's lock.
+        const int lock = ::open((temp_ / "registry/HKEY_CURRENT_USER.reg.lock").c_str(),
+                                O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        ASSERT_EQ(::kill(assistant->pid(), SIGSTOP), 0);
+        ::close(lock);
+    }
     setDword(kAssistantKey, "Activation", 0);
     setDword(kAssistantKey, "Activation", 1);
     ASSERT_EQ(::kill(assistant->pid(), SIGCONT), 0);
