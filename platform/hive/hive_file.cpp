@@ -93,12 +93,19 @@ std::uint32_t replaceFile(const HiveLocation& location, const std::string& text)
     return syncFolder(location.folder);
 }
 
+// Counted after the hive is replaced, so a watcher that sees the count reads
+// the values it counts. A count that cannot be written is lost, not the
+// write: the values stay stored.
+std::uint32_t countWrite(const HiveLocation& location,
+                         std::optional<std::u16string_view> countedKey) {
+    if (countedKey) (void)countKeyWrite(location, *countedKey);
+    return kErrorSuccess;
+}
+
 }  // namespace
 
-namespace {
-
-std::uint32_t update(const HiveLocation& location, const HiveChange& change,
-                     std::optional<std::u16string_view> countedKey) {
+std::uint32_t updateHive(const HiveLocation& location, const HiveChange& change,
+                         std::optional<std::u16string_view> countedKey) {
     if (const std::uint32_t error = makeFolders(location.folder)) return error;
     const HiveWriteLock lock(location);
     if (lock.error()) return lock.error();
@@ -108,16 +115,8 @@ std::uint32_t update(const HiveLocation& location, const HiveChange& change,
     if (current.error) return current.error;
     auto changed = std::make_shared<Hive>(*current.hive);
     bool anything = false;
-    if (const std::uint32_t error = change(*changed, anything)) return error;
-    // Counted after the hive is replaced, so a watcher that sees the count
-    // reads the values it counts. A count that cannot be written is lost, not
-    // the write: the values stay stored.
-    auto count = [&] {
-        if (countedKey) (void)countKeyWrite(location, *countedKey);
-    };
-    if (!anything) {
-        count();
-        return kErrorSuccess;
+    if (const std::uint32_t error = change(*changed, anything); error || !anything) {
+        return error ? error : countWrite(location, countedKey);
     }
 
     if (const std::uint32_t error =
@@ -127,19 +126,7 @@ std::uint32_t update(const HiveLocation& location, const HiveChange& change,
     FileIdentity identity;
     if (identityOf(location.filePath(), identity))
         cache.remember(location.filePath(), identity, changed);
-    count();
-    return kErrorSuccess;
-}
-
-}  // namespace
-
-std::uint32_t updateHive(const HiveLocation& location, const HiveChange& change) {
-    return update(location, change, std::nullopt);
-}
-
-std::uint32_t updateHiveValues(const HiveLocation& location, std::u16string_view keyPath,
-                               const HiveChange& change) {
-    return update(location, change, keyPath);
+    return countWrite(location, countedKey);
 }
 
 }  // namespace quillora::platform::hive
