@@ -8,6 +8,7 @@
 #include "assistant/wallpaper_rotator.h"
 #include "common/processes.h"
 #include "common/text.h"
+#include "platform/cursor.h"
 #include "platform/popup_menu.h"
 #include "resources/assistant_strings.h"
 
@@ -188,8 +189,8 @@ void AssistantTray::showMenu() {
         menu.append(kToggleRotationCommand, assistantString(kStartStopRotation));
     }
     menu.append(kQuitCommand, assistantString(kQuit));
-    // There is no cursor to follow here: the menu opens at the screen's corner.
-    (void)p::trackPopupMenu(menu, p::kTpmBottomAlign, 0, 0, window_);
+    const p::ScreenPosition cursor = p::cursorPosition().value_or(p::ScreenPosition{});
+    (void)p::trackPopupMenu(menu, p::kTpmBottomAlign, cursor.x, cursor.y, window_);
 }
 
 void AssistantTray::onSettingsChanged() {

@@ -3,10 +3,12 @@
 //
 // There is no menu to draw here. trackPopupMenu writes the items to standard
 // error ("menu: Open Quillora | Quit"); with a display ($DISPLAY) it also
-// offers them as the buttons of a dialog (xmessage) and waits, as a menu's
-// own loop does, until one is chosen or the dialog closes
-// ($QUILLORA_MESSAGE_BOX_TIMEOUT closes it by itself). The choice is posted
-// to the owner window as WM_COMMAND with the item's id.
+// offers them as the buttons of a dialog (xmessage) at (x, y) and returns at
+// once: as in a menu's own loop, the owner's messages are handled while the
+// menu is open. The choice is posted to the owner window as WM_COMMAND with
+// the item's id; a menu closed without a choice
+// ($QUILLORA_MESSAGE_BOX_TIMEOUT closes it by itself) or by a newer menu
+// posts nothing. One menu is open at a time, and none outlives the program.
 //
 // A PopupMenu is owned and used by one thread; trackPopupMenu runs on the
 // owner window's thread.
@@ -36,7 +38,8 @@ class PopupMenu {
     std::vector<MenuItem> items_;
 };
 
-// Shows the menu at (x, y) for `owner`; false when it cannot be shown.
+// Shows the menu at (x, y) for `owner` (with kTpmBottomAlign, its bottom
+// edge at y); false when it cannot be shown.
 bool trackPopupMenu(const PopupMenu& menu, std::uint32_t flags, int x, int y, WindowHandle owner);
 
 }  // namespace quillora::platform

@@ -1,7 +1,17 @@
 #include "platform/popup_menu.h"
 
-#include <cstdio>
+#include <signal.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cursor.h"
 #include "platform/x_dialog.h"
 
 namespace quillora::platform {
@@ -11,19 +21,81 @@ namespace {
 // only 0..255: buttons carry 101 + the item's index instead of its id.
 constexpr int kFirstButton = 101;
 
-int chooseWithDialog(const PopupMenu& menu, int x, int y) {
-    std::string buttons;
-    for (std::size_t i = 0; i < menu.items().size(); ++i) {
-        if (i > 0) buttons += ',';
-        buttons += menu.items()[i].text + ":" + std::to_string(kFirstButton + i);
+// Where the dialog goes: its top left corner at (x, y), or with
+// TPM_BOTTOMALIGN its bottom left corner (a negative y offset counts from the
+// bottom of the screen).
+std::string geometry(std::uint32_t flags, int x, int y) {
+    const auto screen = screenSize();
+    if ((flags & kTpmBottomAlign) != 0 && screen) {
+        return "+" + std::to_string(x) + "-" + std::to_string(std::max(0, screen->y - y));
     }
-    const int code = runDialog({"-geometry", "+" + std::to_string(x) + "+" + std::to_string(y), "-buttons", buttons}, "");
-    return code >= kFirstButton ? code - kFirstButton : -1;
+    return "+" + std::to_string(x) + "+" + std::to_string(y);
 }
+
+// The one menu open at a time, as Windows has. Its dialog is waited for on a
+// thread of its own, so the owner's thread goes on handling its messages
+// while the menu is open; the choice reaches the owner as a posted
+// WM_COMMAND. A newer menu closes the one still open, and the process-wide
+// instance closes it when the program ends, so no dialog outlives it.
+//
+// show and close run on the owner's thread; the waiter on its own; the lock
+// guards the dialog's process id, which is signalled only before the waiter
+// has reaped it.
+class OpenMenu {
+  public:
+    static OpenMenu& instance() {
+        static OpenMenu menu;
+        return menu;
+    }
+    ~OpenMenu() { close(); }
+
+    void show(const PopupMenu& menu, std::uint32_t flags, int x, int y, WindowHandle owner) {
+        close();
+        std::string buttons;
+        std::vector<std::uint32_t> ids;
+        for (std::size_t i = 0; i < menu.items().size(); ++i) {
+            if (i > 0) buttons += ',';
+            buttons += menu.items()[i].text + ":" + std::to_string(kFirstButton + i);
+            ids.push_back(menu.items()[i].id);
+        }
+        std::lock_guard lock(mutex_);
+        dialog_ = startDialog({"-geometry", geometry(flags, x, y), "-buttons", buttons}, "");
+        if (dialog_ <= 0) return;
+        waiter_ = std::thread([this, dialog = dialog_, ids = std::move(ids), owner] {
+            siginfo_t ended{};
+            while (::waitid(P_PID, static_cast<id_t>(dialog), &ended, WEXITED | WNOWAIT) != 0 &&
+                   errno == EINTR) {
+            }
+            {
+                std::lock_guard lock(mutex_);
+                dialog_ = -1;  // about to be reaped: never signalled again
+            }
+            const int chosen = waitForDialog(dialog) - kFirstButton;
+            if (chosen >= 0 && static_cast<std::size_t>(chosen) < ids.size()) {
+                (void)postMessage(owner, kWmCommand, ids[static_cast<std::size_t>(chosen)], 0);
+            }
+        });
+    }
+
+    void close() {
+        std::thread waiter;
+        {
+            std::lock_guard lock(mutex_);
+            if (dialog_ > 0) ::kill(dialog_, SIGTERM);
+            waiter = std::move(waiter_);
+        }
+        if (waiter.joinable()) waiter.join();
+    }
+
+  private:
+    std::mutex mutex_;
+    int dialog_ = -1;
+    std::thread waiter_;
+};
 
 }  // namespace
 
-bool trackPopupMenu(const PopupMenu& menu, std::uint32_t, int x, int y, WindowHandle owner) {
+bool trackPopupMenu(const PopupMenu& menu, std::uint32_t flags, int x, int y, WindowHandle owner) {
     std::string line = "menu:";
     for (std::size_t i = 0; i < menu.items().size(); ++i) {
         line += (i == 0 ? " " : " | ") + menu.items()[i].text;
@@ -31,10 +103,7 @@ bool trackPopupMenu(const PopupMenu& menu, std::uint32_t, int x, int y, WindowHa
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
     if (!haveDisplay() || menu.items().empty()) return true;
-    const int chosen = chooseWithDialog(menu, x, y);
-    if (chosen >= 0 && static_cast<std::size_t>(chosen) < menu.items().size()) {
-        (void)postMessage(owner, kWmCommand, menu.items()[chosen].id, 0);
-    }
+    OpenMenu::instance().show(menu, flags, x, y, owner);
     return true;
 }
 

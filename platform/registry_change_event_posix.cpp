@@ -1,8 +1,11 @@
 // The change notification: inotify on the hive's folder says when the hive
-// file was replaced; the watched key's values are then compared with what
-// they were when the event was armed. Watching the folder rather than the
-// file is what makes this work across writers, which replace the file (a new
-// inode each time) instead of writing into it.
+// file or its write counts were replaced; the watched key's write count and
+// values are then compared with what they were when the event was armed. The
+// count is what sees a write that stored the same data again, or one undone
+// before we looked; the values see a hive file changed by other means.
+// Watching the folder rather than the files is what makes this work across
+// writers, which replace the files (a new inode each time) instead of writing
+// into them.
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 
 #include "platform/hive/hive_cache.h"
 #include "platform/hive/hive_location.h"
+#include "platform/hive/key_write_counts.h"
 #include "platform/hive/unique_fd.h"
 #include "platform/registry.h"
 #include "platform/win32_error.h"
@@ -49,6 +53,7 @@ struct RegistryChangeEvent::State {
     HiveLocation location;
     std::u16string keyPath;
     std::optional<std::vector<HiveValue>> armedValues;  // nullopt: the key did not exist
+    std::uint64_t armedWrites = 0;
     bool armed = false;
     bool signalled = false;
     bool failed = false;
@@ -71,10 +76,17 @@ void RegistryChangeEvent::State::takeEvents() {
             if (event->mask & IN_Q_OVERFLOW) hiveTouched = true;
             if (event->wd != watch) continue;
             if (event->mask & IN_IGNORED) failed = true;  // the folder is gone
-            if (event->len > 0 && location.fileName == event->name) hiveTouched = true;
+            if (event->len > 0 && (location.fileName == event->name ||
+                                   hive::keyWriteCountsFileName(location) == event->name)) {
+                hiveTouched = true;
+            }
         }
     }
     if (!hiveTouched || signalled) return;
+    if (hive::keyWriteCount(location, keyPath) != armedWrites) {
+        signalled = true;
+        return;
+    }
     const auto now = valuesNow(location, keyPath);
     if (now && *now != armedValues) signalled = true;
 }
@@ -120,8 +132,8 @@ std::uint32_t regNotifyChangeKeyValue(const RegistryKey& key, RegistryChangeEven
     state.armed = false;
     state.location = hive::hiveLocationIn(key.hive(), key.hiveFolder());
     state.keyPath = key.path();
-    // Watch first, then take the values: a change landing in between is
-    // still seen, as a difference at the next event.
+    // Watch first, then take the values and the count: a change landing in
+    // between is still seen, as a difference at the next event.
     const int watch =
         ::inotify_add_watch(state.inotify.get(), state.location.folder.c_str(), kWatchedEvents);
     if (watch < 0) return lastWin32Error();
@@ -131,6 +143,7 @@ std::uint32_t regNotifyChangeKeyValue(const RegistryKey& key, RegistryChangeEven
     const auto values = valuesNow(state.location, state.keyPath);
     if (!values) return kErrorBadDatabase;
     state.armedValues = *values;
+    state.armedWrites = hive::keyWriteCount(state.location, state.keyPath);
     state.signalled = false;
     state.failed = false;
     state.armed = true;

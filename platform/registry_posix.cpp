@@ -114,11 +114,12 @@ std::uint32_t regSetValue(const RegistryKey& key, std::u16string_view name, std:
         return kErrorInvalidParameter;
     }
     HiveValue value{std::u16string(name), type, std::vector<std::byte>(data, data + size)};
-    return hive::updateHive(locationOf(key), [&](Hive& current, bool& changed) {
+    const auto set = [&](Hive& current, bool& changed) {
         if (current.findKey(key.path()) == nullptr) return kErrorKeyDeleted;
         changed = current.setValue(key.path(), std::move(value));
         return kErrorSuccess;
-    });
+    };
+    return hive::updateHive(locationOf(key), set, key.path());
 }
 
 std::uint32_t regDeleteValue(const RegistryKey& key, std::u16string_view name) {
@@ -126,11 +127,12 @@ std::uint32_t regDeleteValue(const RegistryKey& key, std::u16string_view name) {
     const KeyView view = currentKey(key);
     if (view.key == nullptr) return kErrorKeyDeleted;
     if (hive::findValue(*view.key, name) == nullptr) return kErrorFileNotFound;
-    return hive::updateHive(locationOf(key), [&](Hive& current, bool& changed) {
+    const auto remove = [&](Hive& current, bool& changed) {
         if (current.findKey(key.path()) == nullptr) return kErrorKeyDeleted;
         changed = current.deleteValue(key.path(), name);
         return changed ? kErrorSuccess : kErrorFileNotFound;
-    });
+    };
+    return hive::updateHive(locationOf(key), remove, key.path());
 }
 
 std::uint32_t regDeleteKey(RegistryHive hive, std::u16string_view path) {

@@ -41,4 +41,16 @@ class DialogCancellation {
     pid_t shown_ = 0;  // the dialog now on the screen, 0 when none
 };
 
+// runDialog in two halves, for a caller that must not wait: startDialog
+// answers the dialog's process id (-1 when it could not run) and
+// waitForDialog its exit code as runDialog does.
+int startDialog(const std::vector<std::string>& options, std::string_view text);
+int waitForDialog(int processId);
+
+// runDialog in two halves, for a caller that must not wait: startDialog
+// answers the dialog's process id (-1 when it could not run) and
+// waitForDialog its exit code as runDialog does.
+int startDialog(const std::vector<std::string>& options, std::string_view text);
+int waitForDialog(int processId);
+
 }  // namespace quillora::platform

@@ -27,8 +27,7 @@ bool DialogCancellation::cancelled() const {
     return cancelled_;
 }
 
-int runDialog(const std::vector<std::string>& options, std::string_view text,
-              DialogCancellation* cancellation) {
+int startDialog(const std::vector<std::string>& options, std::string_view text) {
     std::vector<std::string> arguments = {"xmessage"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     if (const char* timeout = std::getenv("QUILLORA_MESSAGE_BOX_TIMEOUT")) {
@@ -38,33 +37,39 @@ int runDialog(const std::vector<std::string>& options, std::string_view text,
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    std::unique_lock<std::mutex> lock;
-    if (cancellation != nullptr) {
-        lock = std::unique_lock(cancellation->mutex_);
-        if (cancellation->cancelled_) return 0;
-    }
     pid_t child = 0;
     if (posix_spawnp(&child, "xmessage", nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    if (cancellation != nullptr) {
-        cancellation->shown_ = child;
-        lock.unlock();
+    return child;
+}
+
+int waitForDialog(int processId) {
+    if (processId <= 0) return -1;
+    int status = 0;
+    while (waitpid(processId, &status, 0) < 0 && errno == EINTR) {
     }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runDialog(const std::vector<std::string>& options, std::string_view text,
+              DialogCancellation* cancellation) {
+    if (cancellation == nullptr) return waitForDialog(startDialog(options, text));
+    std::unique_lock lock(cancellation->mutex_);
+    if (cancellation->cancelled_) return 0;
+    const int child = startDialog(options, text);
+    if (child <= 0) return -1;
+    cancellation->shown_ = child;
+    lock.unlock();
     // Waited for without reaping first, so a cancel can never signal a
     // process id that was reaped and given to another process.
     siginfo_t ended{};
     while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 &&
            errno == EINTR) {
     }
-    if (cancellation != nullptr) {
-        lock.lock();
-        cancellation->shown_ = 0;
-        lock.unlock();
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (cancellation != nullptr && cancellation->cancelled()) return 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    lock.lock();
+    cancellation->shown_ = 0;
+    lock.unlock();
+    const int code = waitForDialog(child);
+    return cancellation->cancelled() ? 0 : code;
 }
 
 }  // namespace quillora::platform

@@ -21,7 +21,7 @@ std::vector<std::string> chromiumArguments(const ChromiumLaunch& launch, const S
         // The launcher: an app window out of sight that opens every browser
         // window as a pop-up without tab strip or address bar.
         "--window-position=-20000,-20000",
-        "--window-size=200,200",
+        "--window-size=" + std::to_string(kLauncherWidth) + "," + std::to_string(kLauncherHeight),
     };
     // Chromium refuses to run its sandbox as root.
     if (launch.runningAsRoot) argv.push_back("--no-sandbox");

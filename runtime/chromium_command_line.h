@@ -11,6 +11,13 @@
 namespace quillora::runtime {
 
 inline constexpr const char* kLauncherUrl = "data:text/html,<title>quillora-launcher</title>";
+// How the launcher's X window is known: its WM_CLASS instance name (which
+// Chromium makes of an app window's address, for the pop-ups it opens too),
+// its title and its size.
+inline constexpr const char* kLauncherWindowClass = "quillora-launcher";
+inline constexpr const char* kLauncherTitle = "quillora-launcher";
+inline constexpr int kLauncherWidth = 200;
+inline constexpr int kLauncherHeight = 200;
 
 struct ChromiumLaunch {
     std::string program;      // $QUILLORA_CHROMIUM or /usr/bin/chromium

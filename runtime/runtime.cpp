@@ -3,6 +3,7 @@
 #include "common/app_log.h"
 #include "runtime/chromium_command_line.h"
 #include "runtime/runtime_state.h"
+#include "runtime/screen.h"
 
 #include <unistd.h>
 
@@ -17,6 +18,33 @@ std::shared_ptr<App> pendingRenderApp;
 
 // Ending Chromium: how long it may take to close by itself.
 constexpr std::chrono::milliseconds kCloseTimeout(5000);
+
+// The launcher's window is looked for this often from Chromium's start on,
+// for at most this long, and withdrawn again a few times once found: a
+// window manager that framed it first gives it back only later.
+constexpr std::int64_t kLauncherLookMs = 10;
+constexpr int kLauncherLooks = 1000;
+constexpr int kLauncherLooksOnceFound = 10;
+
+// A window manager ignores where Chromium asks the launcher to be and shows
+// it with a frame and in the task bar; no user may ever see it. Once found,
+// the same window is withdrawn again: the windows Chromium opens later
+// share its class. UI thread.
+void keepLauncherOutOfSight(unsigned long window, int looksLeft, int looksOnceFound) {
+    if (UiDisplay() == nullptr) return;
+    if (window == 0) {
+        window = FindHelperWindow(
+            {kLauncherWindowClass, kLauncherTitle, kLauncherWidth, kLauncherHeight});
+    }
+    if (window != 0) {
+        WithdrawWindow(window);
+        --looksOnceFound;
+    }
+    if (looksLeft <= 1 || looksOnceFound <= 0) return;
+    PostDelayedTask(
+        TID_UI, [=] { keepLauncherOutOfSight(window, looksLeft - 1, looksOnceFound); },
+        kLauncherLookMs);
+}
 
 std::string userDataDir(const Settings& settings) {
     if (!settings.cache_path.empty()) return settings.cache_path;
@@ -87,6 +115,7 @@ ErrorCode Initialize(const MainArgs&, const Settings& settings, std::shared_ptr<
                started);
         return started;
     }
+    PostTask(TID_UI, [] { keepLauncherOutOfSight(0, kLauncherLooks, kLauncherLooksOnceFound); });
     const int socket = current->chromium.socketFd();
     current->threads->runAndWait(TID_IO, [current, socket, downloads] {
         current->targets = std::make_unique<TargetManager>(current->threads->loop(TID_IO), socket,

@@ -41,17 +41,50 @@ Display* UiDisplay();
 // Every monitor, in the order the display reports them; one monitor
 // covering the whole screen when XRandR knows none.
 std::vector<MonitorInfo> Monitors();
-// The primary monitor's size (the first monitor's when none is primary);
-// 0 x 0 without a display.
+// The primary monitor (the first one when none is primary); an empty one
+// without a display.
+MonitorInfo PrimaryMonitor();
+// The primary monitor's size; 0 x 0 without a display.
 ScreenPoint PrimaryScreenSize();
 // The monitor that contains the point, else the nearest one.
 std::optional<MonitorInfo> MonitorFromPoint(int x, int y);
 std::optional<ScreenPoint> CursorPosition();
-// Chromium keeps its windows a pixel smaller than a monitor they would
-// cover. Sets the top-level window that Chromium placed at (x, y) with
-// that size, or a pixel less, to exactly width x height; false when no such
-// window is in sight.
-bool PlaceWindowExactly(int x, int y, int width, int height);
+// True when a window manager runs on the display (one that says so, as the
+// window manager specification asks: _NET_SUPPORTING_WM_CHECK).
+bool WindowManagerRuns();
+
+// How a window placed by Chromium is to look once shown.
+struct WindowLook {
+    bool fullScreen = false;  // covers exactly the monitor it was placed on
+    bool borderless = false;  // no frame or title bar of a window manager
+};
+
+// Gives the top-level window that Chromium placed at `rect` (with that size,
+// or a pixel less, which is what Chromium makes of a window as large as a
+// monitor) its look; false when no such window is in sight yet. Without a
+// window manager the window is set to exactly `rect`; with one,
+// the window manager is asked for its full-screen state on the monitor that
+// holds `rect` (_NET_WM_FULLSCREEN_MONITORS where it knows that, and
+// _NET_WM_STATE_FULLSCREEN), and a borderless window for no decoration.
+bool ApplyWindowLook(const ScreenRect& rect, const WindowLook& look);
+
+// A helper window of Chromium's: an app window, told from the pop-ups it
+// opens (which share its WM_CLASS) by its title, or by its size before its
+// page named it.
+struct HelperWindow {
+    std::string instanceName;  // held by the WM_CLASS instance name
+    std::string title;
+    int width = 0;
+    int height = 0;
+};
+// The X window of `which`; 0 while there is none.
+unsigned long FindHelperWindow(const HelperWindow& which);
+
+// Keeps a window out of sight for good, a window manager or not: withdrawn
+// (unmapped, so a window manager forgets it and neither frames it nor lists
+// it in a task bar), parked off-screen and left to no window manager should
+// it be mapped again.
+void WithdrawWindow(unsigned long window);
 // Hides the cursor everywhere on the display until the process ends.
 bool HideCursor();
 

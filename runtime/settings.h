@@ -38,12 +38,14 @@ struct WindowInfo {
     int width = 800;
     int height = 600;
     // Covers the monitor it is placed on once shown (a full-screen window):
-    // the bounds are the monitor's, and every window is given exactly its
-    // bounds; Chromium's own full-screen state is not used (docs/runtime.md).
+    // the bounds are the monitor's. Without a window manager every window is
+    // given exactly its bounds; with one, this asks it for its full-screen
+    // state on that monitor. Chromium's own full-screen state is not used
+    // (docs/runtime.md).
     bool fullscreen = false;
     // A window without caption or border of its own. Chromium's app windows
-    // have no tab strip or address bar either way; this only matters where a
-    // window manager draws frames.
+    // have no tab strip or address bar either way; this asks a window manager
+    // for no decoration.
     bool borderless = false;
 };
 

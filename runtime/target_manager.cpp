@@ -28,12 +28,14 @@ constexpr int kPlacingAttempts = 50;
 constexpr int kPlacingIntervalMs = 20;
 
 // Without a window manager Chromium neither makes a window full screen nor
-// lets it cover its monitor exactly: the X window is set to the size asked
-// for, once Chromium's window is where Chromium put it. UI thread.
-void placeExactly(const WindowInfo& info, int attemptsLeft) {
-    if (PlaceWindowExactly(info.x, info.y, info.width, info.height) || attemptsLeft <= 1) return;
+// lets it cover its monitor exactly, and with one it asks for neither: the
+// window gets its look from the X side once Chromium's window is where
+// Chromium put it. UI thread.
+void applyLook(const WindowInfo& info, int attemptsLeft) {
+    const ScreenRect rect{info.x, info.y, info.x + info.width, info.y + info.height};
+    if (ApplyWindowLook(rect, {info.fullscreen, info.borderless}) || attemptsLeft <= 1) return;
     PostDelayedTask(
-        TID_UI, [info, attemptsLeft] { placeExactly(info, attemptsLeft - 1); }, kPlacingIntervalMs);
+        TID_UI, [info, attemptsLeft] { applyLook(info, attemptsLeft - 1); }, kPlacingIntervalMs);
 }
 
 std::string randomKey() {
@@ -520,7 +522,8 @@ void TargetManager::showWindow(int browserId) {
     const WindowInfo info = page.info;
     // Chromium is not asked for its full-screen state: without a window
     // manager it does nothing but show its "exit full screen" bubble over
-    // the page. The window is given its monitor's exact size instead.
+    // the page. The window is put on its monitor, and its look comes from
+    // the X side (applyLook).
     connection_.send("Browser.setWindowBounds",
                      {{"windowId", page.window},
                       {"bounds",
@@ -531,7 +534,7 @@ void TargetManager::showWindow(int browserId) {
                         {"windowState", "normal"}}}},
                      {}, [info](const json&, const ProtocolError* error) {
                          if (error == nullptr)
-                             PostTask(TID_UI, [info] { placeExactly(info, kPlacingAttempts); });
+                             PostTask(TID_UI, [info] { applyLook(info, kPlacingAttempts); });
                      });
 }
 

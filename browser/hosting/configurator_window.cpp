@@ -13,19 +13,18 @@ constexpr WindowPlacement kSmallSize{0, 0, 990, 620};
 }  // namespace
 
 WindowPlacement configuratorPlacement(runtime::ScreenPoint primaryScreen,
-                                      runtime::ScreenRect monitor) {
+                                      runtime::ScreenRect primaryMonitor) {
     const bool large = primaryScreen.x > 0 && primaryScreen.y > 0 &&
                        primaryScreen.x > kLargeSize.width && primaryScreen.y > kLargeSize.height;
     WindowPlacement placement = large ? kLargeSize : kSmallSize;
-    placement.x = monitor.width() / 2 - placement.width / 2;
-    placement.y = monitor.height() / 2 - placement.height / 2;
+    placement.x = primaryMonitor.left + primaryMonitor.width() / 2 - placement.width / 2;
+    placement.y = primaryMonitor.top + primaryMonitor.height() / 2 - placement.height / 2;
     return placement;
 }
 
 bool openConfiguratorWindow(std::shared_ptr<BrowserClient> client) {
-    const runtime::ScreenRect monitor =
-        runtime::MonitorFromPoint(0, 0).value_or(runtime::MonitorInfo{}).rect;
-    const WindowPlacement placement = configuratorPlacement(runtime::PrimaryScreenSize(), monitor);
+    const WindowPlacement placement =
+        configuratorPlacement(runtime::PrimaryScreenSize(), runtime::PrimaryMonitor().rect);
     runtime::WindowInfo info;
     info.window_name = kWindowName;
     info.x = placement.x;

@@ -20,11 +20,11 @@ struct WindowPlacement {
     bool operator==(const WindowPlacement&) const = default;
 };
 
-// The size from the primary screen's size, the place from the rectangle of
-// the monitor nearest (0, 0): its centre, measured from its own corner, which
-// is the screen's corner for the primary monitor.
+// The size from the primary screen's size, the place the centre of the
+// primary monitor (XRandR's primary, wherever it is on the screen; there is
+// no monitor at (0, 0) to stand for it as on Windows).
 WindowPlacement configuratorPlacement(runtime::ScreenPoint primaryScreen,
-                                      runtime::ScreenRect monitor);
+                                      runtime::ScreenRect primaryMonitor);
 
 // Opens the window at buildStartUrl(0); false when the runtime does not run.
 bool openConfiguratorWindow(std::shared_ptr<BrowserClient> client);

@@ -14,6 +14,7 @@
 
 #include "platform/hive/hive_cache.h"
 #include "platform/hive/hive_writer.h"
+#include "platform/hive/key_write_counts.h"
 #include "platform/hive/unique_fd.h"
 #include "platform/win32_error.h"
 
@@ -124,9 +125,19 @@ std::uint32_t replaceFile(const HiveLocation& location, const std::string& text)
     return syncFolder(location.folder);
 }
 
+// Counted after the hive is replaced, so a watcher that sees the count reads
+// the values it counts. A count that cannot be written is lost, not the
+// write: the values stay stored.
+std::uint32_t countWrite(const HiveLocation& location,
+                         std::optional<std::u16string_view> countedKey) {
+    if (countedKey) (void)countKeyWrite(location, *countedKey);
+    return kErrorSuccess;
+}
+
 }  // namespace
 
-std::uint32_t updateHive(const HiveLocation& location, const HiveChange& change) {
+std::uint32_t updateHive(const HiveLocation& location, const HiveChange& change,
+                         std::optional<std::u16string_view> countedKey) {
     if (const std::uint32_t error = makeFolders(location.folder, modesOf(location).folder)) {
         return error;
     }
@@ -139,7 +150,9 @@ std::uint32_t updateHive(const HiveLocation& location, const HiveChange& change)
     if (current.error) return current.error;
     auto changed = std::make_shared<Hive>(*current.hive);
     bool anything = false;
-    if (const std::uint32_t error = change(*changed, anything); error || !anything) return error;
+    if (const std::uint32_t error = change(*changed, anything); error || !anything) {
+        return error ? error : countWrite(location, countedKey);
+    }
 
     if (const std::uint32_t error =
             replaceFile(location, formatHive(*changed, location.rootName))) {
@@ -148,7 +161,7 @@ std::uint32_t updateHive(const HiveLocation& location, const HiveChange& change)
     FileIdentity identity;
     if (identityOf(location.filePath(), identity))
         cache.remember(location.filePath(), identity, changed);
-    return kErrorSuccess;
+    return countWrite(location, countedKey);
 }
 
 }  // namespace quillora::platform::hive

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "platform/hive/hive.h"
 #include "platform/hive/hive_location.h"
@@ -28,6 +30,10 @@ using HiveChange = std::function<std::uint32_t(Hive& hive, bool& changed)>;
 
 // Applies `change` to the hive as it is on disk and writes it back if it
 // changed. A hive file that does not parse is left alone: kErrorBadDatabase.
-std::uint32_t updateHive(const HiveLocation& location, const HiveChange& change);
+// With `countedKey`, a write to that key's values: it is also counted
+// (key_write_counts.h) when `change` succeeds, even when it left the values
+// as they were, as Windows signals every write to a key.
+std::uint32_t updateHive(const HiveLocation& location, const HiveChange& change,
+                         std::optional<std::u16string_view> countedKey = std::nullopt);
 
 }  // namespace quillora::platform::hive

@@ -8,6 +8,10 @@
 #include "common/assistant_control.h"
 #include "common/registry.h"
 #include "tests/assistant/assistant_process_fixture.h"
+#include "tests/support/x_server.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace quillora::testing {
 namespace {
@@ -183,6 +187,122 @@ TEST_F(AssistantProcessTest, MenuItemsAndCommandsFromOutside) {
         return readFile(installFolder() + "/browser/arguments.txt") == "run\n--src=assistant\n";
     }));
     quit(*assistant);
+}
+
+// Every write to the key is a change, as Windows signals it: the same
+// interval written again is reloaded and shown again.
+TEST_F(AssistantProcessTest, TheSameIntervalWrittenAgainIsShownAgain) {
+    setDword(kAssistantKey, "Activation", 1);
+    setDword(kAssistantKey, "IntervalSeconds", 600);
+    auto assistant = startRunningAssistant({{"QUILLORA_OS_VERSION", "10.0"}});
+    for (std::size_t written = 1; written <= 2; ++written) {
+        SCOPED_TRACE(written);
+        command(SetRotationInterval, 600);
+        const auto balloon = balloonNumber(written);
+        ASSERT_TRUE(balloon.has_value());
+        EXPECT_EQ(balloon->text, "Rotate Wallpaper Every:10 Minutes");
+    }
+    quit(*assistant);
+}
+
+// The top-level window of the display whose WM_CLASS names `program`, and
+// the buttons inside it from left to right; 0 and none while it is not there.
+struct DialogWindows {
+    int count = 0;  // how many there are; the rest is about the last one
+    Window dialog = 0;
+    XWindowAttributes where{};
+    std::vector<std::pair<int, int>> buttonCentres;  // screen coordinates
+};
+
+DialogWindows findDialog(const std::string& display, const char* program) {
+    DialogWindows found;
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) return found;
+    const Window root = DefaultRootWindow(connection);
+    auto children = [connection](Window parent) {
+        Window up = 0, top = 0;
+        Window* list = nullptr;
+        unsigned count = 0;
+        std::vector<Window> out;
+        if (XQueryTree(connection, parent, &top, &up, &list, &count) && list != nullptr) {
+            out.assign(list, list + count);
+            XFree(list);
+        }
+        return out;
+    };
+    for (Window window : children(root)) {
+        XClassHint hint{};
+        if (!XGetClassHint(connection, window, &hint)) continue;
+        const bool matches = hint.res_name != nullptr && std::string(hint.res_name) == program;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        if (!matches || !XGetWindowAttributes(connection, window, &found.where) ||
+            found.where.map_state != IsViewable) {
+            continue;
+        }
+        ++found.count;
+        found.dialog = window;
+        found.buttonCentres.clear();
+        // The dialog's form holds the message above one row of buttons.
+        std::vector<std::pair<int, int>> centres;  // (y, x)
+        for (Window form : children(window)) {
+            for (Window part : children(form)) {
+                XWindowAttributes button{};
+                XGetWindowAttributes(connection, part, &button);
+                int x = 0, y = 0;
+                Window child = 0;
+                XTranslateCoordinates(connection, part, root, button.width / 2, button.height / 2,
+                                      &x, &y, &child);
+                centres.emplace_back(y, x);
+            }
+        }
+        std::sort(centres.begin(), centres.end());
+        for (const auto& [y, x] : centres) {
+            if (y == centres.back().first) found.buttonCentres.emplace_back(x, y);
+        }
+    }
+    XCloseDisplay(connection);
+    return found;
+}
+
+// With a display the menu opens at the cursor, its bottom edge at the
+// cursor's height; while it is open the assistant handles what arrives, and
+// the item chosen arrives as its command.
+TEST_F(AssistantProcessTest, TheMenuOpensAtTheCursorAndBlocksNothing) {
+    XServer x;
+    ASSERT_TRUE(x.running());
+    ASSERT_EQ(x.run("xdotool mousemove 400 300"), 0);
+    auto assistant =
+        startRunningAssistant({{"DISPLAY", x.display()}, {"QUILLORA_MESSAGE_BOX_TIMEOUT", "30"}});
+    send(kTrayCallback, 1001, 0x205);  // a right click on the icon
+
+    DialogWindows menu;
+    ASSERT_TRUE(eventually([&] {
+        menu = findDialog(x.display(), "xmessage");
+        return menu.dialog != 0 && menu.buttonCentres.size() == 3;
+    })) << "the menu is open once the click was handled";
+    EXPECT_EQ(menu.where.x, 400);
+    EXPECT_EQ(menu.where.y + menu.where.height + 2 * menu.where.border_width, 300);
+
+    command(SetRotationInterval, 120);
+    EXPECT_EQ(dword(kAssistantKey, "IntervalSeconds"), 120u);
+    EXPECT_NE(findDialog(x.display(), "xmessage").dialog, 0u) << "still open";
+
+    // A second click elsewhere opens the menu anew there: one menu at a time.
+    ASSERT_EQ(x.run("xdotool mousemove 600 500"), 0);
+    send(kTrayCallback, 1001, 0x205);
+    ASSERT_TRUE(eventually([&] {
+        menu = findDialog(x.display(), "xmessage");
+        return menu.count == 1 && menu.where.x == 600 && menu.buttonCentres.size() == 3;
+    }));
+
+    // Open Quillora | Start/Stop Rotation | Quit: the last one ends it.
+    const auto [quitX, quitY] = menu.buttonCentres.back();
+    ASSERT_EQ(x.run("xdotool mousemove " + std::to_string(quitX) + " " + std::to_string(quitY) +
+                    " click 1"),
+              0);
+    EXPECT_EQ(assistant->waitForExit(), 0);
+    EXPECT_NE(errors().find("tray: icon 1001 removed"), std::string::npos);
 }
 
 TEST_F(AssistantProcessTest, WindowMessagesOtherThanQuitKeepItRunning) {

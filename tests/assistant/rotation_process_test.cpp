@@ -1,6 +1,11 @@
 // Wallpaper rotation in the real assistant, with waits shortened through
 // QUILLORA_TEST_TIME_DIVISOR (the interval stays 60 s by the rules; a turn
 // then lasts 300 ms).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "common/assistant_command.h"
@@ -111,6 +116,34 @@ TEST_F(RotationTest, AWallpaperFromElsewhereSwitchesRotationOff) {
 
 // Missing files (here: links to nothing) are passed over for the next image
 // within the same turn, so the one real image is always what is set.
+// Rotation switched off and on again at once, with new images in between:
+// the watcher sees the writes even when both landed before it looked (the
+// assistant is held stopped meanwhile), and the rotation goes on with the
+// new images.
+TEST_F(RotationTest, OffAndOnAgainAtOnceTakesTheNewImages) {
+    writeFile(images_ + "/old.jpg", "image");
+    auto assistant = startRotating();
+    ASSERT_EQ(nextWallpapers(1), std::vector<std::string>{images_ + "/old.jpg"});
+    std::filesystem::remove(images_ + "/old.jpg");
+    writeFile(images_ + "/new.jpg", "image");
+    {
+        // Stopped while not in the middle of a write of its own, which would
+        // hold the hive's lock.
+        const int lock = ::open((temp_ / "registry/HKEY_CURRENT_USER.reg.lock").c_str(),
+                                O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        ASSERT_EQ(::kill(assistant->pid(), SIGSTOP), 0);
+        ::close(lock);
+    }
+    setDword(kAssistantKey, "Activation", 0);
+    setDword(kAssistantKey, "Activation", 1);
+    ASSERT_EQ(::kill(assistant->pid(), SIGCONT), 0);
+    EXPECT_EQ(nextWallpapers(1, images_ + "/old.jpg"),
+              std::vector<std::string>{images_ + "/new.jpg"});
+    quit(*assistant);
+}
+
 TEST_F(RotationTest, MissingFilesArePassedOver) {
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}) {
         std::filesystem::create_symlink(temp_ / "gone.jpg", images_ + "/" + name);

@@ -6,11 +6,13 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "platform/desktop_windows.h"
 #include "platform/processes.h"
 #include "tests/e2e/program_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/window_manager.h"
 
 #include <X11/Xlib.h>
 
@@ -72,7 +74,8 @@ cefQuery({request: 'QSS.GetLaunchedFromURL', onSuccess: function (r) { report('f
 
 class ConfiguratorTest : public ProgramFixture {
   protected:
-    ConfiguratorTest() : ProgramFixture(XServer::Layout::OneLargeMonitor) {}
+    explicit ConfiguratorTest(XServer::Layout layout = XServer::Layout::OneLargeMonitor)
+        : ProgramFixture(layout) {}
 
     void SetUp() override {
         ProgramFixture::SetUp();
@@ -338,6 +341,53 @@ TEST_F(ConfiguratorTest, TheCrashSwitchFilesAReportWithTheLogs) {
     EXPECT_TRUE(fs::exists(reports[0] / "2-Quillora-Configurator.log"));
     EXPECT_TRUE(fs::exists(reports[0] / "complete"));
     EXPECT_NE(appLog().find("BugSplat Exception: 3221225477"), std::string::npos);
+}
+
+// Two 1024 x 768 monitors side by side, the second one XRandR's primary.
+class ConfiguratorOnTwoMonitorsTest : public ConfiguratorTest {
+  protected:
+    ConfiguratorOnTwoMonitorsTest() : ConfiguratorTest(XServer::Layout::TwoMonitors) {}
+    void SetUp() override {
+        ConfiguratorTest::SetUp();
+        ASSERT_EQ(x_.run("xrandr --output DUMMY1 --primary"), 0);
+    }
+};
+
+TEST_F(ConfiguratorOnTwoMonitorsTest, OpensCentredOnThePrimaryMonitor) {
+    auto program = start({});
+    ASSERT_TRUE(waitForReport("queries")) << readFile(home_ / "stderr.txt");
+    // 990 x 620 for a 1024 x 768 monitor, in the middle of the right one.
+    const std::vector<WindowRect> centred{{1024 + 17, 74, 990, 620}};
+    EXPECT_TRUE(eventually([&] { return windowsInSight() == centred; }));
+    EXPECT_EQ(windowsInSight(), centred);
+    letThePageClose();
+    EXPECT_EQ(program->waitForExit(std::chrono::seconds(60)), 0);
+}
+
+// Under a window manager the configurator is the one window a user sees, in
+// the task bar and on the screen, from its start to its end: Chromium's
+// helper window never shows.
+TEST_F(ConfiguratorOnTwoMonitorsTest, UnderAWindowManagerOnlyTheConfiguratorShows) {
+    WindowManager manager(x_);
+    ASSERT_TRUE(manager.running());
+    auto program = start({});
+    ASSERT_TRUE(waitForReport("queries")) << readFile(home_ / "stderr.txt");
+    auto onlyTheConfigurator = [] {
+        const auto clients = clientsInSight();
+        return clients.size() == 1 && std::get<2>(clients[0]) == 990 &&
+               std::get<3>(clients[0]) == 620 && windowsInSight().size() == 1;
+    };
+    EXPECT_TRUE(eventually(onlyTheConfigurator));
+    // Framed by the window manager, on the primary monitor.
+    const auto frames = windowsInSight();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_GE(std::get<0>(frames[0]), 1024);
+    EXPECT_GT(std::get<2>(frames[0]), 990);
+    // Still so a while later: nothing shows up after the page loaded.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(onlyTheConfigurator()) << ::testing::PrintToString(clientsInSight());
+    letThePageClose();
+    EXPECT_EQ(program->waitForExit(std::chrono::seconds(60)), 0);
 }
 
 }  // namespace

@@ -1,12 +1,58 @@
 // The player for real on two monitors: one window per monitor with its own
-// browser index, and the input that ends it; the process then exits 0 and
-// leaves no Chromium behind.
+// browser index, and the input that ends it, also while another client holds
+// the keyboard and the pointer, and under a window manager; the process then
+// exits 0 and leaves no Chromium behind.
 #include <filesystem>
 
 #include "tests/e2e/program_fixture.h"
+#include "tests/support/window_manager.h"
+
+#include <X11/Xlib.h>
 
 namespace quillora::testing {
 namespace {
+
+// Another X client holding the keyboard and the pointer, as an open menu, a
+// screen locker or a window manager does at times; released when it goes.
+class InputGrab {
+  public:
+    explicit InputGrab(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+        if (display_ == nullptr) return;
+        const Window root = DefaultRootWindow(display_);
+        held_ = XGrabKeyboard(display_, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+                    GrabSuccess &&
+                XGrabPointer(display_, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                             None, None, CurrentTime) == GrabSuccess;
+        XSync(display_, False);
+    }
+    ~InputGrab() { release(); }
+    void release() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+    // True when some other client holds both the keyboard and the pointer:
+    // a grab of either fails.
+    static bool heldElsewhere(const std::string& display) {
+        Display* connection = XOpenDisplay(display.c_str());
+        if (connection == nullptr) return false;
+        const Window root = DefaultRootWindow(connection);
+        const bool keyboard = XGrabKeyboard(connection, root, False, GrabModeAsync, GrabModeAsync,
+                                            CurrentTime) == AlreadyGrabbed;
+        const bool pointer = XGrabPointer(connection, root, False, ButtonPressMask, GrabModeAsync,
+                                          GrabModeAsync, None, None, CurrentTime) == AlreadyGrabbed;
+        XCloseDisplay(connection);  // lets go of whatever it took
+        return keyboard && pointer;
+    }
+    InputGrab(const InputGrab&) = delete;
+    InputGrab& operator=(const InputGrab&) = delete;
+    bool held() const { return held_; }
+
+  private:
+    Display* display_;
+    bool held_ = false;
+};
+
+const std::vector<WindowRect> kMonitors{{0, 0, 1024, 768}, {1024, 0, 1024, 768}};
 
 class PlayerTest : public ProgramFixture {
   protected:
@@ -32,8 +78,7 @@ addEventListener('mousemove', function (e) { report('move-' + e.screenX + '-' + 
         auto player = start({"/s"});
         EXPECT_TRUE(waitForReport("window0") && waitForReport("window1"))
             << readFile(home_ / "stderr.txt");
-        const std::vector<WindowRect> monitors{{0, 0, 1024, 768}, {1024, 0, 1024, 768}};
-        EXPECT_TRUE(eventually([&] { return windowsInSight() == monitors; }));
+        EXPECT_TRUE(eventually([&] { return windowsInSight() == kMonitors; }));
         return player;
     }
 
@@ -51,7 +96,7 @@ TEST_F(PlayerTest, OneWindowPerMonitorAndSmallMovesKeepIt) {
     auto player = startPlayer();
     EXPECT_EQ(waitForReport("window0"), "\"#/?browserId=0\"");
     EXPECT_EQ(waitForReport("window1"), "\"#/?browserId=1\"");
-    EXPECT_EQ(windowsInSight(), (std::vector<WindowRect>{{0, 0, 1024, 768}, {1024, 0, 1024, 768}}));
+    EXPECT_EQ(windowsInSight(), kMonitors);
     const auto chromium = descendantsOf(player->pid());
     ASSERT_FALSE(chromium.empty());
 
@@ -77,6 +122,51 @@ TEST_F(PlayerTest, AKeyOrAClickEndsIt) {
         expectEndsCleanly(*player, chromium);
         std::filesystem::remove_all(dataFolder() + "/Logs");
     }
+}
+
+// The grabs the player asks for fail while another client holds them; the
+// input still ends it.
+TEST_F(PlayerTest, InputEndsItWhileAnotherClientHoldsTheKeyboardAndPointer) {
+    // A move by the device, and one by a program (a warp, which no raw input
+    // reports).
+    for (const char* input : {"key a", "click 1", "mousemove_relative 5 0", "mousemove 500 395"}) {
+        SCOPED_TRACE(input);
+        content_.forgetTargets();
+        InputGrab grab(x_.display());
+        ASSERT_TRUE(grab.held());
+        auto player = startPlayer();
+        const auto chromium = descendantsOf(player->pid());
+        ASSERT_EQ(x_.run(std::string("xdotool ") + input), 0);
+        expectEndsCleanly(*player, chromium);
+        std::filesystem::remove_all(dataFolder() + "/Logs");
+    }
+}
+
+// Once the other client lets go, the player takes the keyboard and the
+// pointer after all, so the pages get no input the player has not seen.
+TEST_F(PlayerTest, TakesTheGrabsOnceTheOtherClientLetsGo) {
+    InputGrab grab(x_.display());
+    ASSERT_TRUE(grab.held());
+    auto player = startPlayer();
+    grab.release();
+    EXPECT_TRUE(eventually([&] { return InputGrab::heldElsewhere(x_.display()); }));
+    const auto chromium = descendantsOf(player->pid());
+    ASSERT_EQ(x_.run("xdotool key a"), 0);
+    expectEndsCleanly(*player, chromium);
+}
+
+// A window manager frames and places windows: each player window is still
+// full screen on its own monitor, without frame or title, and the task bar
+// lists the two player windows and nothing else.
+TEST_F(PlayerTest, UnderAWindowManagerEachWindowCoversItsMonitor) {
+    WindowManager manager(x_);
+    ASSERT_TRUE(manager.running());
+    auto player = startPlayer();  // the windows in sight are the monitors
+    EXPECT_EQ(clientsInSight(), kMonitors);
+    EXPECT_EQ(windowsInSight(), kMonitors);
+    const auto chromium = descendantsOf(player->pid());
+    ASSERT_EQ(x_.run("xdotool key a"), 0);
+    expectEndsCleanly(*player, chromium);
 }
 
 }  // namespace

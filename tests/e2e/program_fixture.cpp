@@ -1,5 +1,6 @@
 #include "tests/e2e/program_fixture.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -125,6 +126,37 @@ std::vector<WindowRect> windowsInSight() {
         }
         if (children != nullptr) XFree(children);
     }
+    XCloseDisplay(display);
+    std::sort(rects.begin(), rects.end());
+    return rects;
+}
+
+std::vector<WindowRect> clientsInSight() {
+    std::vector<WindowRect> rects;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return rects;
+    XSetErrorHandler(ignoreXErrors);
+    const Window root = DefaultRootWindow(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False), 0, 1024,
+                           False, XA_WINDOW, &type, &format, &count, &remaining,
+                           &data) == Success &&
+        data != nullptr && format == 32) {
+        const auto* windows = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (!XGetWindowAttributes(display, windows[i], &a) || a.map_state != IsViewable)
+                continue;
+            int x = 0, y = 0;
+            Window child = 0;
+            XTranslateCoordinates(display, windows[i], root, 0, 0, &x, &y, &child);
+            rects.emplace_back(x, y, a.width, a.height);
+        }
+    }
+    if (data != nullptr) XFree(data);
     XCloseDisplay(display);
     std::sort(rects.begin(), rects.end());
     return rects;

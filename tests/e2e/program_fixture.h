@@ -54,6 +54,10 @@ class ProgramFixture : public ::testing::Test {
 // Top-level windows that show on the screen: x, y, width, height.
 using WindowRect = std::tuple<int, int, int, int>;
 std::vector<WindowRect> windowsInSight();
+// The windows a window manager lists for the task bar (_NET_CLIENT_LIST)
+// that are mapped and viewable, each where its content is on the screen
+// (inside any frame), sorted.
+std::vector<WindowRect> clientsInSight();
 
 // The processes `pid` started, and those they started, now.
 std::vector<int> descendantsOf(int pid);

@@ -21,6 +21,7 @@ using namespace std::chrono_literals;
 using quillora::testing::bytes;
 using quillora::testing::dwordBytes;
 using quillora::testing::RegistrySandbox;
+using quillora::testing::utf16Bytes;
 using Result = RegistryChangeEvent::WaitResult;
 
 // Long enough never to fail on a slow machine, only ever waited in full when
@@ -66,6 +67,19 @@ TEST_F(RegistryChangeEventTest, ChangesToTheWatchedKeysValuesSignal) {
         {"new data", [](RegistryKey& k) { set(k, u"existing", kRegDword, dwordBytes(2)); }},
         {"the type alone", [](RegistryKey& k) { set(k, u"Existing", kRegBinary, dwordBytes(2)); }},
         {"a deleted value", [](RegistryKey& k) { EXPECT_EQ(regDeleteValue(k, u"Existing"), 0u); }},
+        // Windows signals every write to the key, not only those that change it.
+        {"the same data written again",
+         [](RegistryKey& k) { set(k, u"Existing", kRegDword, dwordBytes(1)); }},
+        {"a change undone before anybody looked",
+         [](RegistryKey& k) {
+             set(k, u"Existing", kRegDword, dwordBytes(0));
+             set(k, u"Existing", kRegDword, dwordBytes(1));
+         }},
+        {"a value added and deleted again",
+         [](RegistryKey& k) {
+             set(k, u"Passing", kRegSz, utf16Bytes(u"x"));
+             EXPECT_EQ(regDeleteValue(k, u"Passing"), 0u);
+         }},
         {"the key deleted",
          [](RegistryKey&) {
              EXPECT_EQ(regDeleteKey(RegistryHive::CurrentUser, u"Software\\Watched"), 0u);
@@ -96,8 +110,6 @@ TEST_F(RegistryChangeEventTest, ChangesElsewhereDoNotSignal) {
                  regCreateKey(RegistryHive::CurrentUser, u"Software\\Watched\\Sub", kKeyWrite, sub),
                  0u);
          }},
-        {"the same data written again",
-         [this] { set(watched_, u"Existing", kRegDword, dwordBytes(1)); }},
         {"the other hive",
          [] {
              RegistryKey key;

@@ -153,8 +153,9 @@ TEST(ConfiguratorPlacementTest, LargeScreensGetTheLargeWindowCentredOnThePrimary
         {{1281, 801}, {0, 0, 1281, 801}, {0, 0, 1280, 800}},
         {{1024, 768}, {0, 0, 1024, 768}, {17, 74, 990, 620}},
         {{0, 0}, {0, 0, 0, 0}, {-495, -310, 990, 620}},  // no display
-        // The monitor's own corner is not added.
-        {{1920, 1080}, {-1920, 0, 0, 1080}, {320, 140, 1280, 800}},
+        // A primary monitor elsewhere than at (0, 0): centred on it all the same.
+        {{1024, 768}, {1024, 0, 2048, 768}, {1041, 74, 990, 620}},
+        {{1920, 1080}, {-1920, 0, 0, 1080}, {-1600, 140, 1280, 800}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.screen.x) + "x" + std::to_string(c.screen.y));
