@@ -36,22 +36,16 @@ set(QUILLORA_TEST_ENVIRONMENT
 # folder, which must exist before they start.
 file(MAKE_DIRECTORY ${QUILLORA_TEST_SANDBOX}/run)
 
-# quillora_test(NAME SOURCES ... LIBS ... [LABELS ...] [SESSION_BUS]
-#               [RESOURCE_LOCK NAME...])
+# quillora_test(NAME SOURCES ... LIBS ... [LABELS ...] [SESSION_BUS])
 # One GoogleTest program per tested folder; every case becomes a CTest test.
 # SESSION_BUS runs each case on a private D-Bus session bus of its own
-# (dbus-run-session). RESOURCE_LOCK keeps the cases from running at the same
-# time as other tests holding one of the same locks (programs that must run
-# alone): CTest's locks within one run, and file locks in /tmp across runs
-# (tests/support/test_locks.cpp), since the programs look for each other
-# machine-wide (two checkouts tested at once).
+# (dbus-run-session). No test waits for another: a case that runs the
+# programs gives them a runtime folder of its own, and the programs look for
+# each other only within theirs (one session), so cases run side by side,
+# and beside another checkout's tests, without seeing each other.
 function(quillora_test name)
-    cmake_parse_arguments(ARG "SESSION_BUS" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
-    set(sources ${ARG_SOURCES})
-    if(ARG_RESOURCE_LOCK)
-        list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/support/test_locks.cpp)
-    endif()
-    add_executable(${name} ${sources})
+    cmake_parse_arguments(ARG "SESSION_BUS" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     quillora_warnings(${name})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -62,12 +56,6 @@ function(quillora_test name)
     # The sandbox environment goes in through env(1) as the test's launcher:
     # a list-valued ENVIRONMENT property does not survive test discovery.
     set(launcher "/usr/bin/env;${QUILLORA_TEST_ENVIRONMENT}")
-    if(ARG_RESOURCE_LOCK)
-        list(TRANSFORM ARG_RESOURCE_LOCK PREPEND "/tmp/quillora-test-" OUTPUT_VARIABLE files)
-        list(TRANSFORM files APPEND ".lock")
-        list(JOIN files ":" files)
-        list(APPEND launcher "QUILLORA_TEST_LOCKS=${files}")
-    endif()
     if(ARG_SESSION_BUS)
         list(APPEND launcher "/usr/bin/dbus-run-session;--")
     endif()
@@ -75,15 +63,4 @@ function(quillora_test name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES LABELS "${labels}" TIMEOUT 120)
-    # Neither does a list-valued RESOURCE_LOCK: it is set on the discovered
-    # tests by a file CTest reads after discovery.
-    if(ARG_RESOURCE_LOCK)
-        set(locks ${CMAKE_CURRENT_BINARY_DIR}/${name}_locks.cmake)
-        file(WRITE ${locks}
-            "if(${name}_TESTS)\n"
-            "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
-            "    RESOURCE_LOCK \"${ARG_RESOURCE_LOCK}\")\n"
-            "endif()\n")
-        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${locks})
-    endif()
 endfunction()
