@@ -105,7 +105,7 @@ namespace {
 // The parking place of windows that must not be seen.
 constexpr int kOffScreen = -20000;
 
-// What the window manager specification's client messages carry as their
+// What EWMH client messages carry as their
 // source: a pager or other tool acting for the user.
 constexpr long kSourceTool = 2;
 

@@ -50,7 +50,7 @@ ScreenPoint PrimaryScreenSize();
 std::optional<MonitorInfo> MonitorFromPoint(int x, int y);
 std::optional<ScreenPoint> CursorPosition();
 // True when a window manager runs on the display (one that says so, as the
-// window manager specification asks: _NET_SUPPORTING_WM_CHECK).
+// EWMH conventions ask: _NET_SUPPORTING_WM_CHECK).
 bool WindowManagerRuns();
 
 // How a window placed by Chromium is to look once shown.
