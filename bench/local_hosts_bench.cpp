@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "browser/local/local_host_factories.h"
-#include "runtime/in_memory_driver.h"
+#include "runtime/testing/in_memory_driver.h"
 
 namespace quillora {
 namespace {

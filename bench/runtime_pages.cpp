@@ -8,10 +8,10 @@
 // nginx (127.0.0.1 only) of its own; `make bench` runs it. Everything runs on
 // the main thread, which is the runtime's UI thread.
 #include "browser/local/local_host_factories.h"
-#include "runtime/chromium_command_line.h"
-#include "runtime/chromium_process.h"
+#include "runtime/chromium/chromium_command_line.h"
+#include "runtime/chromium/chromium_process.h"
 #include "runtime/client.h"
-#include "runtime/devtools_connection.h"
+#include "runtime/chromium/devtools_connection.h"
 #include "runtime/life_span_handler.h"
 #include "runtime/load_handler.h"
 #include "runtime/runtime.h"

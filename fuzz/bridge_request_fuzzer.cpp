@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/base64.h"
-#include "runtime/bridge_codec.h"
+#include "runtime/chromium/base64.h"
+#include "runtime/chromium/bridge_codec.h"
 #include "runtime/chromium/bridge_request.h"
 
 namespace {

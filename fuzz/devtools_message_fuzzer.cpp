@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/cbor_codec.h"
-#include "runtime/pipe_framer.h"
+#include "runtime/chromium/cbor_codec.h"
+#include "runtime/chromium/pipe_framer.h"
 
 namespace {
 

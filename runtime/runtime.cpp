@@ -1,7 +1,7 @@
 #include "runtime/runtime.h"
 
 #include "common/app_log.h"
-#include "runtime/chromium_command_line.h"
+#include "runtime/chromium/chromium_command_line.h"
 #include "runtime/runtime_state.h"
 #include "runtime/screen.h"
 

@@ -5,11 +5,11 @@
 
 #include "runtime/app.h"
 #include "runtime/browser_list.h"
-#include "runtime/chromium_process.h"
-#include "runtime/render_side.h"
+#include "runtime/chromium/chromium_process.h"
+#include "runtime/chromium/render_side.h"
 #include "runtime/scheme_handler_registry.h"
 #include "runtime/settings.h"
-#include "runtime/target_manager.h"
+#include "runtime/chromium/target_manager.h"
 #include "runtime/threads.h"
 
 #include <memory>

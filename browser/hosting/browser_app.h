@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "browser/app/launch_options.h"
+#include "browser/core/launch_options.h"
 #include "browser/hosting/browser_client.h"
 #include "runtime/app.h"
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "browser/app/crash_reporting.h"
-#include "browser/bridge/update_checks.h"
+#include "browser/core/crash_reporting.h"
+#include "browser/queries/update_checks.h"
 #include "browser/hosting/external_address.h"
 #include "browser/hosting/url_builder.h"
 #include "browser/hosting/window_setup.h"

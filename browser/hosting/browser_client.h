@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "browser/app/launch_options.h"
-#include "browser/bridge/page_query_handler.h"
-#include "browser/bridge/update_hold.h"
+#include "browser/core/launch_options.h"
+#include "browser/queries/page_query_handler.h"
+#include "browser/queries/update_hold.h"
 #include "runtime/client.h"
 #include "runtime/context_menu_handler.h"
 #include "runtime/download_handler.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "browser/app/launch_options.h"
+#include "browser/core/launch_options.h"
 
 namespace quillora {
 

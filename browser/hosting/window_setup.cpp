@@ -1,6 +1,6 @@
 #include "browser/hosting/window_setup.h"
 
-#include "browser/bridge/update_checks.h"
+#include "browser/queries/update_checks.h"
 #include "browser/hosting/player_windows.h"
 #include "runtime/input_hooks.h"
 

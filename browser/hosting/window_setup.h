@@ -6,7 +6,7 @@
 // Called by the browser client's OnAfterCreated on the UI thread.
 #pragma once
 
-#include "browser/app/launch_options.h"
+#include "browser/core/launch_options.h"
 #include "runtime/browser.h"
 
 namespace quillora {

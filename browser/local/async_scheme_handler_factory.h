@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "browser/app/app_pages.h"
+#include "browser/core/app_pages.h"
 #include "browser/local/host_handler.h"
 #include "browser/local/thread_pool.h"
 #include "runtime/scheme_handler_factory.h"

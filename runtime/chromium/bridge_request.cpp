@@ -1,6 +1,6 @@
 #include "runtime/chromium/bridge_request.h"
 
-#include "runtime/base64.h"
+#include "runtime/chromium/base64.h"
 #include "runtime/url_parts.h"
 
 #include <strings.h>

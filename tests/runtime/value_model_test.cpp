@@ -1,5 +1,5 @@
 // The page value model and how values cross the bridge as JSON.
-#include "runtime/bridge_codec.h"
+#include "runtime/chromium/bridge_codec.h"
 #include "runtime/net_error.h"
 #include "runtime/process_message.h"
 #include "runtime/v8_value.h"

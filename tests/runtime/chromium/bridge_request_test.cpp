@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/base64.h"
+#include "runtime/chromium/base64.h"
 
 namespace quillora::runtime {
 namespace {

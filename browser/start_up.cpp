@@ -1,0 +1,89 @@
+#include "browser/start_up.h"
+
+#include "browser/core/crash_reporting.h"
+#include "browser/core/logging.h"
+#include "browser/single_instance.h"
+#include "browser/render/render_app.h"
+#include "browser/hosting/browser_app.h"
+#include "browser/hosting/browser_client.h"
+#include "common/app_log.h"
+#include "common/data_folder.h"
+#include "platform/message_box.h"
+#include "resources/browser_strings.h"
+#include "runtime/runtime.h"
+
+namespace quillora {
+namespace {
+
+constexpr int kRemoteDebuggingPort = 9222;
+
+// Without its browser the program can show nothing, so the user is told in
+// the one way left: a dialog (with a display) and standard error.
+void reportRuntimeFailure(ErrorCode code) {
+    const auto commandLine = runtime::ChromiumCommandLine();
+    const std::string program = commandLine.empty() ? std::string("chromium") : commandLine.front();
+    const std::string text =
+        code == error::kNotFound
+            ? "Quillora cannot start: Chromium, which shows its pages, was not found at " +
+                  program + ". Install Chromium, or set QUILLORA_CHROMIUM to its program."
+            : "Quillora cannot start: Chromium (" + program + ") could not be started (error " +
+                  std::to_string(code) + ").";
+    appLog(LogLevel::Error, "{}", text);
+    platform::showMessageBox(browserString(text_id::kProgramName), text,
+                             platform::MessageBoxIcon::Error);
+}
+
+void runBrowserProcess(const runtime::MainArgs& args, const LaunchOptions& options) {
+    auto app = std::make_shared<BrowserApp>(options, browserClient());
+    appLog(LogLevel::Info, "Application is starting up: {}", runModeName(options.runMode));
+    const runtime::Settings settings = runtimeSettings(options);
+    if (options.crashTest) startCrashTestThread();
+    // Without Chromium no window can open and nothing would ever end the
+    // loop: the run ends here instead.
+    if (const ErrorCode started = runtime::Initialize(args, settings, app);
+        started == error::kSuccess) {
+        runtime::RunMessageLoop();
+    } else {
+        reportRuntimeFailure(started);
+    }
+    runtime::Shutdown();
+    app.reset();
+    releaseBrowserClient();
+}
+
+}  // namespace
+
+runtime::Settings runtimeSettings(const LaunchOptions& options) {
+    runtime::Settings settings;
+    if (std::string logFile; runtimeLogPath(logFile, options.runMode) == error::kSuccess) {
+        settings.log_file = logFile;
+        if (rotateRuntimeLogs(options.runMode) != error::kSuccess) {
+            appLog(LogLevel::Warning, "Failed to rotate log files");
+        }
+    }
+    // Chromium's sandbox stays on wherever it can run (see docs/runtime.md).
+    settings.no_sandbox = false;
+    settings.command_line_args_disabled = true;
+    if (options.remoteDebugging) settings.remote_debugging_port = kRemoteDebuggingPort;
+    if (options.verbose) settings.log_severity = runtime::LOGSEVERITY_VERBOSE;
+    std::string localAppData;
+    if (localAppDataPath(localAppData) != error::kSuccess) localAppData.clear();
+    settings.cache_path =
+        dataFolderUnder(localAppData) +
+        (options.runMode == RunMode::Screensaver ? "/cefCachePlayer" : "/cefCache");
+    return settings;
+}
+
+int runQuillora(int argc, char** argv) {
+    const LaunchOptions& options = launchOptions();
+    setUpCrashReporting(options);
+    const runtime::MainArgs args{argc, argv};
+    if (const int code = runtime::ExecuteProcess(args, std::make_shared<RenderApp>()); code >= 0)
+        return code;
+    if (options.runMode == RunMode::Configurator && anotherInstanceRuns()) return 0;
+    if (!initLogging(options)) return 0;
+    runBrowserProcess(args, options);
+    return 0;
+}
+
+}  // namespace quillora

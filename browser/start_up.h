@@ -1,0 +1,24 @@
+// The life of a Quillora process: crash reporting armed first, the render
+// side handed to the runtime, a second configurator refused, logging, the
+// runtime settings, the runtime started and its message loop run until the
+// browser client ends it, the runtime shut down. The process always ends
+// with code 0.
+//
+// Runs on the main thread, which becomes the runtime's UI thread.
+#pragma once
+
+#include "browser/core/launch_options.h"
+#include "runtime/settings.h"
+
+namespace quillora {
+
+// The whole run; the process's exit code.
+int runQuillora(int argc, char** argv);
+
+// The runtime's settings for a run: the cache folder of the run mode, the
+// runtime log (the older copies rotated first; a failure is a warning line),
+// verbose runtime logging with the verbose switch, the debugging port 9222
+// with the remote-debugger switch.
+runtime::Settings runtimeSettings(const LaunchOptions& options);
+
+}  // namespace quillora
