@@ -28,8 +28,10 @@ int currentProcessId();
 // other values (another login of the user, a test beside this one) lives in
 // another session and cannot be reached. Read from /proc/<pid>/environ, the
 // environment it was started with, against this process's current one; a
-// process whose environment cannot be read (or is not set up yet) counts as
-// of this session, so an instance is never overlooked.
+// process whose environment may not be read counts as of this session, so an
+// instance is never overlooked; one that has just started is waited for
+// until its environment is set up (a few microseconds), and one that ended
+// meanwhile or is ending (a zombie) is of no session.
 bool sharesSession(int pid);
 
 // The process that started `pid` (its parent), or -1 when `pid` does not

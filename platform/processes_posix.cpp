@@ -1,10 +1,13 @@
 #include "platform/processes.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 namespace quillora::platform {
 namespace {
@@ -67,17 +71,59 @@ std::optional<std::string> ownValue(const char* name) {
     return value == nullptr ? std::nullopt : std::optional<std::string>(value);
 }
 
+enum class ProcRead { Read, Gone, Refused };
+
+// Reads a whole /proc file. Gone when the process no longer exists, Refused
+// when it exists but its file may not be read (another user's, say).
+ProcRead readProcFile(const std::string& path, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ESRCH ? ProcRead::Gone : ProcRead::Refused;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<std::size_t>(got));
+    const int error = errno;
+    ::close(fd);
+    if (got == 0) return ProcRead::Read;
+    return error == ESRCH ? ProcRead::Gone : ProcRead::Refused;
+}
+
+// Neither gone nor a zombie waiting to be reaped.
+bool isLive(const std::string& folder) {
+    std::string stat;
+    if (readProcFile(folder + "/stat", stat) != ProcRead::Read) return false;
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' &&
+           stat[close + 2] != 'X';
+}
+
 }  // namespace
 
 bool sharesSession(int pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-    if (!file) return true;
-    const std::string block{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    // Empty while the process is between exec and its first instruction.
-    if (file.bad() || block.empty()) return true;
-    const auto runtime = environmentValue(block, "XDG_RUNTIME_DIR");
-    if (runtime != ownValue("XDG_RUNTIME_DIR")) return false;
-    return runtime || environmentValue(block, "TMPDIR") == ownValue("TMPDIR");
+    const std::string folder = "/proc/" + std::to_string(pid);
+    // A process caught between exec and the set-up of its new environment,
+    // or on its way out, shows an empty one: look again until it has one or
+    // is gone.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::string block;
+        switch (readProcFile(folder + "/environ", block)) {
+            case ProcRead::Gone:
+                return false;
+            case ProcRead::Refused:
+                return true;
+            case ProcRead::Read:
+                break;
+        }
+        if (block.empty()) {
+            if (!isLive(folder)) return false;
+            continue;
+        }
+        const auto runtime = environmentValue(block, "XDG_RUNTIME_DIR");
+        if (runtime != ownValue("XDG_RUNTIME_DIR")) return false;
+        return runtime || environmentValue(block, "TMPDIR") == ownValue("TMPDIR");
+    }
+    return true;
 }
 
 std::vector<ProcessEntry> processSnapshot() {

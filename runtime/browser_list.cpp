@@ -33,7 +33,8 @@ void BrowserList::closed(int browserId) {
 }
 
 void BrowserList::frameNavigated(int browserId, const FrameRef& frame) {
-    if (auto browser = find(browserId)) browser->updateFrame(frame->GetIdentifier(), frame->GetURL(), frame->IsMain());
+    if (auto browser = find(browserId))
+        browser->updateFrame(frame->GetIdentifier(), frame->GetURL(), frame->IsMain());
 }
 
 void BrowserList::beforeBrowse(int browserId, const FrameRef& frame) {
@@ -50,8 +51,8 @@ void BrowserList::loadEnd(int browserId, const FrameRef& frame, int httpStatusCo
     }
 }
 
-void BrowserList::loadError(int browserId, const FrameRef& frame, int errorCode, const std::string& errorText,
-                            const std::string& failedUrl) {
+void BrowserList::loadError(int browserId, const FrameRef& frame, int errorCode,
+                            const std::string& errorText, const std::string& failedUrl) {
     auto browser = find(browserId);
     if (auto client = clientOf(browser); client && client->GetLoadHandler()) {
         client->GetLoadHandler()->OnLoadError(browser, frame, errorCode, errorText, failedUrl);
@@ -78,7 +79,8 @@ void BrowserList::beforeUnload(int browserId, const std::string& message, bool i
     callback->Continue(true, {});  // nobody asks: the page is left
 }
 
-bool BrowserList::contextMenu(int browserId, const FrameRef& frame, const ContextMenuParams& params) {
+bool BrowserList::contextMenu(int browserId, const FrameRef& frame,
+                              const ContextMenuParams& params) {
     auto browser = find(browserId);
     MenuModel model;
     if (auto client = clientOf(browser); client && client->GetContextMenuHandler()) {
@@ -91,29 +93,48 @@ bool BrowserList::dragEnter(int browserId, const DragData& data) {
     auto browser = find(browserId);
     auto client = clientOf(browser);
     if (!client || !client->GetDragHandler()) return false;
-    return client->GetDragHandler()->OnDragEnter(browser, data,
-                                                 static_cast<DragOperationsMask>(DRAG_OPERATION_COPY | DRAG_OPERATION_MOVE));
+    return client->GetDragHandler()->OnDragEnter(
+        browser, data, static_cast<DragOperationsMask>(DRAG_OPERATION_COPY | DRAG_OPERATION_MOVE));
 }
 
 void BrowserList::processMessage(int browserId, const ProcessMessageRef& message) {
     auto browser = find(browserId);
-    if (auto client = clientOf(browser)) client->OnProcessMessageReceived(browser, PID_RENDERER, message);
+    if (auto client = clientOf(browser))
+        client->OnProcessMessageReceived(browser, PID_RENDERER, message);
 }
 
-void BrowserList::beforeDownload(int browserId, const DownloadItem& item, std::function<void(std::string)> answer) {
+void BrowserList::beforeDownload(int browserId, const DownloadItem& item,
+                                 std::function<void(std::string)> answer) {
+    // Answers "" when dropped unanswered (no handler, or one that never
+    // calls back), as the framework cancels such a download: the driver
+    // then knows that no path will come.
+    struct PendingAnswer {
+        std::function<void(std::string)> answer;
+        bool given = false;
+        ~PendingAnswer() {
+            if (!given && answer) answer("");
+        }
+    };
+    auto pending = std::make_shared<PendingAnswer>();
+    pending->answer = std::move(answer);
     auto browser = find(browserId);
-    auto callback = std::make_shared<BeforeDownloadCallback>(
-        [answer](const std::string& path, bool) { answer(path); });
+    auto callback =
+        std::make_shared<BeforeDownloadCallback>([pending](const std::string& path, bool) {
+            pending->given = true;
+            pending->answer(path);
+        });
     if (auto client = clientOf(browser); client && client->GetDownloadHandler()) {
-        client->GetDownloadHandler()->OnBeforeDownload(browser, item, item.suggestedFileName, callback);
+        client->GetDownloadHandler()->OnBeforeDownload(browser, item, item.suggestedFileName,
+                                                       callback);
     }
 }
 
-void BrowserList::downloadUpdated(int browserId, const DownloadItem& item, std::function<void()> cancel) {
+void BrowserList::downloadUpdated(int browserId, const DownloadItem& item,
+                                  std::function<void()> cancel) {
     auto browser = find(browserId);
     if (auto client = clientOf(browser); client && client->GetDownloadHandler()) {
-        client->GetDownloadHandler()->OnDownloadUpdated(browser, item,
-                                                        std::make_shared<DownloadItemCallback>(std::move(cancel)));
+        client->GetDownloadHandler()->OnDownloadUpdated(
+            browser, item, std::make_shared<DownloadItemCallback>(std::move(cancel)));
     }
 }
 

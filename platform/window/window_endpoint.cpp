@@ -53,10 +53,18 @@ bool samePeerUser(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
 }
 
-flock wholeFileLock(short type) {
+// The lock file carries two one-byte locks: the name's owner holds the first
+// from the moment it claims the name, and the second once its socket listens,
+// so a window is found (and can be sent to) only when it can answer.
+constexpr off_t kOwnerByte = 0;
+constexpr off_t kReadyByte = 1;
+
+flock byteLock(short type, off_t byte) {
     flock lock{};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
     return lock;
 }
 
@@ -86,7 +94,7 @@ std::uint32_t WindowEndpoint::open(std::string_view className, WindowHandle wind
     std::unique_ptr<WindowEndpoint> endpoint(new WindowEndpoint());
     endpoint->lock_.reset(::open(lockPathFor(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (!endpoint->lock_) return lastWin32Error();
-    flock lock = wholeFileLock(F_WRLCK);
+    flock lock = byteLock(F_WRLCK, kOwnerByte);
     if (::fcntl(endpoint->lock_.get(), F_OFD_SETLK, &lock) != 0) {
         return errno == EAGAIN || errno == EACCES ? kErrorClassAlreadyExists : lastWin32Error();
     }
@@ -105,11 +113,17 @@ std::uint32_t WindowEndpoint::open(std::string_view className, WindowHandle wind
     endpoint->window_ = window;
     endpoint->queue_ = std::move(queue);
     endpoint->listener_ = startThread([raw = endpoint.get()] { raw->listen(); });
+    flock ready = byteLock(F_WRLCK, kReadyByte);
+    if (::fcntl(endpoint->lock_.get(), F_OFD_SETLK, &ready) != 0) return lastWin32Error();
     out = std::move(endpoint);
     return kErrorSuccess;
 }
 
 WindowEndpoint::~WindowEndpoint() {
+    if (lock_) {
+        flock ready = byteLock(F_UNLCK, kReadyByte);
+        (void)::fcntl(lock_.get(), F_OFD_SETLK, &ready);
+    }
     if (listener_.joinable()) {
         const std::uint64_t one = 1;
         (void)::write(wake_.get(), &one, sizeof one);
@@ -181,7 +195,7 @@ void WindowEndpoint::listen() {
 bool endpointIsLive(const std::string& socketPath) {
     hive::UniqueFd fd(::open(lockPathFor(socketPath).c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) return false;
-    flock lock = wholeFileLock(F_WRLCK);
+    flock lock = byteLock(F_WRLCK, kReadyByte);
     return ::fcntl(fd.get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 

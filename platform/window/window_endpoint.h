@@ -63,8 +63,8 @@ class WindowEndpoint {
     std::thread listener_;
 };
 
-// True when a live window holds the endpoint at `socketPath` (its lock is
-// taken). Any thread.
+// True when a live window holds the endpoint at `socketPath` and its socket
+// listens (the lock file's ready byte is locked). Any thread.
 bool endpointIsLive(const std::string& socketPath);
 
 // Sends one frame and waits for the answer. A missing endpoint, a refused

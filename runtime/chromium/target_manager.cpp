@@ -610,7 +610,8 @@ void TargetManager::onDownloadEvent(const std::string& method, const json& param
         downloads_[guid] = {{"browser", id},
                             {"url", text(params, "url")},
                             {"name", text(params, "suggestedFilename")},
-                            {"path", ""}};
+                            {"path", ""},
+                            {"chosen", false}};
         DownloadItem item;
         item.id = guid;
         item.url = text(params, "url");
@@ -618,8 +619,7 @@ void TargetManager::onDownloadEvent(const std::string& method, const json& param
         postUi([id, item](BrowserList& list) {
             list.beforeDownload(id, item, [guid = item.id](std::string path) {
                 postToTargets([guid, path](TargetManager& targets) {
-                    auto found = targets.downloads_.find(guid);
-                    if (found != targets.downloads_.end()) found->second["path"] = path;
+                    targets.onDownloadPathChosen(guid, path);
                 });
             });
         });
@@ -627,9 +627,31 @@ void TargetManager::onDownloadEvent(const std::string& method, const json& param
     }
     auto found = downloads_.find(guid);
     if (found == downloads_.end()) return;
+    // A small download can end before the client has said where it goes:
+    // it is finished once the answer is here, never moved to nowhere.
+    if (text(params, "state") != "inProgress" && !found->second.value("chosen", false)) {
+        found->second["ended"] = params;
+        return;
+    }
+    reportDownload(found, params);
+}
+
+void TargetManager::onDownloadPathChosen(const std::string& guid, const std::string& path) {
+    auto found = downloads_.find(guid);
+    if (found == downloads_.end()) return;
+    found->second["path"] = path;
+    found->second["chosen"] = true;
+    if (found->second.contains("ended")) {
+        const json ended = found->second["ended"];
+        reportDownload(found, ended);
+    }
+}
+
+void TargetManager::reportDownload(std::map<std::string, json>::iterator found,
+                                   const json& params) {
     const std::string state = text(params, "state");
     DownloadItem item;
-    item.id = guid;
+    item.id = found->first;
     item.url = text(found->second, "url");
     item.suggestedFileName = text(found->second, "name");
     item.fullPath = text(found->second, "path");

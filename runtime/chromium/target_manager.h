@@ -96,6 +96,9 @@ class TargetManager {
     void onPaused(const nlohmann::json& params);
     void onBridgeRequest(const nlohmann::json& params);
     void onDownloadEvent(const std::string& method, const nlohmann::json& params);
+    void onDownloadPathChosen(const std::string& guid, const std::string& path);
+    void reportDownload(std::map<std::string, nlohmann::json>::iterator found,
+                        const nlohmann::json& params);
     void finishDownload(DownloadItem& item) const;
     void fulfill(const std::string& requestId, int status, const std::string& body);
     void openNextWindow();

@@ -67,7 +67,9 @@ platform::WindowHandle AssistantProcessTest::window() const {
 std::intptr_t AssistantProcessTest::send(std::uint32_t message, std::uintptr_t wParam,
                                          std::intptr_t lParam) {
     std::intptr_t result = -1;
-    EXPECT_EQ(platform::sendMessage(window(), message, wParam, lParam, result), 0u);
+    EXPECT_EQ(platform::sendMessage(window(), message, wParam, lParam, result), 0u)
+        << "the assistant's standard error:\n"
+        << errors(starts_);
     return result;
 }
 

@@ -50,26 +50,31 @@ class DataSafetyTest : public StepPageFixture {
     }
 };
 
-// A frame of another origin downloads important.txt twice, without a
-// gesture, while the user's Downloads folder holds an important.txt.
+// Frames of other origins download important.txt, without a gesture, while
+// the user's Downloads folder holds an important.txt. Each download comes
+// from an origin of its own: Chromium asks before a second automatic
+// download from the same origin, which is not what is tested here.
 TEST_F(DataSafetyTest, DownloadsNeverReplaceTheUsersFiles) {
     fs::create_directories(home_ / "Downloads");
     writeFile(home_ / "Downloads/important.txt", "the user's own");
-    HttpServer otherOrigin;
-    otherOrigin.route("/important.txt", 200, "from the page");
-    otherOrigin.route("/download.html", 200,
-                      "<!doctype html><body><script>var a = document.createElement('a');"
-                      " a.href = '/important.txt'; a.download = 'important.txt';"
-                      " document.body.appendChild(a); a.click();</script></body>",
-                      "text/html");
+    HttpServer origins[2];
+    for (auto& origin : origins) {
+        origin.route("/important.txt", 200, "from the page");
+        origin.route("/download.html", 200,
+                     "<!doctype html><body><script>var a = document.createElement('a');"
+                     " a.href = '/important.txt'; a.download = 'important.txt';"
+                     " document.body.appendChild(a); a.click();</script></body>",
+                     "text/html");
+    }
     auto program = start({});
-    for (const std::string copy : {"important (1).txt", "important (2).txt"}) {
-        SCOPED_TRACE(copy);
-        const json frame = {{"frame", otherOrigin.origin() + "/download.html?" + copy}};
+    const std::string copies[] = {"important (1).txt", "important (2).txt"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(copies[i]);
+        const json frame = {{"frame", origins[i].origin() + "/download.html"}};
         EXPECT_EQ(statuses({frame}), std::vector<json>{"framed"});
-        EXPECT_TRUE(
-            eventually([&] { return readFile(home_ / "Downloads/" + copy) == "from the page"; },
-                       std::chrono::seconds(30)))
+        EXPECT_TRUE(eventually(
+            [&] { return readFile(home_ / "Downloads/" + copies[i]) == "from the page"; },
+            std::chrono::seconds(30)))
             << appLog();
     }
     EXPECT_EQ(readFile(home_ / "Downloads/important.txt"), "the user's own");
