@@ -32,6 +32,13 @@ std::uint32_t deleteFile(const std::string& path);
 // True when `path` is a file that can be opened for reading now.
 bool canOpenForReading(const std::string& path);
 
+// True when something, a file or a folder, is at `path` (a link is
+// followed), as GetFileAttributesW finds it.
+bool pathExists(const std::string& path);
+
+// True when `path` is a folder (a link to one counts).
+bool isDirectory(const std::string& path);
+
 // Moves a file; fails when the new name exists. Works across file systems.
 std::uint32_t moveFile(const std::string& from, const std::string& to);
 

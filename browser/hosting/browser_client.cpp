@@ -1,27 +1,21 @@
 #include "browser/hosting/browser_client.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "browser/core/crash_reporting.h"
-#include "browser/queries/update_checks.h"
 #include "browser/hosting/external_address.h"
 #include "browser/hosting/url_builder.h"
 #include "browser/hosting/window_setup.h"
 #include "browser/local/notification_history.h"
+#include "browser/queries/update_checks.h"
 #include "common/app_log.h"
+#include "platform/file_system.h"
 #include "platform/known_folders.h"
 #include "runtime/runtime.h"
 #include "runtime/threads.h"
 
 namespace quillora {
 namespace {
-
-bool isDirectory(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 // The address without its query and fragment.
 std::string_view documentOf(std::string_view url) { return url.substr(0, url.find_first_of("?#")); }
@@ -225,7 +219,8 @@ bool BrowserClient::OnDragEnter(runtime::BrowserRef, const runtime::DragData&,
 
 std::string downloadFolder() {
     std::string folder;
-    if (platform::userFolder(platform::UserFolder::Downloads, folder) == 0 && isDirectory(folder)) {
+    if (platform::userFolder(platform::UserFolder::Downloads, folder) == 0 &&
+        platform::isDirectory(folder)) {
         return folder + "/";
     }
     if (platform::userFolder(platform::UserFolder::Desktop, folder) == 0) return folder + "/";

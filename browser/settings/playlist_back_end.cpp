@@ -3,8 +3,6 @@
 // the assistant at the wallpapers.
 #include "browser/settings/platform_system_settings.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -17,6 +15,7 @@
 #include "common/files.h"
 #include "common/java_script_string.h"
 #include "common/processes.h"
+#include "platform/file_system.h"
 #include "platform/rooted_folder.h"
 #include "platform/win32_error.h"
 
@@ -59,15 +58,14 @@ class AssetLinker {
     platform::RootedFolder links_;
 };
 
-bool pathExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-
 }  // namespace
 
 ErrorCode PlatformSystemSettings::setScreensaverPlaylist(const std::vector<std::string>& assets) {
     const std::string& script = folder_.playlistScript();
-    if (ErrorCode code = deleteFile(script); code != error::kSuccess && code != error::kNotFound) return code;
+    if (ErrorCode code = deleteFile(script); code != error::kSuccess && code != error::kNotFound)
+        return code;
     const std::string& links = folder_.screensaverPlaylistFolder();
-    if (pathExists(links)) {
+    if (platform::pathExists(links)) {
         if (ErrorCode code = deleteTree(links); code != error::kSuccess) return code;
     }
     if (assets.empty()) {
@@ -82,7 +80,8 @@ ErrorCode PlatformSystemSettings::setScreensaverPlaylist(const std::vector<std::
         const auto entry = resolvePlaylistEntry(asset, folder_.fileStoreFolder());
         if (!entry) continue;
         const std::string link = links + "/" + entry->fileName;
-        if (ErrorCode code = deleteFile(link); code != error::kSuccess && code != error::kNotFound) continue;
+        if (ErrorCode code = deleteFile(link); code != error::kSuccess && code != error::kNotFound)
+            continue;
         if (!linker.link(*entry)) continue;
         text += "'playlist/" + escapeJavaScriptString(entry->fileName, '\'') + "'," + kLineEnd;
         linked = true;
@@ -101,7 +100,7 @@ bool PlatformSystemSettings::writeScript(const std::string& text) const {
 }
 
 ErrorCode PlatformSystemSettings::readScreensaverPlaylist(std::string& script) {
-    if (!pathExists(folder_.playlistScript())) return error::kSuccess;
+    if (!platform::pathExists(folder_.playlistScript())) return error::kSuccess;
     std::ifstream in(folder_.playlistScript(), std::ios::binary);
     if (!in) return error::kFileNotOpened;
     std::ostringstream text;

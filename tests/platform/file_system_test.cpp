@@ -63,5 +63,22 @@ TEST(FileSystemTest, MoveToFreeNameTakesTheNextFreeNumberedName) {
     EXPECT_TRUE(std::filesystem::exists(temp / "incoming"));  // kept where it was
 }
 
+TEST(FileSystemTest, PathsExistAndAreFoldersAsWindowsSeesThem) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const struct {
+        std::string path;
+        bool exists, folder;
+    } cases[] = {
+        {"/", true, true},
+        {self, true, false},
+        {"/nonexistent/path", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(pathExists(c.path), c.exists);
+        EXPECT_EQ(isDirectory(c.path), c.folder);
+    }
+}
+
 }  // namespace
 }  // namespace quillora::platform
