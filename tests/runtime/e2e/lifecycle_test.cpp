@@ -26,14 +26,19 @@ TEST_F(LifecycleTest, FailedLoadsReportTheBrowsersErrorNumbers) {
          "ERR_CONNECTION_REFUSED"},
         {"http://no-such-host.invalid/", -105, "ERR_NAME_NOT_RESOLVED"},
     };
+    // A browser of an earlier case may report its failure again later, so
+    // each case looks for the report of its own address.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         client_->loadErrors.clear();
         open(c.url);
-        ASSERT_TRUE(runUntil([this] { return !client_->loadErrors.empty(); }));
-        EXPECT_EQ(client_->loadErrors[0].code, c.code);
-        EXPECT_EQ(client_->loadErrors[0].text, c.text);
-        EXPECT_EQ(client_->loadErrors[0].url, c.url);
+        auto report = [&] {
+            return std::find_if(client_->loadErrors.begin(), client_->loadErrors.end(),
+                                [&](const auto& error) { return error.url == c.url; });
+        };
+        ASSERT_TRUE(runUntil([&] { return report() != client_->loadErrors.end(); }));
+        EXPECT_EQ(report()->code, c.code);
+        EXPECT_EQ(report()->text, c.text);
     }
 }
 
