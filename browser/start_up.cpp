@@ -2,10 +2,10 @@
 
 #include "browser/core/crash_reporting.h"
 #include "browser/core/logging.h"
-#include "browser/single_instance.h"
-#include "browser/render/render_app.h"
 #include "browser/hosting/browser_app.h"
 #include "browser/hosting/browser_client.h"
+#include "browser/render/render_app.h"
+#include "browser/single_instance.h"
 #include "common/app_log.h"
 #include "common/data_folder.h"
 #include "platform/message_box.h"

@@ -24,7 +24,7 @@ inline constexpr std::string_view kDataFolderName = "RirUzuzezUrizi";
 std::string dataFolderUnder(std::string_view localAppData);
 
 class DataFolder {
-public:
+  public:
     // The paths computed before main. When the local application data folder
     // could not be found then, they begin with "/RirUzuzezUrizi".
     static const DataFolder& instance();
@@ -39,7 +39,7 @@ public:
     const std::string& screensaverPlaylistFolder() const { return screensaverPlaylistFolder_; }
     const std::string& wallpapersFolder() const { return wallpapersFolder_; }
 
-private:
+  private:
     std::string path_;
     std::string fileStoreFolder_;
     std::string webAppFolder_;

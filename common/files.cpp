@@ -37,7 +37,7 @@ bool fileExists(const std::string& path) { return platform::canOpenForReading(pa
 
 ErrorCode renameFile(const std::string& from, const std::string& to) {
     return platform::moveFile(from, to) == platform::kErrorSuccess ? error::kSuccess
-                                                                    : error::kFailure;
+                                                                   : error::kFailure;
 }
 
 ErrorCode listDirectory(const std::string& folder, std::vector<std::string>& names) {

@@ -30,7 +30,7 @@ using Task = std::function<void()>;
 using Clock = std::chrono::steady_clock;
 
 class TaskQueue {
-public:
+  public:
     TaskQueue();
     ~TaskQueue();
     TaskQueue(const TaskQueue&) = delete;
@@ -57,7 +57,7 @@ public:
     // Refuses further posts and wakes every runner.
     void stop();
 
-private:
+  private:
     void wake();
 
     // By due time, then posting order.

@@ -61,8 +61,19 @@ void appendUtf8(std::string& out, char32_t cp) {
 bool isUnsafeInFileUrl(char16_t c) {
     if (c < 0x20 || c == 0x7F) return true;
     switch (c) {
-        case ' ': case '"': case '<': case '>': case '\\': case '^':
-        case '`': case '{': case '|': case '}': case '[': case ']': case '%':
+        case ' ':
+        case '"':
+        case '<':
+        case '>':
+        case '\\':
+        case '^':
+        case '`':
+        case '{':
+        case '|':
+        case '}':
+        case '[':
+        case ']':
+        case '%':
             return true;
         default:
             return false;

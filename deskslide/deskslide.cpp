@@ -31,7 +31,8 @@ HRESULT folderItems(const char* folder, ShellItemArray& items) {
     std::uint32_t error = 0;
     if (multiByteToWideChar(folder, path, kPathUnits, error) == 0) return hresultFromWin32(error);
     ShellItem item;
-    if (const HRESULT result = shCreateItemFromParsingName(path, item); failed(result)) return result;
+    if (const HRESULT result = shCreateItemFromParsingName(path, item); failed(result))
+        return result;
     return shCreateShellItemArrayFromShellItem(item, items);
 }
 
@@ -45,8 +46,10 @@ std::int32_t ActivateWallpaper(const char* folder) {
         const HRESULT set = wallpaper.SetSlideshow(items);
         if (failed(set) || set == kFalse) return set;
         std::uint32_t options = 0, tick = 0;
-        if (const HRESULT result = wallpaper.GetSlideshowOptions(options, tick); failed(result)) return result;
-        if (const HRESULT result = wallpaper.SetSlideshowOptions(kSlideshowShuffleImages, tick); failed(result)) {
+        if (const HRESULT result = wallpaper.GetSlideshowOptions(options, tick); failed(result))
+            return result;
+        if (const HRESULT result = wallpaper.SetSlideshowOptions(kSlideshowShuffleImages, tick);
+            failed(result)) {
             return result;
         }
         return kOk;
@@ -64,9 +67,11 @@ std::int32_t DeactivateWallpaper() {
 std::int32_t SetWallpaperRotationFrequency(std::int32_t seconds) {
     return withDesktopWallpaper([seconds](DesktopWallpaper& wallpaper) -> HRESULT {
         std::uint32_t options = 0, tick = 0;
-        if (const HRESULT result = wallpaper.GetSlideshowOptions(options, tick); failed(result)) return result;
+        if (const HRESULT result = wallpaper.GetSlideshowOptions(options, tick); failed(result))
+            return result;
         const auto milliseconds = static_cast<std::uint32_t>(seconds) * 1000u;
-        if (const HRESULT result = wallpaper.SetSlideshowOptions(kSlideshowShuffleImages, milliseconds);
+        if (const HRESULT result =
+                wallpaper.SetSlideshowOptions(kSlideshowShuffleImages, milliseconds);
             failed(result)) {
             return result;
         }

@@ -24,7 +24,7 @@ void check(bool condition) {
 
 // Accepts everything and remembers the playlist it was given.
 class AcceptingSettings : public SystemSettings {
-public:
+  public:
     std::vector<std::string> playlist;
     bool isScreensaverActive() override { return false; }
     ErrorCode activateScreensaver() override { return 0; }

@@ -14,7 +14,7 @@
 namespace quillora::platform {
 
 struct AppcastItem {
-    std::string version;   // sparkle:version of the enclosure, or the <sparkle:version> element
+    std::string version;  // sparkle:version of the enclosure, or the <sparkle:version> element
     std::string title;
     std::string downloadUrl;
 };

@@ -16,7 +16,7 @@
 namespace quillora::platform {
 
 class CrashReporter {
-public:
+  public:
     // Called while a report is prepared; code kExceptionCallbackCode passes a
     // pointer to the 32-bit exception code as `first`.
     using Callback = bool (*)(std::uint32_t code, void* first, void* second);

@@ -37,7 +37,7 @@ std::array<char, 64 * 1024> gAlternateStack;
 
 // A tiny writer of text into a fixed buffer, safe inside a signal handler.
 class Line {
-public:
+  public:
     Line& text(const char* value) {
         while (*value != '\0' && length_ + 1 < sizeof buffer_) buffer_[length_++] = *value++;
         buffer_[length_] = '\0';
@@ -58,7 +58,7 @@ public:
     const char* c_str() const { return buffer_; }
     std::size_t size() const { return length_; }
 
-private:
+  private:
     char buffer_[kPathCapacity + 256] = {};
     std::size_t length_ = 0;
 };
@@ -140,8 +140,10 @@ void makeFolders(const char* path) {
 bool makeReportFolder(Line& folder) {
     if (gState.reportFolder.empty()) return false;
     makeFolders(gState.reportFolder.c_str());
-    folder.text(gState.reportFolder.c_str()).text("/")
-        .number(static_cast<std::uint64_t>(std::time(nullptr))).text("-")
+    folder.text(gState.reportFolder.c_str())
+        .text("/")
+        .number(static_cast<std::uint64_t>(std::time(nullptr)))
+        .text("-")
         .number(static_cast<std::uint64_t>(getpid()));
     return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
@@ -239,11 +241,16 @@ void CrashReporter::sendAdditionalFile(const std::string& path) {
 std::uint32_t CrashReporter::exceptionCodeForSignal(int signal) {
     switch (signal) {
         case SIGSEGV:
-        case SIGBUS: return kAccessViolation;
-        case SIGILL: return 0xC000001D;   // EXCEPTION_ILLEGAL_INSTRUCTION
-        case SIGFPE: return 0xC0000094;   // EXCEPTION_INT_DIVIDE_BY_ZERO
-        case SIGTRAP: return 0x80000003;  // EXCEPTION_BREAKPOINT
-        default: return 0x40000015;       // STATUS_FATAL_APP_EXIT, what abort() raises
+        case SIGBUS:
+            return kAccessViolation;
+        case SIGILL:
+            return 0xC000001D;  // EXCEPTION_ILLEGAL_INSTRUCTION
+        case SIGFPE:
+            return 0xC0000094;  // EXCEPTION_INT_DIVIDE_BY_ZERO
+        case SIGTRAP:
+            return 0x80000003;  // EXCEPTION_BREAKPOINT
+        default:
+            return 0x40000015;  // STATUS_FATAL_APP_EXIT, what abort() raises
     }
 }
 

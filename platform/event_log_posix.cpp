@@ -15,9 +15,12 @@ constexpr int kFacilityUser = 1 << 3;
 
 int severityOf(EventType type) {
     switch (type) {
-        case EventType::Error: return 3;    // LOG_ERR
-        case EventType::Warning: return 4;  // LOG_WARNING
-        default: return 6;                  // LOG_INFO
+        case EventType::Error:
+            return 3;  // LOG_ERR
+        case EventType::Warning:
+            return 4;  // LOG_WARNING
+        default:
+            return 6;  // LOG_INFO
     }
 }
 
@@ -56,7 +59,8 @@ bool sendTo(const std::string& socketPath, int socketType, const std::string& en
 
 bool reportEvent(std::string_view source, EventType type, std::string_view text) {
     const char* configured = std::getenv("QUILLORA_SYSLOG_SOCKET");
-    const std::string socketPath = configured != nullptr && configured[0] != '\0' ? configured : "/dev/log";
+    const std::string socketPath =
+        configured != nullptr && configured[0] != '\0' ? configured : "/dev/log";
     const std::string entry = formatEntry(source, type, text);
     return sendTo(socketPath, SOCK_DGRAM, entry) || sendTo(socketPath, SOCK_STREAM, entry);
 }

@@ -14,7 +14,7 @@
 namespace quillora::platform {
 
 class FileHandle {
-public:
+  public:
     FileHandle() = default;
     ~FileHandle();
     FileHandle(FileHandle&& other) noexcept;
@@ -41,10 +41,10 @@ public:
     // Closes the file; a failure to write out what was buffered shows here.
     std::uint32_t close();
 
-private:
-  friend class RootedFolder;
-  explicit FileHandle(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  private:
+    friend class RootedFolder;
+    explicit FileHandle(int fd) : fd_(fd) {}
+    int fd_ = -1;
 };
 
 }  // namespace quillora::platform

@@ -56,7 +56,8 @@ std::uint32_t FileHandle::readAt(std::uint64_t offset, void* buffer, std::size_t
     done = 0;
     auto* bytes = static_cast<char*>(buffer);
     while (done < count) {
-        const ssize_t got = pread(fd_, bytes + done, count - done, static_cast<off_t>(offset + done));
+        const ssize_t got =
+            pread(fd_, bytes + done, count - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return lastWin32Error();
         if (got == 0) break;

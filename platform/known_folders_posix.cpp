@@ -48,10 +48,12 @@ std::string userDirsEntry(const std::string& name, const std::string& home) {
     std::ifstream file(config + "/user-dirs.dirs");
     const std::string prefix = name + "=\"";
     for (std::string line; std::getline(file, line);) {
-        if (!line.starts_with(prefix) || line.size() < prefix.size() + 1 || line.back() != '"') continue;
+        if (!line.starts_with(prefix) || line.size() < prefix.size() + 1 || line.back() != '"')
+            continue;
         std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
         if (value.starts_with("$HOME")) value = home + value.substr(5);
-        if (value.empty() || value.front() != '/' || value.find('$') != std::string::npos) return {};
+        if (value.empty() || value.front() != '/' || value.find('$') != std::string::npos)
+            return {};
         return value;
     }
     return {};

@@ -10,9 +10,12 @@ namespace {
 
 std::string_view iconLabel(MessageBoxIcon icon) {
     switch (icon) {
-        case MessageBoxIcon::Error: return "error";
-        case MessageBoxIcon::Warning: return "warning";
-        default: return "information";
+        case MessageBoxIcon::Error:
+            return "error";
+        case MessageBoxIcon::Warning:
+            return "warning";
+        default:
+            return "information";
     }
 }
 

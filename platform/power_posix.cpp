@@ -12,8 +12,10 @@
 namespace quillora::platform {
 namespace {
 
-constexpr std::string_view kSchemesKey = "SYSTEM\\CurrentControlSet\\Control\\Power\\User\\PowerSchemes";
-constexpr std::string_view kSettingsKey = "SYSTEM\\CurrentControlSet\\Control\\Power\\PowerSettings";
+constexpr std::string_view kSchemesKey =
+    "SYSTEM\\CurrentControlSet\\Control\\Power\\User\\PowerSchemes";
+constexpr std::string_view kSettingsKey =
+    "SYSTEM\\CurrentControlSet\\Control\\Power\\PowerSettings";
 
 std::string settingKey(const std::string& scheme, const char* subgroup, const char* setting) {
     return std::string(kSchemesKey) + "\\" + scheme + "\\" + subgroup + "\\" + setting;
@@ -101,7 +103,8 @@ std::uint32_t powerWriteSettingAttributes(const char* subgroup, const char* sett
 
 bool getPowerCapabilities(PowerCapabilities& capabilities) {
     const char* configured = std::getenv("QUILLORA_POWER_SUPPLY_DIR");
-    const std::filesystem::path folder = configured != nullptr ? configured : "/sys/class/power_supply";
+    const std::filesystem::path folder =
+        configured != nullptr ? configured : "/sys/class/power_supply";
     std::error_code error;
     std::filesystem::directory_iterator supplies(folder, error);
     if (error) return false;

@@ -14,14 +14,16 @@ std::u16string wide(std::string_view text) {
 }
 
 // The value's type and bytes, or std::nullopt when the key or value is missing.
-std::optional<std::pair<std::uint32_t, std::vector<std::byte>>> readValue(
-    RegistryHive hive, std::string_view keyPath, std::string_view name) {
+std::optional<std::pair<std::uint32_t, std::vector<std::byte>>> readValue(RegistryHive hive,
+                                                                          std::string_view keyPath,
+                                                                          std::string_view name) {
     RegistryKey key;
     if (regOpenKey(hive, wide(keyPath), kKeyQueryValue, key) != kErrorSuccess) return std::nullopt;
     std::uint32_t type = 0, size = 0;
     if (regQueryValue(key, wide(name), &type, nullptr, &size) != kErrorSuccess) return std::nullopt;
     std::vector<std::byte> data(size);
-    if (regQueryValue(key, wide(name), &type, data.data(), &size) != kErrorSuccess) return std::nullopt;
+    if (regQueryValue(key, wide(name), &type, data.data(), &size) != kErrorSuccess)
+        return std::nullopt;
     data.resize(size);
     return std::make_pair(type, std::move(data));
 }

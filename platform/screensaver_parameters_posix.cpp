@@ -33,11 +33,14 @@ std::uint32_t getScreenSaveTimeout(std::int32_t& seconds) {
 }
 
 std::uint32_t setScreenSaveSecure(bool secure, std::uint32_t) {
-    return writeStringValue(RegistryHive::CurrentUser, kDesktopKey, "ScreenSaverIsSecure", secure ? "1" : "0");
+    return writeStringValue(RegistryHive::CurrentUser, kDesktopKey, "ScreenSaverIsSecure",
+                            secure ? "1" : "0");
 }
 
 std::uint32_t getScreenSaveSecure(std::uint32_t& secure) {
-    secure = readStringValue(RegistryHive::CurrentUser, kDesktopKey, "ScreenSaverIsSecure") == "1" ? 1 : 0;
+    secure = readStringValue(RegistryHive::CurrentUser, kDesktopKey, "ScreenSaverIsSecure") == "1"
+                 ? 1
+                 : 0;
     return kErrorSuccess;
 }
 

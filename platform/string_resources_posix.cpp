@@ -17,8 +17,9 @@ std::string localeName() {
 
 std::string mapCase(std::string_view text, int (*convert)(int)) {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [convert](char c) { return static_cast<char>(convert(static_cast<unsigned char>(c))); });
+    std::transform(out.begin(), out.end(), out.begin(), [convert](char c) {
+        return static_cast<char>(convert(static_cast<unsigned char>(c)));
+    });
     return out;
 }
 
@@ -48,12 +49,14 @@ const LanguageTable& chooseLanguageTable(const StringResources& resources,
                                          const UiLanguage& requested) {
     const UiLanguage language = withChineseScript(requested);
     const auto& tables = resources.tables;
-    auto find = [&](auto predicate) { return std::find_if(tables.begin(), tables.end(), predicate); };
+    auto find = [&](auto predicate) {
+        return std::find_if(tables.begin(), tables.end(), predicate);
+    };
     auto sameLanguage = [&](const LanguageTable& t) { return t.language == language.language; };
-    auto it = find([&](const LanguageTable& t) {
-        return sameLanguage(t) && t.country == language.country;
-    });
-    if (it == tables.end()) it = find([&](const LanguageTable& t) { return sameLanguage(t) && t.country.empty(); });
+    auto it = find(
+        [&](const LanguageTable& t) { return sameLanguage(t) && t.country == language.country; });
+    if (it == tables.end())
+        it = find([&](const LanguageTable& t) { return sameLanguage(t) && t.country.empty(); });
     if (it == tables.end()) it = find(sameLanguage);
     return it == tables.end() ? tables.front() : *it;
 }

@@ -37,7 +37,8 @@ struct CheckCancellation {
 };
 
 template <typename... Args>
-void logLine(spdlog::level::level_enum level, spdlog::format_string_t<Args...> format, Args&&... args) {
+void logLine(spdlog::level::level_enum level, spdlog::format_string_t<Args...> format,
+             Args&&... args) {
     if (auto logger = spdlog::get("app")) logger->log(level, format, std::forward<Args>(args)...);
 }
 
@@ -95,7 +96,7 @@ std::optional<std::string> fetch(const std::string& url, const CheckCancellation
 // The process-wide checker: its settings, its thread and its queue of checks.
 // Owns the one lock; callbacks are called without it held.
 class UpdateChecker {
-public:
+  public:
     static UpdateChecker& instance() {
         static UpdateChecker checker;
         return checker;
@@ -240,7 +241,8 @@ void UpdateChecker::check(bool withDialogs, CheckCancellation& cancellation) {
         logLine(spdlog::level::info,
                 "Update check: the question about {} was closed with its window", newest->version);
     } else if (install) {
-        logLine(spdlog::level::info, "Update check: installing {} asks the program to end", newest->version);
+        logLine(spdlog::level::info, "Update check: installing {} asks the program to end",
+                newest->version);
         call(shutdownRequest, cancellation);
     } else {
         logLine(spdlog::level::info, "Update check: version {} postponed", newest->version);
@@ -269,10 +271,16 @@ void updateCheckerSetUpdateCheckInterval(int seconds) {
     checker.intervalSeconds = seconds;
 }
 
-void updateCheckerSetUpdateCancelledCallback(UpdateCallback c) { UpdateChecker::instance().cancelled = c; }
-void updateCheckerSetDidFindUpdateCallback(UpdateCallback c) { UpdateChecker::instance().found = c; }
+void updateCheckerSetUpdateCancelledCallback(UpdateCallback c) {
+    UpdateChecker::instance().cancelled = c;
+}
+void updateCheckerSetDidFindUpdateCallback(UpdateCallback c) {
+    UpdateChecker::instance().found = c;
+}
 void updateCheckerSetErrorCallback(UpdateCallback c) { UpdateChecker::instance().failed = c; }
-void updateCheckerSetShutdownRequestCallback(UpdateCallback c) { UpdateChecker::instance().shutdownRequest = c; }
+void updateCheckerSetShutdownRequestCallback(UpdateCallback c) {
+    UpdateChecker::instance().shutdownRequest = c;
+}
 
 void updateCheckerInit() {
     auto& checker = UpdateChecker::instance();

@@ -15,7 +15,7 @@ namespace quillora::runtime {
 
 // Browser-side application events; called on the UI thread.
 class BrowserProcessHandler {
-public:
+  public:
     virtual ~BrowserProcessHandler() = default;
     // Chromium runs and answers; browsers may be created from here on.
     virtual void OnContextInitialized() {}
@@ -28,7 +28,7 @@ public:
 
 // Render-side events; called on the RENDERER thread.
 class RenderProcessHandler {
-public:
+  public:
     virtual ~RenderProcessHandler() = default;
     // Once, before the first page context.
     virtual void OnWebKitInitialized() {}
@@ -40,18 +40,20 @@ public:
     virtual void OnContextReleased(BrowserRef browser, FrameRef frame, V8ContextRef context) {
         (void)browser, (void)frame, (void)context;
     }
-    virtual bool OnProcessMessageReceived(BrowserRef browser, ProcessId sourceProcess, ProcessMessageRef message) {
+    virtual bool OnProcessMessageReceived(BrowserRef browser, ProcessId sourceProcess,
+                                          ProcessMessageRef message) {
         (void)browser, (void)sourceProcess, (void)message;
         return false;
     }
 };
 
 class App {
-public:
+  public:
     virtual ~App() = default;
     // Switches for Chromium's command line (processType is "" for the
     // browser process, the only one that asks).
-    virtual void OnBeforeCommandLineProcessing(const std::string& processType, CommandLine& commandLine) {
+    virtual void OnBeforeCommandLineProcessing(const std::string& processType,
+                                               CommandLine& commandLine) {
         (void)processType, (void)commandLine;
     }
     virtual BrowserProcessHandler* GetBrowserProcessHandler() { return nullptr; }

@@ -14,7 +14,8 @@ BrowserRef Browser::Make(int id, bool isPopup, std::shared_ptr<Client> client, W
 FrameRef Browser::GetMainFrame() const {
     auto found = frames_.find(mainFrameId_);
     if (found != frames_.end()) return found->second;
-    return std::make_shared<Frame>(std::const_pointer_cast<Browser>(shared_from_this()), mainFrameId_, "", true);
+    return std::make_shared<Frame>(std::const_pointer_cast<Browser>(shared_from_this()),
+                                   mainFrameId_, "", true);
 }
 
 FrameRef Browser::GetFrame(const std::string& id) const {
@@ -33,7 +34,8 @@ bool Browser::SendProcessMessage(ProcessId target, const ProcessMessageRef& mess
     ProcessMessageRef copy = message->Copy();
     if (target == PID_BROWSER) {
         return PostTask(TID_UI, [self, copy] {
-            if (auto state = runtimeState()) state->browsers.processMessage(self->GetIdentifier(), copy);
+            if (auto state = runtimeState())
+                state->browsers.processMessage(self->GetIdentifier(), copy);
         });
     }
     return PostTask(TID_RENDERER, [self, copy] {
@@ -49,10 +51,12 @@ void Frame::LoadURL(const std::string& url) const {
     });
 }
 
-bool BrowserHost::CreateBrowser(const WindowInfo& windowInfo, std::shared_ptr<Client> client, const std::string& url,
-                                const BrowserSettings&) {
+bool BrowserHost::CreateBrowser(const WindowInfo& windowInfo, std::shared_ptr<Client> client,
+                                const std::string& url, const BrowserSettings&) {
     if (runtimeState() == nullptr || !client) return false;
-    postToTargets([windowInfo, client, url](TargetManager& targets) { targets.createBrowser(windowInfo, client, url); });
+    postToTargets([windowInfo, client, url](TargetManager& targets) {
+        targets.createBrowser(windowInfo, client, url);
+    });
     return true;
 }
 
@@ -67,7 +71,8 @@ void BrowserHost::CloseBrowser(bool forceClose) const {
 void BrowserHost::ShowWindow() const {
     auto browser = GetBrowser();
     if (!browser) return;
-    postToTargets([id = browser->GetIdentifier()](TargetManager& targets) { targets.showWindow(id); });
+    postToTargets(
+        [id = browser->GetIdentifier()](TargetManager& targets) { targets.showWindow(id); });
 }
 
 }  // namespace quillora::runtime

@@ -30,7 +30,7 @@ using FrameRef = std::shared_ptr<Frame>;
 using WindowHandle = std::int64_t;
 
 class Frame {
-public:
+  public:
     Frame(std::weak_ptr<Browser> browser, std::string id, std::string url, bool isMain)
         : browser_(std::move(browser)), id_(std::move(id)), url_(std::move(url)), isMain_(isMain) {}
 
@@ -42,7 +42,7 @@ public:
     // Navigates this frame.
     void LoadURL(const std::string& url) const;
 
-private:
+  private:
     std::weak_ptr<Browser> browser_;
     std::string id_;
     std::string url_;
@@ -50,7 +50,7 @@ private:
 };
 
 class BrowserHost {
-public:
+  public:
     // Opens a browser asynchronously: OnAfterCreated of the client's
     // life-span handler follows on the UI thread. The window stays out of
     // sight until ShowWindow. False when the runtime does not run.
@@ -69,9 +69,12 @@ public:
 
     BrowserHost(std::weak_ptr<Browser> browser, std::shared_ptr<Client> client, WindowHandle window,
                 WindowInfo info)
-        : browser_(std::move(browser)), client_(std::move(client)), window_(window), windowInfo_(std::move(info)) {}
+        : browser_(std::move(browser)),
+          client_(std::move(client)),
+          window_(window),
+          windowInfo_(std::move(info)) {}
 
-private:
+  private:
     std::weak_ptr<Browser> browser_;
     std::shared_ptr<Client> client_;
     WindowHandle window_;
@@ -79,9 +82,9 @@ private:
 };
 
 class Browser : public std::enable_shared_from_this<Browser> {
-public:
-    static BrowserRef Make(int id, bool isPopup, std::shared_ptr<Client> client, WindowHandle window,
-                           const WindowInfo& info);
+  public:
+    static BrowserRef Make(int id, bool isPopup, std::shared_ptr<Client> client,
+                           WindowHandle window, const WindowInfo& info);
 
     int GetIdentifier() const { return id_; }
     bool IsSame(const BrowserRef& other) const { return other && other->id_ == id_; }
@@ -99,7 +102,7 @@ public:
     void updateFrame(const std::string& id, const std::string& url, bool isMain);
     void removeFrame(const std::string& id) { frames_.erase(id); }
 
-private:
+  private:
     Browser(int id, bool isPopup) : id_(id), isPopup_(isPopup) {}
 
     const int id_;

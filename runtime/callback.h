@@ -9,7 +9,7 @@
 namespace quillora::runtime {
 
 class Callback {
-public:
+  public:
     virtual ~Callback() = default;
 
     virtual void Continue() = 0;

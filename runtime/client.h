@@ -18,7 +18,7 @@ class LoadHandler;
 class RequestHandler;
 
 class Client {
-public:
+  public:
     virtual ~Client() = default;
 
     virtual ContextMenuHandler* GetContextMenuHandler() { return nullptr; }

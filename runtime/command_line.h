@@ -16,7 +16,7 @@
 namespace quillora::runtime {
 
 class CommandLine {
-public:
+  public:
     CommandLine() = default;
     explicit CommandLine(std::vector<std::string> argv);
 
@@ -31,7 +31,7 @@ public:
     void appendSwitch(std::string_view name, std::string_view value = {});
     void appendArgument(std::string_view argument);
 
-private:
+  private:
     void parse(const std::string& element, bool& switchesEnded);
 
     std::vector<std::string> argv_;

@@ -19,21 +19,27 @@ struct ContextMenuParams {
 // The menu's entries. The page shows its own menu only when the model is
 // not empty after OnBeforeContextMenu; see docs/runtime.md.
 class MenuModel {
-public:
+  public:
     MenuModel() : labels_{"Back", "Forward", "Reload", "Save as...", "Print...", "Inspect"} {}
-    bool Clear() { labels_.clear(); return true; }
+    bool Clear() {
+        labels_.clear();
+        return true;
+    }
     std::size_t GetCount() const { return labels_.size(); }
-    bool AddItem(const std::string& label) { labels_.push_back(label); return true; }
+    bool AddItem(const std::string& label) {
+        labels_.push_back(label);
+        return true;
+    }
 
-private:
+  private:
     std::vector<std::string> labels_;
 };
 
 class ContextMenuHandler {
-public:
+  public:
     virtual ~ContextMenuHandler() = default;
-    virtual void OnBeforeContextMenu(BrowserRef browser, FrameRef frame, const ContextMenuParams& params,
-                                     MenuModel& model) {
+    virtual void OnBeforeContextMenu(BrowserRef browser, FrameRef frame,
+                                     const ContextMenuParams& params, MenuModel& model) {
         (void)browser, (void)frame, (void)params, (void)model;
     }
 };
@@ -44,13 +50,18 @@ struct DragData {
     bool isLink = false;
 };
 
-enum DragOperationsMask { DRAG_OPERATION_NONE = 0, DRAG_OPERATION_COPY = 1, DRAG_OPERATION_MOVE = 16 };
+enum DragOperationsMask {
+    DRAG_OPERATION_NONE = 0,
+    DRAG_OPERATION_COPY = 1,
+    DRAG_OPERATION_MOVE = 16
+};
 
 class DragHandler {
-public:
+  public:
     virtual ~DragHandler() = default;
     // True refuses the drag: nothing can be dropped.
-    virtual bool OnDragEnter(BrowserRef browser, const DragData& dragData, DragOperationsMask mask) {
+    virtual bool OnDragEnter(BrowserRef browser, const DragData& dragData,
+                             DragOperationsMask mask) {
         (void)browser, (void)dragData, (void)mask;
         return false;
     }

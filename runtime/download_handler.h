@@ -36,7 +36,7 @@ struct DownloadItem {
 // Chooses where a download goes; callable once, from any thread. Not
 // continuing cancels the download when the browser closes.
 class BeforeDownloadCallback {
-public:
+  public:
     explicit BeforeDownloadCallback(std::function<void(const std::string&, bool)> answer)
         : answer_(std::move(answer)) {}
     // `showDialog` is not honoured: there is no save dialog (docs/runtime.md).
@@ -44,25 +44,26 @@ public:
         if (auto answer = std::exchange(answer_, nullptr)) answer(downloadPath, showDialog);
     }
 
-private:
+  private:
     std::function<void(const std::string&, bool)> answer_;
 };
 
 class DownloadItemCallback {
-public:
+  public:
     explicit DownloadItemCallback(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
     void Cancel() {
         if (auto cancel = std::exchange(cancel_, nullptr)) cancel();
     }
 
-private:
+  private:
     std::function<void()> cancel_;
 };
 
 class DownloadHandler {
-public:
+  public:
     virtual ~DownloadHandler() = default;
-    virtual void OnBeforeDownload(BrowserRef browser, const DownloadItem& item, const std::string& suggestedName,
+    virtual void OnBeforeDownload(BrowserRef browser, const DownloadItem& item,
+                                  const std::string& suggestedName,
                                   std::shared_ptr<BeforeDownloadCallback> callback) = 0;
     virtual void OnDownloadUpdated(BrowserRef browser, const DownloadItem& item,
                                    std::shared_ptr<DownloadItemCallback> callback) {

@@ -14,7 +14,7 @@
 namespace quillora::runtime {
 
 class EventLoop {
-public:
+  public:
     bool post(Task task, std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
         return queue_.post(std::move(task), delay);
     }
@@ -34,7 +34,7 @@ public:
     // Refuses later posts (used once the thread is gone).
     void close() { queue_.stop(); }
 
-private:
+  private:
     void waitForWork();
 
     TaskQueue queue_;

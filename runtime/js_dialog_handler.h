@@ -12,24 +12,24 @@ namespace quillora::runtime {
 
 // Answers a dialog; callable once, from any thread.
 class JSDialogCallback {
-public:
+  public:
     explicit JSDialogCallback(std::function<void(bool, const std::string&)> answer)
         : answer_(std::move(answer)) {}
     void Continue(bool success, const std::string& userInput) {
         if (auto answer = std::exchange(answer_, nullptr)) answer(success, userInput);
     }
 
-private:
+  private:
     std::function<void(bool, const std::string&)> answer_;
 };
 
 class JSDialogHandler {
-public:
+  public:
     virtual ~JSDialogHandler() = default;
     // The page asks whether to leave. Return true and answer through
     // `callback` (true: leave; false: stay). Returning false leaves the page.
-    virtual bool OnBeforeUnloadDialog(BrowserRef browser, const std::string& messageText, bool isReload,
-                                      std::shared_ptr<JSDialogCallback> callback) {
+    virtual bool OnBeforeUnloadDialog(BrowserRef browser, const std::string& messageText,
+                                      bool isReload, std::shared_ptr<JSDialogCallback> callback) {
         (void)browser, (void)messageText, (void)isReload, (void)callback;
         return false;
     }

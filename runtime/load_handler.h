@@ -18,7 +18,7 @@ enum NetErrorCode {
 };
 
 class LoadHandler {
-public:
+  public:
     virtual ~LoadHandler() = default;
     // A frame finished loading (its load event), whatever the outcome.
     virtual void OnLoadEnd(BrowserRef browser, FrameRef frame, int httpStatusCode) {
@@ -27,8 +27,8 @@ public:
     // A frame's document could not be loaded; `errorCode` is one of the
     // browser's numbers (-102 for a refused connection), `errorText` its
     // name ("ERR_CONNECTION_REFUSED").
-    virtual void OnLoadError(BrowserRef browser, FrameRef frame, int errorCode, const std::string& errorText,
-                             const std::string& failedUrl) {
+    virtual void OnLoadError(BrowserRef browser, FrameRef frame, int errorCode,
+                             const std::string& errorText, const std::string& failedUrl) {
         (void)browser, (void)frame, (void)errorCode, (void)errorText, (void)failedUrl;
     }
 };

@@ -7,21 +7,27 @@
 namespace quillora::runtime {
 namespace {
 
-std::string queryMessage(const MessageRouterConfig& config) { return config.js_query_function + "Msg"; }
-std::string cancelMessage(const MessageRouterConfig& config) { return config.js_cancel_function + "Msg"; }
+std::string queryMessage(const MessageRouterConfig& config) {
+    return config.js_query_function + "Msg";
+}
+std::string cancelMessage(const MessageRouterConfig& config) {
+    return config.js_cancel_function + "Msg";
+}
 
 }  // namespace
 
 // ---- Browser side ----
 
 class MessageRouterBrowserSide::QueryCallback : public Callback {
-public:
+  public:
     QueryCallback(std::weak_ptr<MessageRouterBrowserSide> router, std::int64_t queryId)
         : router_(std::move(router)), queryId_(queryId) {}
     void Success(const std::string& response) override { send(true, response, 0); }
-    void Failure(int errorCode, const std::string& errorMessage) override { send(false, errorMessage, errorCode); }
+    void Failure(int errorCode, const std::string& errorMessage) override {
+        send(false, errorMessage, errorCode);
+    }
 
-private:
+  private:
     void send(bool success, const std::string& response, int errorCode) {
         if (!CurrentlyOn(TID_UI)) {
             PostTask(TID_UI, [self = *this, success, response, errorCode]() mutable {
@@ -36,12 +42,15 @@ private:
     std::int64_t queryId_;
 };
 
-std::shared_ptr<MessageRouterBrowserSide> MessageRouterBrowserSide::Create(const MessageRouterConfig& config) {
+std::shared_ptr<MessageRouterBrowserSide> MessageRouterBrowserSide::Create(
+    const MessageRouterConfig& config) {
     return std::make_shared<MessageRouterBrowserSide>(config);
 }
 
 bool MessageRouterBrowserSide::AddHandler(Handler* handler, bool first) {
-    if (handler == nullptr || std::find(handlers_.begin(), handlers_.end(), handler) != handlers_.end()) return false;
+    if (handler == nullptr ||
+        std::find(handlers_.begin(), handlers_.end(), handler) != handlers_.end())
+        return false;
     handlers_.insert(first ? handlers_.begin() : handlers_.end(), handler);
     return true;
 }
@@ -55,41 +64,53 @@ bool MessageRouterBrowserSide::RemoveHandler(Handler* handler) {
 }
 
 void MessageRouterBrowserSide::CancelPending(BrowserRef browser, Handler* handler) {
-    cancelWhere([&](const Query& query) {
-        return (!browser || query.browser->IsSame(browser)) && (handler == nullptr || query.handler == handler);
-    }, true);
+    cancelWhere(
+        [&](const Query& query) {
+            return (!browser || query.browser->IsSame(browser)) &&
+                   (handler == nullptr || query.handler == handler);
+        },
+        true);
 }
 
 std::size_t MessageRouterBrowserSide::GetPendingCount(BrowserRef browser, Handler* handler) const {
-    return static_cast<std::size_t>(std::count_if(pending_.begin(), pending_.end(), [&](const auto& entry) {
-        const Query& query = entry.second;
-        return (!browser || query.browser->IsSame(browser)) && (handler == nullptr || query.handler == handler);
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(pending_.begin(), pending_.end(), [&](const auto& entry) {
+            const Query& query = entry.second;
+            return (!browser || query.browser->IsSame(browser)) &&
+                   (handler == nullptr || query.handler == handler);
+        }));
 }
 
-bool MessageRouterBrowserSide::OnProcessMessageReceived(BrowserRef browser, ProcessId, ProcessMessageRef message) {
+bool MessageRouterBrowserSide::OnProcessMessageReceived(BrowserRef browser, ProcessId,
+                                                        ProcessMessageRef message) {
     const ListValue& arguments = message->GetArgumentList();
     if (message->GetName() == cancelMessage(config_)) {
         const std::int64_t context = arguments.GetInt(0), request = arguments.GetInt(1);
-        cancelWhere([&](const Query& query) {
-            return query.browser->IsSame(browser) && query.context == context && query.request == request;
-        }, false);
+        cancelWhere(
+            [&](const Query& query) {
+                return query.browser->IsSame(browser) && query.context == context &&
+                       query.request == request;
+            },
+            false);
         return true;
     }
     if (message->GetName() != queryMessage(config_)) return false;
     const std::string frameId = arguments.GetString(2);
     FrameRef frame = browser->GetFrame(frameId);
     if (!frame || frame->GetURL() != arguments.GetString(3)) {
-        frame = std::make_shared<Frame>(browser, frameId, arguments.GetString(3), arguments.GetBool(4));
+        frame =
+            std::make_shared<Frame>(browser, frameId, arguments.GetString(3), arguments.GetBool(4));
     }
     const std::int64_t queryId = nextQuery_++;
-    pending_[queryId] = {browser, frame, arguments.GetInt(0), arguments.GetInt(1), arguments.GetBool(6), nullptr};
+    pending_[queryId] = {
+        browser, frame, arguments.GetInt(0), arguments.GetInt(1), arguments.GetBool(6), nullptr};
     auto callback = std::make_shared<QueryCallback>(weak_from_this(), queryId);
     for (Handler* handler : std::vector<Handler*>(handlers_)) {
         auto found = pending_.find(queryId);
         if (found == pending_.end()) return true;  // answered and gone already
         found->second.handler = handler;
-        if (handler->OnQuery(browser, frame, queryId, arguments.GetString(5), arguments.GetBool(6), callback)) {
+        if (handler->OnQuery(browser, frame, queryId, arguments.GetString(5), arguments.GetBool(6),
+                             callback)) {
             return true;
         }
     }
@@ -99,18 +120,24 @@ bool MessageRouterBrowserSide::OnProcessMessageReceived(BrowserRef browser, Proc
 
 void MessageRouterBrowserSide::OnBeforeBrowse(BrowserRef browser, FrameRef frame) {
     // A navigating frame's queries can no longer be answered.
-    cancelWhere([&](const Query& query) {
-        return query.browser->IsSame(browser) && (frame->IsMain() || query.frame->GetIdentifier() == frame->GetIdentifier());
-    }, false);
+    cancelWhere(
+        [&](const Query& query) {
+            return query.browser->IsSame(browser) &&
+                   (frame->IsMain() || query.frame->GetIdentifier() == frame->GetIdentifier());
+        },
+        false);
 }
 
 void MessageRouterBrowserSide::OnRenderProcessTerminated(BrowserRef browser) {
     cancelWhere([&](const Query& query) { return query.browser->IsSame(browser); }, false);
 }
 
-void MessageRouterBrowserSide::OnBeforeClose(BrowserRef browser) { OnRenderProcessTerminated(browser); }
+void MessageRouterBrowserSide::OnBeforeClose(BrowserRef browser) {
+    OnRenderProcessTerminated(browser);
+}
 
-void MessageRouterBrowserSide::answer(std::int64_t queryId, bool success, const std::string& response, int errorCode) {
+void MessageRouterBrowserSide::answer(std::int64_t queryId, bool success,
+                                      const std::string& response, int errorCode) {
     auto found = pending_.find(queryId);
     if (found == pending_.end()) return;
     const Query query = found->second;
@@ -118,8 +145,8 @@ void MessageRouterBrowserSide::answer(std::int64_t queryId, bool success, const 
     sendAnswer(query, success, response, errorCode);
 }
 
-void MessageRouterBrowserSide::sendAnswer(const Query& query, bool success, const std::string& response,
-                                          int errorCode) {
+void MessageRouterBrowserSide::sendAnswer(const Query& query, bool success,
+                                          const std::string& response, int errorCode) {
     auto message = ProcessMessage::Create(queryMessage(config_));
     ListValue& arguments = message->GetArgumentList();
     arguments.SetInt(0, static_cast<int>(query.context));
@@ -130,7 +157,8 @@ void MessageRouterBrowserSide::sendAnswer(const Query& query, bool success, cons
     query.browser->SendProcessMessage(PID_RENDERER, message);
 }
 
-void MessageRouterBrowserSide::cancelWhere(const std::function<bool(const Query&)>& matches, bool tellPage) {
+void MessageRouterBrowserSide::cancelWhere(const std::function<bool(const Query&)>& matches,
+                                           bool tellPage) {
     std::vector<std::int64_t> ids;
     for (const auto& [id, query] : pending_) {
         if (matches(query)) ids.push_back(id);
@@ -144,18 +172,19 @@ void MessageRouterBrowserSide::cancel(std::int64_t queryId, bool tellPage) {
     const Query query = found->second;
     pending_.erase(found);
     if (tellPage) sendAnswer(query, false, "The query has been canceled", kQueryNotHandledCode);
-    if (query.handler != nullptr) query.handler->OnQueryCanceled(query.browser, query.frame, queryId);
+    if (query.handler != nullptr)
+        query.handler->OnQueryCanceled(query.browser, query.frame, queryId);
 }
 
 // ---- Renderer side ----
 
 class MessageRouterRendererSide::PageFunctions : public V8Handler {
-public:
+  public:
     PageFunctions(std::weak_ptr<MessageRouterRendererSide> router, MessageRouterConfig config)
         : router_(std::move(router)), config_(std::move(config)) {}
 
-    bool Execute(const std::string& name, V8ValueRef, const V8ValueList& arguments, V8ValueRef& retval,
-                 std::string& exception) override {
+    bool Execute(const std::string& name, V8ValueRef, const V8ValueList& arguments,
+                 V8ValueRef& retval, std::string& exception) override {
         auto router = router_.lock();
         V8ContextRef context = V8Context::GetCurrentContext();
         if (!router || !context) return false;
@@ -166,7 +195,9 @@ public:
             }
             const std::int64_t id = router->query(context, arguments[0]);
             if (id == 0) {
-                exception = "Invalid arguments; object member 'request' is required and must have type string";
+                exception =
+                    "Invalid arguments; object member 'request' is required and must have type "
+                    "string";
                 return true;
             }
             retval = V8Value::CreateInt(static_cast<std::int32_t>(id));
@@ -183,23 +214,26 @@ public:
         return false;
     }
 
-private:
+  private:
     std::weak_ptr<MessageRouterRendererSide> router_;
     MessageRouterConfig config_;
 };
 
-std::shared_ptr<MessageRouterRendererSide> MessageRouterRendererSide::Create(const MessageRouterConfig& config) {
+std::shared_ptr<MessageRouterRendererSide> MessageRouterRendererSide::Create(
+    const MessageRouterConfig& config) {
     return std::make_shared<MessageRouterRendererSide>(config);
 }
 
 void MessageRouterRendererSide::OnContextCreated(BrowserRef, FrameRef, V8ContextRef context) {
     auto handler = std::make_shared<PageFunctions>(weak_from_this(), config_);
     for (const auto& name : {config_.js_query_function, config_.js_cancel_function}) {
-        context->GetGlobal()->SetValue(name, V8Value::CreateFunction(name, handler), V8_PROPERTY_ATTRIBUTE_READONLY);
+        context->GetGlobal()->SetValue(name, V8Value::CreateFunction(name, handler),
+                                       V8_PROPERTY_ATTRIBUTE_READONLY);
     }
 }
 
-void MessageRouterRendererSide::OnContextReleased(BrowserRef browser, FrameRef, V8ContextRef context) {
+void MessageRouterRendererSide::OnContextReleased(BrowserRef browser, FrameRef,
+                                                  V8ContextRef context) {
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (it->first.first != context->id()) {
             ++it;
@@ -213,7 +247,8 @@ void MessageRouterRendererSide::OnContextReleased(BrowserRef browser, FrameRef, 
     }
 }
 
-bool MessageRouterRendererSide::OnProcessMessageReceived(BrowserRef, ProcessId, ProcessMessageRef message) {
+bool MessageRouterRendererSide::OnProcessMessageReceived(BrowserRef, ProcessId,
+                                                         ProcessMessageRef message) {
     if (message->GetName() != queryMessage(config_)) return false;
     const ListValue& arguments = message->GetArgumentList();
     auto found = pending_.find({arguments.GetInt(0), arguments.GetInt(1)});
@@ -222,22 +257,26 @@ bool MessageRouterRendererSide::OnProcessMessageReceived(BrowserRef, ProcessId, 
     const bool success = arguments.GetBool(2);
     if (!success || !request.persistent) pending_.erase(found);
     if (success && request.onSuccess) {
-        request.onSuccess->ExecuteFunction(nullptr, {V8Value::CreateString(arguments.GetString(3))});
+        request.onSuccess->ExecuteFunction(nullptr,
+                                           {V8Value::CreateString(arguments.GetString(3))});
     } else if (!success && request.onFailure) {
-        request.onFailure->ExecuteFunction(
-            nullptr, {V8Value::CreateInt(arguments.GetInt(4)), V8Value::CreateString(arguments.GetString(3))});
+        request.onFailure->ExecuteFunction(nullptr,
+                                           {V8Value::CreateInt(arguments.GetInt(4)),
+                                            V8Value::CreateString(arguments.GetString(3))});
     }
     return true;
 }
 
-std::int64_t MessageRouterRendererSide::query(const V8ContextRef& context, const V8ValueRef& options) {
+std::int64_t MessageRouterRendererSide::query(const V8ContextRef& context,
+                                              const V8ValueRef& options) {
     V8ValueRef request = options->GetValue("request");
     if (!request || !request->IsString()) return 0;
     V8ValueRef persistent = options->GetValue("persistent");
     V8ValueRef onSuccess = options->GetValue("onSuccess");
     V8ValueRef onFailure = options->GetValue("onFailure");
     const std::int64_t id = nextRequest_++;
-    pending_[{context->id(), id}] = {context, onSuccess && onSuccess->IsFunction() ? onSuccess : nullptr,
+    pending_[{context->id(), id}] = {context,
+                                     onSuccess && onSuccess->IsFunction() ? onSuccess : nullptr,
                                      onFailure && onFailure->IsFunction() ? onFailure : nullptr,
                                      persistent && persistent->GetBoolValue()};
     auto message = ProcessMessage::Create(queryMessage(config_));

@@ -31,22 +31,23 @@ inline constexpr int kQueryNotHandledCode = -1;
 inline constexpr const char* kQueryNotHandledMessage = "The query was not handled";
 
 class MessageRouterBrowserSide : public std::enable_shared_from_this<MessageRouterBrowserSide> {
-public:
+  public:
     // Answers one query; from the UI thread. A non-persistent query takes one
     // answer; a persistent one takes Success any number of times.
     class Callback {
-    public:
+      public:
         virtual ~Callback() = default;
         virtual void Success(const std::string& response) = 0;
         virtual void Failure(int errorCode, const std::string& errorMessage) = 0;
     };
 
     class Handler {
-    public:
+      public:
         virtual ~Handler() = default;
         // True takes the query (answer now or later through `callback`).
-        virtual bool OnQuery(BrowserRef browser, FrameRef frame, std::int64_t queryId, const std::string& request,
-                             bool persistent, std::shared_ptr<Callback> callback) = 0;
+        virtual bool OnQuery(BrowserRef browser, FrameRef frame, std::int64_t queryId,
+                             const std::string& request, bool persistent,
+                             std::shared_ptr<Callback> callback) = 0;
         virtual void OnQueryCanceled(BrowserRef browser, FrameRef frame, std::int64_t queryId) {
             (void)browser, (void)frame, (void)queryId;
         }
@@ -63,12 +64,13 @@ public:
     std::size_t GetPendingCount(BrowserRef browser, Handler* handler) const;
 
     // What the client forwards:
-    bool OnProcessMessageReceived(BrowserRef browser, ProcessId sourceProcess, ProcessMessageRef message);
+    bool OnProcessMessageReceived(BrowserRef browser, ProcessId sourceProcess,
+                                  ProcessMessageRef message);
     void OnBeforeBrowse(BrowserRef browser, FrameRef frame);
     void OnRenderProcessTerminated(BrowserRef browser);
     void OnBeforeClose(BrowserRef browser);
 
-private:
+  private:
     struct Query {
         BrowserRef browser;
         FrameRef frame;
@@ -91,17 +93,18 @@ private:
 };
 
 class MessageRouterRendererSide : public std::enable_shared_from_this<MessageRouterRendererSide> {
-public:
+  public:
     static std::shared_ptr<MessageRouterRendererSide> Create(const MessageRouterConfig& config);
     explicit MessageRouterRendererSide(MessageRouterConfig config) : config_(std::move(config)) {}
 
     // Puts the two page functions on the context's global object.
     void OnContextCreated(BrowserRef browser, FrameRef frame, V8ContextRef context);
     void OnContextReleased(BrowserRef browser, FrameRef frame, V8ContextRef context);
-    bool OnProcessMessageReceived(BrowserRef browser, ProcessId sourceProcess, ProcessMessageRef message);
+    bool OnProcessMessageReceived(BrowserRef browser, ProcessId sourceProcess,
+                                  ProcessMessageRef message);
     std::size_t GetPendingCount() const { return pending_.size(); }
 
-private:
+  private:
     struct Request {
         V8ContextRef context;
         V8ValueRef onSuccess;

@@ -8,8 +8,8 @@
 namespace quillora::runtime {
 
 struct NetError {
-    int code;           // ERR_FAILED (-2) for a name we do not know
-    std::string name;   // without "net::", e.g. "ERR_CONNECTION_REFUSED"
+    int code;          // ERR_FAILED (-2) for a name we do not know
+    std::string name;  // without "net::", e.g. "ERR_CONNECTION_REFUSED"
 };
 
 // From the text the DevTools protocol reports for a failed load.

@@ -15,7 +15,7 @@ namespace quillora::runtime {
 enum ProcessId { PID_BROWSER, PID_RENDERER };
 
 class ListValue {
-public:
+  public:
     using Value = std::variant<std::monostate, bool, int, double, std::string>;
     enum class Type { Null, Bool, Int, Double, String };
 
@@ -35,7 +35,7 @@ public:
     double GetDouble(std::size_t index) const;
     std::string GetString(std::size_t index) const;
 
-private:
+  private:
     bool set(std::size_t index, Value value);
     std::vector<Value> values_;
 };
@@ -44,7 +44,7 @@ class ProcessMessage;
 using ProcessMessageRef = std::shared_ptr<ProcessMessage>;
 
 class ProcessMessage {
-public:
+  public:
     static ProcessMessageRef Create(const std::string& name);
 
     const std::string& GetName() const { return name_; }
@@ -54,7 +54,7 @@ public:
 
     explicit ProcessMessage(std::string name) : name_(std::move(name)) {}
 
-private:
+  private:
     std::string name_;
     ListValue arguments_;
 };

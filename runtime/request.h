@@ -19,7 +19,7 @@ namespace quillora::runtime {
 using HeaderMap = std::vector<std::pair<std::string, std::string>>;
 
 class Request {
-public:
+  public:
     static std::shared_ptr<Request> Create() { return std::make_shared<Request>(); }
 
     const std::string& GetURL() const { return url_; }
@@ -32,7 +32,7 @@ public:
     std::shared_ptr<PostData> GetPostData() const { return postData_; }
     void SetPostData(std::shared_ptr<PostData> postData) { postData_ = std::move(postData); }
 
-private:
+  private:
     std::string url_;
     std::string method_ = "GET";
     HeaderMap headers_;

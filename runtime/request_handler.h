@@ -20,28 +20,29 @@ enum TerminationStatus {
 
 // Answers a storage quota request; callable once, from any thread.
 class RequestCallback {
-public:
+  public:
     explicit RequestCallback(std::function<void(bool)> answer) : answer_(std::move(answer)) {}
     void Continue(bool allow) {
         if (auto answer = std::exchange(answer_, nullptr)) answer(allow);
     }
     void Cancel() { Continue(false); }
 
-private:
+  private:
     std::function<void(bool)> answer_;
 };
 
 class RequestHandler {
-public:
+  public:
     virtual ~RequestHandler() = default;
     // A frame is about to navigate to `url`; the navigation goes ahead
     // (Chromium is not held back, see docs/runtime.md).
-    virtual bool OnBeforeBrowse(BrowserRef browser, FrameRef frame, const std::string& url, bool isRedirect) {
+    virtual bool OnBeforeBrowse(BrowserRef browser, FrameRef frame, const std::string& url,
+                                bool isRedirect) {
         (void)browser, (void)frame, (void)url, (void)isRedirect;
         return false;
     }
-    virtual bool OnQuotaRequest(BrowserRef browser, const std::string& originUrl, std::int64_t newSize,
-                                std::shared_ptr<RequestCallback> callback) {
+    virtual bool OnQuotaRequest(BrowserRef browser, const std::string& originUrl,
+                                std::int64_t newSize, std::shared_ptr<RequestCallback> callback) {
         (void)browser, (void)originUrl, (void)newSize, (void)callback;
         return false;
     }

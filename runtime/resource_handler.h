@@ -26,7 +26,7 @@ struct Cookie {
 };
 
 class ResourceHandler {
-public:
+  public:
     virtual ~ResourceHandler() = default;
 
     // Starts the request. True: the handler calls callback->Continue() when

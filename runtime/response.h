@@ -13,7 +13,7 @@
 namespace quillora::runtime {
 
 class Response {
-public:
+  public:
     static std::shared_ptr<Response> Create() { return std::make_shared<Response>(); }
 
     int GetStatus() const { return status_; }
@@ -25,7 +25,7 @@ public:
     void GetHeaderMap(HeaderMap& headers) const { headers = headers_; }
     void SetHeaderMap(const HeaderMap& headers) { headers_ = headers; }
 
-private:
+  private:
     int status_ = 0;
     std::string statusText_;
     std::string mimeType_;

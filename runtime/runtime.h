@@ -20,7 +20,8 @@ int ExecuteProcess(const MainArgs& args, std::shared_ptr<App> renderApp);
 // Starts Chromium and the runtime's threads. OnContextInitialized follows on
 // the UI thread (inside RunMessageLoop) once Chromium answers. A failure to
 // start Chromium is returned and logged; the message loop then still runs.
-[[nodiscard]] ErrorCode Initialize(const MainArgs& args, const Settings& settings, std::shared_ptr<App> app);
+[[nodiscard]] ErrorCode Initialize(const MainArgs& args, const Settings& settings,
+                                   std::shared_ptr<App> app);
 // Runs the UI thread's tasks and input until QuitMessageLoop.
 void RunMessageLoop();
 // Makes RunMessageLoop return; may be called from any thread.

@@ -7,9 +7,9 @@
 #include "runtime/browser_list.h"
 #include "runtime/chromium/chromium_process.h"
 #include "runtime/chromium/render_side.h"
+#include "runtime/chromium/target_manager.h"
 #include "runtime/scheme_handler_registry.h"
 #include "runtime/settings.h"
-#include "runtime/chromium/target_manager.h"
 #include "runtime/threads.h"
 
 #include <memory>

@@ -18,7 +18,7 @@ class Browser;
 class Frame;
 
 class SchemeHandlerFactory {
-public:
+  public:
     virtual ~SchemeHandlerFactory() = default;
 
     // Null leaves the request to the runtime's default handling.

@@ -18,12 +18,11 @@
 namespace quillora::runtime {
 
 class SchemeHandlerRegistry {
-public:
+  public:
     // Scheme and host compare without regard to ASCII letter case. An empty
     // host serves every host of the scheme that has no factory of its own. A
     // null factory removes the entry. False for an empty scheme.
-    bool RegisterSchemeHandlerFactory(const std::string& schemeName,
-                                      const std::string& domainName,
+    bool RegisterSchemeHandlerFactory(const std::string& schemeName, const std::string& domainName,
                                       std::shared_ptr<SchemeHandlerFactory> factory);
     void ClearSchemeHandlerFactories();
 
@@ -35,7 +34,7 @@ public:
     std::shared_ptr<SchemeHandlerFactory> FactoryFor(const std::string& schemeName,
                                                      const std::string& host) const;
 
-private:
+  private:
     mutable std::mutex lock_;
     std::map<std::pair<std::string, std::string>, std::shared_ptr<SchemeHandlerFactory>> factories_;
 };

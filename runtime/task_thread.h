@@ -15,7 +15,7 @@
 namespace quillora::runtime {
 
 class TaskThread {
-public:
+  public:
     TaskThread();
     // Runs the tasks already posted, then ends the thread. Must not be called
     // on the thread itself.
@@ -29,7 +29,7 @@ public:
 
     std::weak_ptr<TaskQueue> poster() const { return queue_; }
 
-private:
+  private:
     std::shared_ptr<TaskQueue> queue_;
     std::thread thread_;
 };

@@ -31,7 +31,7 @@ bool CurrentlyOn(ThreadId thread);
 // The three loops; IO and RENDERER get threads of their own, UI is the
 // calling thread. Created and destroyed on the UI thread.
 class RuntimeThreads {
-public:
+  public:
     RuntimeThreads();   // marks the calling thread as UI, starts IO and RENDERER
     ~RuntimeThreads();  // stops IO and RENDERER and waits for them
     RuntimeThreads(const RuntimeThreads&) = delete;
@@ -45,7 +45,7 @@ public:
     // current thread.
     void runAndWait(ThreadId thread, Task task);
 
-private:
+  private:
     EventLoop loops_[3];
     std::thread io_;
     std::thread renderer_;

@@ -10,8 +10,8 @@
 namespace quillora::runtime {
 
 struct UrlParts {
-    std::string spec;      // the whole URL
-    std::string scheme;    // "http", without ":", in lower case
+    std::string spec;    // the whole URL
+    std::string scheme;  // "http", without ":", in lower case
     std::string username;
     std::string password;
     std::string host;      // "themes"; IPv6 addresses keep their brackets

@@ -16,9 +16,12 @@ class V8Context;
 using V8ContextRef = std::shared_ptr<V8Context>;
 
 class V8Context {
-public:
+  public:
     V8Context(std::int64_t id, BrowserRef browser, FrameRef frame)
-        : id_(id), browser_(std::move(browser)), frame_(std::move(frame)), global_(V8Value::CreateObject()) {}
+        : id_(id),
+          browser_(std::move(browser)),
+          frame_(std::move(frame)),
+          global_(V8Value::CreateObject()) {}
 
     std::int64_t id() const { return id_; }
     BrowserRef GetBrowser() const { return browser_; }
@@ -36,7 +39,7 @@ public:
     static V8ContextRef GetEnteredContext() { return GetCurrentContext(); }
     static void setCurrent(V8ContextRef context);
 
-private:
+  private:
     std::int64_t id_;
     BrowserRef browser_;
     FrameRef frame_;

@@ -82,7 +82,8 @@ bool V8Value::SetValue(const std::string& key, V8ValueRef value, V8PropertyAttri
     if (kind_ != Kind::Object && !IsFunction()) return false;
     if (!value) return false;
     auto found = attributes_.find(key);
-    if (found != attributes_.end() && (found->second & V8_PROPERTY_ATTRIBUTE_READONLY)) return false;
+    if (found != attributes_.end() && (found->second & V8_PROPERTY_ATTRIBUTE_READONLY))
+        return false;
     if (members_.count(key) == 0) order_.push_back(key);
     members_[key] = std::move(value);
     attributes_[key] = attribute;
@@ -103,7 +104,8 @@ bool V8Value::SetValue(int index, V8ValueRef value) {
 }
 
 V8ValueRef V8Value::GetValue(int index) const {
-    if (kind_ != Kind::Array || index < 0 || static_cast<std::size_t>(index) >= elements_.size()) return nullptr;
+    if (kind_ != Kind::Array || index < 0 || static_cast<std::size_t>(index) >= elements_.size())
+        return nullptr;
     return elements_[static_cast<std::size_t>(index)];
 }
 

@@ -28,15 +28,26 @@ enum V8PropertyAttribute { V8_PROPERTY_ATTRIBUTE_NONE = 0, V8_PROPERTY_ATTRIBUTE
 // else `retval` (undefined when null) is the result. Return false and the
 // page receives undefined.
 class V8Handler {
-public:
+  public:
     virtual ~V8Handler() = default;
     virtual bool Execute(const std::string& name, V8ValueRef object, const V8ValueList& arguments,
                          V8ValueRef& retval, std::string& exception) = 0;
 };
 
 class V8Value : public std::enable_shared_from_this<V8Value> {
-public:
-    enum class Kind { Undefined, Null, Bool, Int, Double, String, Object, Array, Function, PageFunction };
+  public:
+    enum class Kind {
+        Undefined,
+        Null,
+        Bool,
+        Int,
+        Double,
+        String,
+        Object,
+        Array,
+        Function,
+        PageFunction
+    };
 
     static V8ValueRef CreateUndefined();
     static V8ValueRef CreateNull();
@@ -95,11 +106,11 @@ public:
     bool IsSame(const V8ValueRef& other) const { return other.get() == this; }
 
     // Who carries ExecuteFunction to the page: set by the page bridge.
-    using PageFunctionInvoker =
-        bool (*)(std::int64_t contextId, std::int64_t functionId, const V8ValueList& arguments);
+    using PageFunctionInvoker = bool (*)(std::int64_t contextId, std::int64_t functionId,
+                                         const V8ValueList& arguments);
     static void SetPageFunctionInvoker(PageFunctionInvoker invoker);
 
-private:
+  private:
     explicit V8Value(Kind kind) : kind_(kind) {}
 
     Kind kind_;

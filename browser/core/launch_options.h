@@ -24,13 +24,13 @@ std::string_view runModeName(RunMode mode);
 inline constexpr std::string_view kUrlSchemeText = "x-com-orvanegames-qorscreensaver:";
 
 struct LaunchOptions {
-    bool remoteDebugging = false;  // switch remote-debugger
-    bool verbose = false;          // switch verbose
-    std::string startUrl;          // the remote start page, always
-    std::string launchedFromUrl;   // first non-switch argument holding the scheme text
-    std::string source;            // value of switch src
+    bool remoteDebugging = false;             // switch remote-debugger
+    bool verbose = false;                     // switch verbose
+    std::string startUrl;                     // the remote start page, always
+    std::string launchedFromUrl;              // first non-switch argument holding the scheme text
+    std::string source;                       // value of switch src
     RunMode runMode = RunMode::Configurator;  // arguments "/c" and "/s", last wins
-    bool crashTest = false;        // switch crash
+    bool crashTest = false;                   // switch crash
 
     // Builds the record from an argument vector, program path first.
     static LaunchOptions fromArguments(std::vector<std::string> argv);

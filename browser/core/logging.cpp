@@ -1,6 +1,5 @@
 #include "browser/core/logging.h"
 
-
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -23,11 +22,15 @@ std::optional<platform::EventType> eventTypeOf(LogLevel level) {
     switch (level) {
         case LogLevel::Trace:
         case LogLevel::Debug:
-        case LogLevel::Info: return platform::EventType::Information;
-        case LogLevel::Warning: return platform::EventType::Warning;
+        case LogLevel::Info:
+            return platform::EventType::Information;
+        case LogLevel::Warning:
+            return platform::EventType::Warning;
         case LogLevel::Error:
-        case LogLevel::Critical: return platform::EventType::Error;
-        default: return std::nullopt;
+        case LogLevel::Critical:
+            return platform::EventType::Error;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -98,13 +101,13 @@ ErrorCode logFolder(std::string& out) {
 }
 
 ErrorCode applicationLogPath(std::string& out, RunMode mode) {
-    return logFile(out, mode == RunMode::Screensaver ? "Quillora-Player.log"
-                                                     : "Quillora-Configurator.log");
+    return logFile(
+        out, mode == RunMode::Screensaver ? "Quillora-Player.log" : "Quillora-Configurator.log");
 }
 
 ErrorCode runtimeLogPath(std::string& out, RunMode mode) {
-    return logFile(out, mode == RunMode::Screensaver ? "cef-screensaver.log"
-                                                     : "cef-configurator.log");
+    return logFile(out,
+                   mode == RunMode::Screensaver ? "cef-screensaver.log" : "cef-configurator.log");
 }
 
 ErrorCode rotateRuntimeLogs(RunMode mode) {

@@ -32,7 +32,8 @@ bool initLogging(const LaunchOptions& options = launchOptions());
 
 // The application log ("Quillora-Configurator.log", "Quillora-Player.log")
 // and the runtime log ("cef-configurator.log", "cef-screensaver.log").
-[[nodiscard]] ErrorCode applicationLogPath(std::string& out, RunMode mode = launchOptions().runMode);
+[[nodiscard]] ErrorCode applicationLogPath(std::string& out,
+                                           RunMode mode = launchOptions().runMode);
 [[nodiscard]] ErrorCode runtimeLogPath(std::string& out, RunMode mode = launchOptions().runMode);
 
 // Moves the runtime log to ".1" and ".1" to ".2", dropping the old ".2"; the

@@ -17,15 +17,15 @@
 namespace quillora {
 
 class RotatingLogSink final : public spdlog::sinks::base_sink<std::mutex> {
-public:
+  public:
     // Opens the file for appending; throws spdlog::spdlog_ex when it cannot.
     RotatingLogSink(std::string path, std::size_t maxBytes);
 
-protected:
+  protected:
     void sink_it_(const spdlog::details::log_msg& message) override;
     void flush_() override;
 
-private:
+  private:
     void rotate();
 
     std::string path_;

@@ -1,7 +1,7 @@
 #include "browser/hosting/window_setup.h"
 
-#include "browser/queries/update_checks.h"
 #include "browser/hosting/player_windows.h"
+#include "browser/queries/update_checks.h"
 #include "runtime/input_hooks.h"
 
 namespace quillora {

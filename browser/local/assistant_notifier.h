@@ -14,7 +14,7 @@
 namespace quillora {
 
 class AssistantNotifier {
-public:
+  public:
     static constexpr std::int32_t kNewClient = 0;
     static constexpr std::int32_t kNewContent = 1;
     static constexpr std::int32_t kReplay = 2;
@@ -27,7 +27,7 @@ public:
     // kind is recorded and answered error::kBadArguments, nothing sent.
     [[nodiscard]] virtual ErrorCode notify(std::int32_t kind, bool flag);
 
-private:
+  private:
     NotificationHistory& history_;
 };
 

@@ -79,9 +79,11 @@ void AsyncResourceHandler::GetResponseHeaders(std::shared_ptr<runtime::Response>
     response->SetStatus(status_);
     response->SetStatusText("Empty");
     response->SetMimeType(response_->mimeType);
-    response->SetHeaderMap(runtime::HeaderMap(response_->headers.begin(), response_->headers.end()));
+    response->SetHeaderMap(
+        runtime::HeaderMap(response_->headers.begin(), response_->headers.end()));
     responseLength = static_cast<std::int64_t>(response_->body.size());
-    appLog(LogLevel::Info, "AsyncResourceHandler GetResponseHeaders finished: {} {} Status Code: {}",
+    appLog(LogLevel::Info,
+           "AsyncResourceHandler GetResponseHeaders finished: {} {} Status Code: {}",
            request_.method, request_.path, status_);
 }
 

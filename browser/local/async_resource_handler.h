@@ -26,7 +26,7 @@ struct HandlerResult {
 
 class AsyncResourceHandler : public runtime::ResourceHandler,
                              public std::enable_shared_from_this<AsyncResourceHandler> {
-public:
+  public:
     AsyncResourceHandler(std::unique_ptr<HostHandler> hostHandler, std::weak_ptr<ThreadPool> pool);
 
     // runtime::ResourceHandler methods:
@@ -40,7 +40,7 @@ public:
     bool CanSetCookie(const runtime::Cookie& cookie) override;
     void Cancel() override;
 
-private:
+  private:
     // On the worker: the host handler's answer; a handler that throws is
     // answered 500 with an empty body.
     HandlerResult answer();

@@ -20,20 +20,19 @@
 namespace quillora {
 
 class AsyncSchemeHandlerFactory : public runtime::SchemeHandlerFactory {
-public:
+  public:
     // Serves the frames of `pages`.
     explicit AsyncSchemeHandlerFactory(AppPages pages);
 
     // runtime::SchemeHandlerFactory methods:
-    std::shared_ptr<runtime::ResourceHandler> Create(std::shared_ptr<runtime::Browser> browser,
-                                                     std::shared_ptr<runtime::Frame> frame,
-                                                     const std::string& schemeName,
-                                                     std::shared_ptr<runtime::Request> request) override;
+    std::shared_ptr<runtime::ResourceHandler> Create(
+        std::shared_ptr<runtime::Browser> browser, std::shared_ptr<runtime::Frame> frame,
+        const std::string& schemeName, std::shared_ptr<runtime::Request> request) override;
 
     // A new host handler for one request; called on the IO thread.
     virtual std::unique_ptr<HostHandler> createHostHandler() = 0;
 
-private:
+  private:
     const AppPages pages_;
     std::shared_ptr<ThreadPool> pool_;
 };

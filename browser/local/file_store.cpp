@@ -46,7 +46,8 @@ ErrorCode FileStore::resolvePath(const std::string& relativePath, std::string& o
 ErrorCode FileStore::openStore(const std::string& relativePath, bool create,
                                platform::RootedFolder& root, std::string& relative) const {
     std::string full;
-    if (const ErrorCode code = resolvePath(relativePath, full); code != error::kSuccess) return code;
+    if (const ErrorCode code = resolvePath(relativePath, full); code != error::kSuccess)
+        return code;
     std::string folder;
     if (const ErrorCode code = rootPath(folder); code != error::kSuccess) return code;
     if (create) {

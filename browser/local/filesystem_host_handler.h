@@ -19,14 +19,14 @@ namespace quillora {
 std::string_view mimeTypeForPath(std::string_view path);
 
 class FilesystemHostHandler : public HostHandler {
-public:
+  public:
     FilesystemHostHandler();
     explicit FilesystemHostHandler(std::unique_ptr<FileStore> store);
 
     // HostHandler methods:
     int handle(const LocalRequest& request, LocalResponse& response) override;
 
-private:
+  private:
     int read(const LocalRequest& request, LocalResponse& response);
 
     std::unique_ptr<FileStore> store_;

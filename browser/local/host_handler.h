@@ -12,7 +12,7 @@
 namespace quillora {
 
 class HostHandler {
-public:
+  public:
     virtual ~HostHandler() = default;
 
     // `response` arrives with every field empty; whatever is left in it is

@@ -18,13 +18,13 @@ namespace quillora {
 using StartAddress = std::function<std::string(int screenIndex)>;
 
 class InitialLoadHostHandler : public HostHandler {
-public:
+  public:
     explicit InitialLoadHostHandler(StartAddress startAddress);
 
     // HostHandler methods:
     int handle(const LocalRequest& request, LocalResponse& response) override;
 
-private:
+  private:
     StartAddress startAddress_;
 };
 

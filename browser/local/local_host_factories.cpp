@@ -21,7 +21,8 @@ std::unique_ptr<HostHandler> InitialLoadSchemeHandlerFactory::createHostHandler(
     return std::make_unique<InitialLoadHostHandler>(startAddress_);
 }
 
-bool registerLocalHostFactories(const FactoryRegistrar& registrar, const LocalHostServices& services) {
+bool registerLocalHostFactories(const FactoryRegistrar& registrar,
+                                const LocalHostServices& services) {
     const std::pair<const char*, std::shared_ptr<runtime::SchemeHandlerFactory>> hosts[] = {
         {"filesystem", std::make_shared<FilesystemSchemeHandlerFactory>(services.appPages)},
         {"notifications", std::make_shared<NotificationsSchemeHandlerFactory>(services.appPages)},

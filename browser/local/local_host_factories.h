@@ -17,34 +17,34 @@
 namespace quillora {
 
 class FilesystemSchemeHandlerFactory : public AsyncSchemeHandlerFactory {
-public:
+  public:
     using AsyncSchemeHandlerFactory::AsyncSchemeHandlerFactory;
     std::unique_ptr<HostHandler> createHostHandler() override;
 };
 
 class NotificationsSchemeHandlerFactory : public AsyncSchemeHandlerFactory {
-public:
+  public:
     using AsyncSchemeHandlerFactory::AsyncSchemeHandlerFactory;
     std::unique_ptr<HostHandler> createHostHandler() override;
 };
 
 class ThemesSchemeHandlerFactory : public AsyncSchemeHandlerFactory {
-public:
+  public:
     ThemesSchemeHandlerFactory(AppPages pages, ThemesSetup setup)
         : AsyncSchemeHandlerFactory(std::move(pages)), setup_(std::move(setup)) {}
     std::unique_ptr<HostHandler> createHostHandler() override;
 
-private:
+  private:
     const ThemesSetup setup_;
 };
 
 class InitialLoadSchemeHandlerFactory : public AsyncSchemeHandlerFactory {
-public:
+  public:
     InitialLoadSchemeHandlerFactory(AppPages pages, StartAddress startAddress)
         : AsyncSchemeHandlerFactory(std::move(pages)), startAddress_(std::move(startAddress)) {}
     std::unique_ptr<HostHandler> createHostHandler() override;
 
-private:
+  private:
     const StartAddress startAddress_;
 };
 
@@ -59,12 +59,14 @@ struct LocalHostServices {
 
 // Registers one factory for a scheme and host: the runtime's
 // runtime::RegisterSchemeHandlerFactory, or a registry of a test's own.
-using FactoryRegistrar = std::function<bool(const std::string& scheme, const std::string& host,
-                                            std::shared_ptr<runtime::SchemeHandlerFactory> factory)>;
+using FactoryRegistrar =
+    std::function<bool(const std::string& scheme, const std::string& host,
+                       std::shared_ptr<runtime::SchemeHandlerFactory> factory)>;
 
 // Registers "filesystem", "notifications", "themes" and "initialload" (in
 // that order) under "http"; false when a registration fails.
-bool registerLocalHostFactories(const FactoryRegistrar& registrar, const LocalHostServices& services);
+bool registerLocalHostFactories(const FactoryRegistrar& registrar,
+                                const LocalHostServices& services);
 bool registerLocalHostFactories(runtime::SchemeHandlerRegistry& registry,
                                 const LocalHostServices& services);
 

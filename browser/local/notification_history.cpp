@@ -21,7 +21,7 @@ ErrorCode send(const AssistantSender& sender, std::int32_t kind, bool flag) {
 }  // namespace
 
 NotificationHistory& NotificationHistory::instance() {
-    static NotificationHistory& history = [] () -> NotificationHistory& {
+    static NotificationHistory& history = []() -> NotificationHistory& {
         static NotificationHistory made;
         made.setSender(sendAssistantCommand);
         return made;

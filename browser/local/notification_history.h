@@ -22,7 +22,7 @@ namespace quillora {
 using AssistantSender = std::function<ErrorCode(std::int32_t command, std::int32_t value)>;
 
 class NotificationHistory {
-public:
+  public:
     struct Entry {
         std::int32_t kind = 0;  // 0 new client, 1 new content
         bool flag = false;
@@ -50,7 +50,7 @@ public:
 
     std::vector<Entry> entries();
 
-private:
+  private:
     std::mutex lock_;
     std::vector<Entry> entries_;
     AssistantSender sender_;

@@ -14,14 +14,14 @@
 namespace quillora {
 
 class NotificationsHostHandler : public HostHandler {
-public:
+  public:
     NotificationsHostHandler();
     explicit NotificationsHostHandler(std::unique_ptr<AssistantNotifier> notifier);
 
     // HostHandler methods:
     int handle(const LocalRequest& request, LocalResponse& response) override;
 
-private:
+  private:
     int post(const LocalRequest& request, LocalResponse& response);
 
     std::unique_ptr<AssistantNotifier> notifier_;

@@ -14,7 +14,7 @@
 namespace quillora {
 
 class RouteHandler {
-public:
+  public:
     virtual ~RouteHandler() = default;
 
     // Answers a pre-flight ("OPTIONS") itself with methods(); otherwise the

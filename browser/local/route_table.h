@@ -19,19 +19,19 @@ namespace quillora {
 inline constexpr std::size_t kMaxRoutedPathLength = 2048;
 
 class RouteTable {
-public:
+  public:
     // Files the endpoint under its pattern. A pattern that is present keeps
     // its first endpoint; the new one is discarded and false answered.
     bool add(std::unique_ptr<RouteHandler> route);
 
     // The first endpoint, in pattern order, whose pattern matches the whole
-    // path; null when none does, and for paths over kMaxRoutedPathLength. Patterns are compiled anew on every call:
-    // nothing is kept between requests.
+    // path; null when none does, and for paths over kMaxRoutedPathLength. Patterns are compiled
+    // anew on every call: nothing is kept between requests.
     RouteHandler* match(const std::string& path) const;
 
     std::size_t size() const { return routes_.size(); }
 
-private:
+  private:
     std::map<std::string, std::unique_ptr<RouteHandler>> routes_;
 };
 

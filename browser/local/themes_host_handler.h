@@ -22,13 +22,13 @@ namespace quillora {
 using ThemesSetup = std::function<std::shared_ptr<void>(RouteTable& table)>;
 
 class ThemesHostHandler : public HostHandler {
-public:
+  public:
     explicit ThemesHostHandler(const ThemesSetup& setup);
 
     // HostHandler methods:
     int handle(const LocalRequest& request, LocalResponse& response) override;
 
-private:
+  private:
     std::shared_ptr<void> backEnd_;  // declared first: outlives the endpoints
     RouteTable table_;
 };

@@ -24,7 +24,7 @@ namespace quillora {
 inline constexpr std::string_view kStoppedPoolText = "enqueue on stopped ThreadPool";
 
 class ThreadPool {
-public:
+  public:
     explicit ThreadPool(std::size_t threadCount);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
@@ -44,7 +44,7 @@ public:
         return error::kSuccess;
     }
 
-private:
+  private:
     TaskQueue tasks_;
     std::vector<std::thread> workers_;
 };

@@ -5,10 +5,10 @@
 #include <map>
 
 #include "browser/core/content_server.h"
-#include "browser/render/machine_facts.h"
-#include "browser/queries/update_checks.h"
-#include "browser/render/user_defaults.h"
 #include "browser/local/assistant_notifier.h"
+#include "browser/queries/update_checks.h"
+#include "browser/render/machine_facts.h"
+#include "browser/render/user_defaults.h"
 #include "common/assistant_control.h"
 
 namespace quillora {
@@ -71,15 +71,11 @@ const BridgeFunction* findFunction(const std::string& name) {
               return store("KnownNewestContent", a[0]->GetStringValue(), exception);
           }}},
         {"notifyNewClient",
-         {1,
-          [](const V8ValueList& a, std::string&) {
-              return notify(AssistantNotifier::kNewClient, a);
-          }}},
+         {1, [](const V8ValueList& a,
+                std::string&) { return notify(AssistantNotifier::kNewClient, a); }}},
         {"notifyNewContent",
-         {1,
-          [](const V8ValueList& a, std::string&) {
-              return notify(AssistantNotifier::kNewContent, a);
-          }}},
+         {1, [](const V8ValueList& a,
+                std::string&) { return notify(AssistantNotifier::kNewContent, a); }}},
         // Debug output: there is no debugger to receive it, so it goes where
         // a developer running the program looks.
         {"log",

@@ -1,7 +1,7 @@
 #include "browser/render/global_function_handler.h"
 
-#include "browser/render/machine_facts.h"
 #include "browser/queries/update_checks.h"
+#include "browser/render/machine_facts.h"
 
 namespace quillora {
 namespace {

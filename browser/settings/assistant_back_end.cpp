@@ -14,14 +14,16 @@ constexpr std::string_view kStartupValue = "RunAssistantWhenWindowsStart";
 
 bool PlatformSystemSettings::isAssistantStartup() {
     std::uint32_t value = 0;
-    return readRegistryDword(RegistryHive::CurrentUser, SettingsKey, kStartupValue, value) != error::kSuccess ||
+    return readRegistryDword(RegistryHive::CurrentUser, SettingsKey, kStartupValue, value) !=
+               error::kSuccess ||
            value != 0;
 }
 
 // Writes only on a change, so a missing value (which counts as on) stays missing.
 ErrorCode PlatformSystemSettings::setAssistantStartup(bool enabled) {
     if (isAssistantStartup() == enabled) return error::kSuccess;
-    return writeRegistryDword(RegistryHive::CurrentUser, SettingsKey, kStartupValue, enabled ? 1 : 0);
+    return writeRegistryDword(RegistryHive::CurrentUser, SettingsKey, kStartupValue,
+                              enabled ? 1 : 0);
 }
 
 ErrorCode PlatformSystemSettings::launchAssistant() { return quillora::launchAssistant(); }

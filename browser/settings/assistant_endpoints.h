@@ -9,7 +9,7 @@
 namespace quillora {
 
 class AssistantSettingsHandler : public SettingsEndpoint {
-public:
+  public:
     using SettingsEndpoint::SettingsEndpoint;
     std::string pattern() const override { return R"(\/assistant\/settings)"; }
     std::string methods() const override { return "PUT,GET"; }
@@ -17,7 +17,7 @@ public:
 };
 
 class AssistantLaunchHandler : public SettingsEndpoint {
-public:
+  public:
     using SettingsEndpoint::SettingsEndpoint;
     std::string pattern() const override { return R"(\/assistant\/launch)"; }
     std::string methods() const override { return "PUT"; }

@@ -14,7 +14,7 @@
 namespace quillora {
 
 class PlatformSystemSettings : public SystemSettings {
-public:
+  public:
     // Works in the process's data folder.
     PlatformSystemSettings();
     explicit PlatformSystemSettings(DataFolder folder);
@@ -49,7 +49,7 @@ public:
     PowerTimeout getLockscreenTimeout() override;
     bool isLaptop() override;
 
-private:
+  private:
     [[nodiscard]] ErrorCode startAssistantRotation(std::size_t playlistSize, bool fillStyle);
     // Puts `text` in place of PlaylistScript; false when it cannot.
     bool writeScript(const std::string& text) const;

@@ -11,7 +11,8 @@ ErrorCode parsePlaylistBody(const Bytes& body, std::vector<std::string>& assets)
     if (!document) return error::kBadArguments;
     std::vector<const nlohmann::json*> entries;
     if (document->is_array() || document->is_object()) {
-        for (const auto& entry : *document) entries.push_back(&entry);  // objects iterate in key order
+        for (const auto& entry : *document)
+            entries.push_back(&entry);  // objects iterate in key order
     } else if (!document->is_null()) {
         entries.push_back(&*document);
     }

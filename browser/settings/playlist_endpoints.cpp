@@ -19,11 +19,13 @@ int postPlaylist(const LocalRequest& request, Apply apply) {
 }  // namespace
 
 int ScreensaverPlaylistHandler::handle(const LocalRequest& request, LocalResponse&) {
-    return postPlaylist(request, [this](const auto& assets) { return settings_.setScreensaverPlaylist(assets); });
+    return postPlaylist(
+        request, [this](const auto& assets) { return settings_.setScreensaverPlaylist(assets); });
 }
 
 int WallpaperPlaylistHandler::handle(const LocalRequest& request, LocalResponse&) {
-    return postPlaylist(request, [this](const auto& assets) { return settings_.setWallpaperPlaylist(assets); });
+    return postPlaylist(
+        request, [this](const auto& assets) { return settings_.setWallpaperPlaylist(assets); });
 }
 
 }  // namespace quillora

@@ -9,7 +9,7 @@
 namespace quillora {
 
 class ScreensaverPlaylistHandler : public SettingsEndpoint {
-public:
+  public:
     using SettingsEndpoint::SettingsEndpoint;
     std::string pattern() const override { return R"(\/screensaver\/playlist)"; }
     std::string methods() const override { return "POST"; }
@@ -17,7 +17,7 @@ public:
 };
 
 class WallpaperPlaylistHandler : public SettingsEndpoint {
-public:
+  public:
     using SettingsEndpoint::SettingsEndpoint;
     std::string pattern() const override { return R"(\/wallpaper\/playlist)"; }
     std::string methods() const override { return "POST"; }

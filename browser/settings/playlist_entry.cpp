@@ -16,13 +16,14 @@ bool leavesItsFolder(std::string_view path) {
 
 }  // namespace
 
-std::optional<PlaylistEntry> resolvePlaylistEntry(const std::string& entry, const std::string& fileStore) {
+std::optional<PlaylistEntry> resolvePlaylistEntry(const std::string& entry,
+                                                  const std::string& fileStore) {
     const auto slash = entry.rfind('/');
     if (slash == std::string::npos) return std::nullopt;
     PlaylistEntry resolved{"", entry.substr(slash + 1), ""};
     if (resolved.fileName.empty() || resolved.fileName == "." || resolved.fileName == ".." ||
-        resolved.fileName.find('\\') != std::string::npos || entry.find('\0') != std::string::npos ||
-        leavesItsFolder(entry)) {
+        resolved.fileName.find('\\') != std::string::npos ||
+        entry.find('\0') != std::string::npos || leavesItsFolder(entry)) {
         return std::nullopt;
     }
     std::string relative = entry;

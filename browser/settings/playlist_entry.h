@@ -19,6 +19,7 @@ struct PlaylistEntry {
 // names "." or "..", holds a ".." part or a zero byte (nothing may lead
 // outside the file store or place a link outside its folder). "\" separates
 // folders, as in the file store.
-std::optional<PlaylistEntry> resolvePlaylistEntry(const std::string& entry, const std::string& fileStore);
+std::optional<PlaylistEntry> resolvePlaylistEntry(const std::string& entry,
+                                                  const std::string& fileStore);
 
 }  // namespace quillora

@@ -16,8 +16,12 @@ constexpr std::uint32_t kShowAlwaysOnAlwaysConnected = 2;  // POWER_ATTRIBUTE_SH
 ErrorCode writeTimeout(const char* setting, std::uint32_t seconds) {
     std::string scheme;
     std::uint32_t result = platform::powerGetActiveScheme(scheme);
-    if (result == 0) result = platform::powerWriteDCValueIndex(scheme, platform::kVideoSubgroup, setting, seconds);
-    if (result == 0) result = platform::powerWriteACValueIndex(scheme, platform::kVideoSubgroup, setting, seconds);
+    if (result == 0)
+        result =
+            platform::powerWriteDCValueIndex(scheme, platform::kVideoSubgroup, setting, seconds);
+    if (result == 0)
+        result =
+            platform::powerWriteACValueIndex(scheme, platform::kVideoSubgroup, setting, seconds);
     if (result == 0) result = platform::powerSetActiveScheme(scheme);
     return errorFromWin32(result);
 }

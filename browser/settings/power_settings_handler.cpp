@@ -25,7 +25,8 @@ int PowerSettingsHandler::handle(const LocalRequest& request, LocalResponse& res
 }
 
 int PowerSettingsHandler::put(const LocalRequest& request, LocalResponse& response) {
-    if (settingNameFromPath(pattern(), request.path) != "turn-off-displays-timeout") return kNotServed;
+    if (settingNameFromPath(pattern(), request.path) != "turn-off-displays-timeout")
+        return kNotServed;
     std::string failure;
     const auto seconds = parseIntegerBody(request.body, failure);
     if (!seconds) return answerBadTimeout(response, failure);

@@ -8,13 +8,13 @@
 namespace quillora {
 
 class PowerSettingsHandler : public SettingsEndpoint {
-public:
+  public:
     using SettingsEndpoint::SettingsEndpoint;
     std::string pattern() const override { return R"(\/powersettings\/settings\/?(.*)?)"; }
     std::string methods() const override { return "PUT,GET"; }
     int handle(const LocalRequest& request, LocalResponse& response) override;
 
-private:
+  private:
     int put(const LocalRequest& request, LocalResponse& response);
 };
 

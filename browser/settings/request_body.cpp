@@ -8,10 +8,12 @@
 
 namespace quillora {
 
-std::optional<std::string> settingNameFromPath(const std::string& pattern, const std::string& path) {
+std::optional<std::string> settingNameFromPath(const std::string& pattern,
+                                               const std::string& path) {
     if (path.size() > kMaxRoutedPathLength) return std::nullopt;
     std::smatch match;
-    if (!std::regex_match(path, match, std::regex(pattern, std::regex::ECMAScript))) return std::nullopt;
+    if (!std::regex_match(path, match, std::regex(pattern, std::regex::ECMAScript)))
+        return std::nullopt;
     return match.size() > 1 && match[1].matched ? match[1].str() : std::string();
 }
 
@@ -54,7 +56,8 @@ std::optional<nlohmann::json> parseJsonBody(const Bytes& body, int& errorNumber)
 }
 
 int answerBadJson(LocalResponse& response, int errorNumber) {
-    return answerText(response, 400, "Error code " + std::to_string(errorNumber) + " while parsing json");
+    return answerText(response, 400,
+                      "Error code " + std::to_string(errorNumber) + " while parsing json");
 }
 
 int answerText(LocalResponse& response, int status, std::string_view text) {

@@ -12,8 +12,10 @@ namespace quillora {
 namespace {
 
 constexpr std::string_view kDesktopKey = "Control Panel\\Desktop";
-constexpr std::string_view kLockScreenKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Lock Screen";
-constexpr std::uint32_t kStoreAndBroadcast = platform::kSpifUpdateIniFile | platform::kSpifSendWinIniChange;
+constexpr std::string_view kLockScreenKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Lock Screen";
+constexpr std::uint32_t kStoreAndBroadcast =
+    platform::kSpifUpdateIniFile | platform::kSpifSendWinIniChange;
 
 }  // namespace
 
@@ -22,8 +24,10 @@ PlatformSystemSettings::PlatformSystemSettings() : folder_(DataFolder::instance(
 PlatformSystemSettings::PlatformSystemSettings(DataFolder folder) : folder_(std::move(folder)) {}
 
 bool PlatformSystemSettings::isScreensaverActive() {
-    const std::string program = readRegistryString(RegistryHive::CurrentUser, kDesktopKey, "SCRNSAVE.EXE");
-    const std::string active = readRegistryString(RegistryHive::CurrentUser, kDesktopKey, "ScreenSaveActive");
+    const std::string program =
+        readRegistryString(RegistryHive::CurrentUser, kDesktopKey, "SCRNSAVE.EXE");
+    const std::string active =
+        readRegistryString(RegistryHive::CurrentUser, kDesktopKey, "ScreenSaveActive");
     return program.find("launcher.scr") != std::string::npos && active == "1";
 }
 
@@ -31,13 +35,16 @@ bool PlatformSystemSettings::isScreensaverActive() {
 // done stay done when a later one fails.
 ErrorCode PlatformSystemSettings::activateScreensaver() {
     if (!fileExists(folder_.playlistScript())) return error::kSuccess;
-    const std::string screensaver = readRegistryString(RegistryHive::LocalMachine, SettingsKey, "ScrLocation");
+    const std::string screensaver =
+        readRegistryString(RegistryHive::LocalMachine, SettingsKey, "ScrLocation");
     if (screensaver.empty()) return error::kRegistryReadFailed;
-    if (ErrorCode code = writeRegistryString(RegistryHive::CurrentUser, kDesktopKey, "SCRNSAVE.EXE", screensaver);
+    if (ErrorCode code = writeRegistryString(RegistryHive::CurrentUser, kDesktopKey, "SCRNSAVE.EXE",
+                                             screensaver);
         code != error::kSuccess) {
         return code;
     }
-    if (ErrorCode code = writeRegistryString(RegistryHive::CurrentUser, kDesktopKey, "ScreenSaveActive", "1");
+    if (ErrorCode code =
+            writeRegistryString(RegistryHive::CurrentUser, kDesktopKey, "ScreenSaveActive", "1");
         code != error::kSuccess) {
         return code;
     }
@@ -46,7 +53,8 @@ ErrorCode PlatformSystemSettings::activateScreensaver() {
 }
 
 ErrorCode PlatformSystemSettings::deactivateScreensaver() {
-    if (ErrorCode code = writeRegistryString(RegistryHive::CurrentUser, kDesktopKey, "ScreenSaveActive", "0");
+    if (ErrorCode code =
+            writeRegistryString(RegistryHive::CurrentUser, kDesktopKey, "ScreenSaveActive", "0");
         code != error::kSuccess) {
         return code;
     }
@@ -63,7 +71,8 @@ bool PlatformSystemSettings::isScreensaverSecure() {
 }
 
 ErrorCode PlatformSystemSettings::setScreensaverTimeout(std::int32_t seconds) {
-    return errorFromWin32(platform::setScreenSaveTimeout(static_cast<std::uint32_t>(seconds), kStoreAndBroadcast));
+    return errorFromWin32(
+        platform::setScreenSaveTimeout(static_cast<std::uint32_t>(seconds), kStoreAndBroadcast));
 }
 
 std::int32_t PlatformSystemSettings::getScreensaverTimeout() {

@@ -9,7 +9,7 @@
 namespace quillora {
 
 class ScreensaverActivationHandler : public SettingsEndpoint {
-public:
+  public:
     using SettingsEndpoint::SettingsEndpoint;
     std::string pattern() const override { return R"(\/screensaver\/activation)"; }
     std::string methods() const override { return "PUT"; }
@@ -17,13 +17,13 @@ public:
 };
 
 class ScreensaverSettingsHandler : public SettingsEndpoint {
-public:
+  public:
     using SettingsEndpoint::SettingsEndpoint;
     std::string pattern() const override { return R"(\/screensaver\/settings\/?(.*)?)"; }
     std::string methods() const override { return "PUT,GET"; }
     int handle(const LocalRequest& request, LocalResponse& response) override;
 
-private:
+  private:
     int put(const LocalRequest& request, LocalResponse& response);
 };
 

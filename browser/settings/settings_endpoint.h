@@ -12,14 +12,16 @@
 namespace quillora {
 
 class SettingsEndpoint : public RouteHandler {
-public:
+  public:
     explicit SettingsEndpoint(SystemSettings& settings) : settings_(settings) {}
 
-protected:
+  protected:
     static constexpr int kNotServed = 501;
 
     // 200 for success, else the status of the code; no body either way.
-    static int statusOf(ErrorCode code) { return code == error::kSuccess ? 200 : responseStatusFor(code); }
+    static int statusOf(ErrorCode code) {
+        return code == error::kSuccess ? 200 : responseStatusFor(code);
+    }
 
     SystemSettings& settings_;
 };

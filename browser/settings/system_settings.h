@@ -23,15 +23,17 @@ struct PowerTimeout {
 };
 
 class SystemSettings {
-public:
+  public:
     virtual ~SystemSettings() = default;
 
     virtual bool isScreensaverActive() = 0;
     [[nodiscard]] virtual ErrorCode activateScreensaver() = 0;
     [[nodiscard]] virtual ErrorCode deactivateScreensaver() = 0;
-    [[nodiscard]] virtual ErrorCode setScreensaverPlaylist(const std::vector<std::string>& assets) = 0;
+    [[nodiscard]] virtual ErrorCode setScreensaverPlaylist(
+        const std::vector<std::string>& assets) = 0;
     [[nodiscard]] virtual ErrorCode readScreensaverPlaylist(std::string& script) = 0;
-    [[nodiscard]] virtual ErrorCode setWallpaperPlaylist(const std::vector<std::string>& assets) = 0;
+    [[nodiscard]] virtual ErrorCode setWallpaperPlaylist(
+        const std::vector<std::string>& assets) = 0;
     [[nodiscard]] virtual ErrorCode listWallpapers(std::vector<std::string>& names) = 0;
     [[nodiscard]] virtual ErrorCode setRotationFrequency(std::int32_t seconds) = 0;
     [[nodiscard]] virtual ErrorCode setAssistantStartup(bool enabled) = 0;

@@ -13,7 +13,8 @@ int WallpaperSettingsHandler::handle(const LocalRequest& request, LocalResponse&
     if (document->is_object() && document->contains("rotate-frequency")) {
         const auto& value = (*document)["rotate-frequency"];
         // Only a non-negative integer counts; a value beyond 32 bits wraps.
-        if (value.is_number_unsigned()) seconds = static_cast<std::int32_t>(value.get<std::uint64_t>());
+        if (value.is_number_unsigned())
+            seconds = static_cast<std::int32_t>(value.get<std::uint64_t>());
     }
     return statusOf(settings_.setRotationFrequency(seconds));
 }

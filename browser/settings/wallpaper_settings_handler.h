@@ -9,7 +9,7 @@
 namespace quillora {
 
 class WallpaperSettingsHandler : public SettingsEndpoint {
-public:
+  public:
     using SettingsEndpoint::SettingsEndpoint;
     std::string pattern() const override { return R"(\/wallpaper\/settings)"; }
     std::string methods() const override { return "PUT"; }

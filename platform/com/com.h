@@ -15,13 +15,13 @@ namespace quillora::com {
 
 using HRESULT = std::int32_t;
 
-inline constexpr HRESULT kOk = 0;                                               // S_OK
-inline constexpr HRESULT kFalse = 1;                                            // S_FALSE
-inline constexpr HRESULT kFail = static_cast<HRESULT>(0x80004005);              // E_FAIL
-inline constexpr HRESULT kInvalidArgument = static_cast<HRESULT>(0x80070057);   // E_INVALIDARG
-inline constexpr HRESULT kPointer = static_cast<HRESULT>(0x80004003);           // E_POINTER
-inline constexpr HRESULT kChangedMode = static_cast<HRESULT>(0x80010106);       // RPC_E_CHANGED_MODE
-inline constexpr HRESULT kNotInitialized = static_cast<HRESULT>(0x800401F0);    // CO_E_NOTINITIALIZED
+inline constexpr HRESULT kOk = 0;                                              // S_OK
+inline constexpr HRESULT kFalse = 1;                                           // S_FALSE
+inline constexpr HRESULT kFail = static_cast<HRESULT>(0x80004005);             // E_FAIL
+inline constexpr HRESULT kInvalidArgument = static_cast<HRESULT>(0x80070057);  // E_INVALIDARG
+inline constexpr HRESULT kPointer = static_cast<HRESULT>(0x80004003);          // E_POINTER
+inline constexpr HRESULT kChangedMode = static_cast<HRESULT>(0x80010106);      // RPC_E_CHANGED_MODE
+inline constexpr HRESULT kNotInitialized = static_cast<HRESULT>(0x800401F0);  // CO_E_NOTINITIALIZED
 
 // HRESULT_FROM_WIN32.
 constexpr HRESULT hresultFromWin32(std::uint32_t error) {

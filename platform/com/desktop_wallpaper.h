@@ -41,7 +41,7 @@ struct ShellItemArray {
 };
 
 class QUILLORA_COM_EXPORT DesktopWallpaper {
-public:
+  public:
     virtual ~DesktopWallpaper() = default;
     HRESULT Enable(bool enable);
     // kFalse when `items` already is the slideshow.

@@ -33,12 +33,18 @@ std::string utf8(const std::u16string& text) {
 // WallpaperStyle and TileWallpaper as Windows writes them for each position.
 std::pair<const char*, const char*> styleOf(WallpaperPosition position) {
     switch (position) {
-        case WallpaperPosition::Center: return {"0", "0"};
-        case WallpaperPosition::Tile: return {"0", "1"};
-        case WallpaperPosition::Stretch: return {"2", "0"};
-        case WallpaperPosition::Fit: return {"6", "0"};
-        case WallpaperPosition::Fill: return {"10", "0"};
-        case WallpaperPosition::Span: return {"22", "0"};
+        case WallpaperPosition::Center:
+            return {"0", "0"};
+        case WallpaperPosition::Tile:
+            return {"0", "1"};
+        case WallpaperPosition::Stretch:
+            return {"2", "0"};
+        case WallpaperPosition::Fit:
+            return {"6", "0"};
+        case WallpaperPosition::Fill:
+            return {"10", "0"};
+        case WallpaperPosition::Span:
+            return {"22", "0"};
     }
     return {nullptr, nullptr};
 }
@@ -54,30 +60,37 @@ HRESULT DesktopWallpaper::SetSlideshow(const ShellItemArray& items) {
     if (folder.empty()) return kInvalidArgument;
     // Showing a slideshow enables the wallpaper again; an unchanged folder is
     // accepted without change (S_FALSE).
-    if (HRESULT result = writeNumber(kDesktopKey, "WallpaperEnabled", 1); failed(result)) return result;
-    const auto current = platform::readStringValue(RegistryHive::CurrentUser, kSlideshowKey, "ImagesRootPath");
+    if (HRESULT result = writeNumber(kDesktopKey, "WallpaperEnabled", 1); failed(result))
+        return result;
+    const auto current =
+        platform::readStringValue(RegistryHive::CurrentUser, kSlideshowKey, "ImagesRootPath");
     if (current == folder) return kFalse;
     return writeText(kSlideshowKey, "ImagesRootPath", folder);
 }
 
 HRESULT DesktopWallpaper::GetSlideshowOptions(std::uint32_t& options, std::uint32_t& tick) {
-    options = platform::readDwordValue(RegistryHive::CurrentUser, kSlideshowKey, "Shuffle").value_or(0) != 0
-                  ? kSlideshowShuffleImages
-                  : 0;
-    tick = platform::readDwordValue(RegistryHive::CurrentUser, kSlideshowKey, "Interval").value_or(1800000);
+    options =
+        platform::readDwordValue(RegistryHive::CurrentUser, kSlideshowKey, "Shuffle").value_or(0) !=
+                0
+            ? kSlideshowShuffleImages
+            : 0;
+    tick = platform::readDwordValue(RegistryHive::CurrentUser, kSlideshowKey, "Interval")
+               .value_or(1800000);
     return kOk;
 }
 
 HRESULT DesktopWallpaper::SetSlideshowOptions(std::uint32_t options, std::uint32_t tick) {
     const std::uint32_t shuffle = (options & kSlideshowShuffleImages) != 0 ? 1 : 0;
-    if (HRESULT result = writeNumber(kSlideshowKey, "Shuffle", shuffle); failed(result)) return result;
+    if (HRESULT result = writeNumber(kSlideshowKey, "Shuffle", shuffle); failed(result))
+        return result;
     return writeNumber(kSlideshowKey, "Interval", tick);
 }
 
 HRESULT DesktopWallpaper::SetPosition(WallpaperPosition position) {
     const auto [style, tile] = styleOf(position);
     if (style == nullptr) return kInvalidArgument;
-    if (HRESULT result = writeText(kDesktopKey, "WallpaperStyle", style); failed(result)) return result;
+    if (HRESULT result = writeText(kDesktopKey, "WallpaperStyle", style); failed(result))
+        return result;
     return writeText(kDesktopKey, "TileWallpaper", tile);
 }
 

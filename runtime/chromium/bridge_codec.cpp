@@ -41,17 +41,26 @@ nlohmann::json encodeValue(const V8ValueRef& value, FunctionTable& functions, in
     using Kind = V8Value::Kind;
     if (!value || depth > kMaxValueDepth) return {{"t", "u"}};
     switch (value->kind()) {
-        case Kind::Undefined: return {{"t", "u"}};
-        case Kind::Null: return {{"t", "n"}};
-        case Kind::Bool: return {{"t", "b"}, {"v", value->GetBoolValue()}};
-        case Kind::Int: return {{"t", "i"}, {"v", value->GetIntValue()}};
+        case Kind::Undefined:
+            return {{"t", "u"}};
+        case Kind::Null:
+            return {{"t", "n"}};
+        case Kind::Bool:
+            return {{"t", "b"}, {"v", value->GetBoolValue()}};
+        case Kind::Int:
+            return {{"t", "i"}, {"v", value->GetIntValue()}};
         case Kind::Double: {
             const double number = value->GetDoubleValue();
             if (std::isfinite(number)) return {{"t", "d"}, {"v", number}};
-            return {{"t", "d"}, {"x", std::isnan(number) ? "NaN" : number > 0 ? "Infinity" : "-Infinity"}};
+            return {{"t", "d"},
+                    {"x", std::isnan(number) ? "NaN"
+                          : number > 0       ? "Infinity"
+                                             : "-Infinity"}};
         }
-        case Kind::String: return {{"t", "s"}, {"v", value->GetStringValue()}};
-        case Kind::Object: return {{"t", "o"}, {"p", encodeMembers(value, functions, depth)}};
+        case Kind::String:
+            return {{"t", "s"}, {"v", value->GetStringValue()}};
+        case Kind::Object:
+            return {{"t", "o"}, {"p", encodeMembers(value, functions, depth)}};
         case Kind::Array: {
             auto elements = nlohmann::json::array();
             for (int i = 0; i < value->GetArrayLength(); ++i) {
@@ -64,7 +73,8 @@ nlohmann::json encodeValue(const V8ValueRef& value, FunctionTable& functions, in
                     {"id", functions.add(value)},
                     {"n", value->GetFunctionName()},
                     {"p", encodeMembers(value, functions, depth)}};
-        case Kind::PageFunction: return {{"t", "pf"}, {"id", value->pageFunctionId()}};
+        case Kind::PageFunction:
+            return {{"t", "pf"}, {"id", value->pageFunctionId()}};
     }
     return {{"t", "u"}};
 }
@@ -76,20 +86,24 @@ V8ValueRef decodeValue(const nlohmann::json& encoded, std::int64_t contextId,
     const auto value = encoded.find("v");
     const bool hasValue = value != encoded.end();
     if (tag == "n") return V8Value::CreateNull();
-    if (tag == "b" && hasValue && value->is_boolean()) return V8Value::CreateBool(value->get<bool>());
+    if (tag == "b" && hasValue && value->is_boolean())
+        return V8Value::CreateBool(value->get<bool>());
     if (tag == "i" && hasValue && value->is_number_integer()) {
         const auto number = value->get<std::int64_t>();
-        if (number >= INT32_MIN && number <= INT32_MAX) return V8Value::CreateInt(static_cast<std::int32_t>(number));
+        if (number >= INT32_MIN && number <= INT32_MAX)
+            return V8Value::CreateInt(static_cast<std::int32_t>(number));
         return V8Value::CreateDouble(static_cast<double>(number));
     }
-    if (tag == "d" && hasValue && value->is_number()) return V8Value::CreateDouble(value->get<double>());
+    if (tag == "d" && hasValue && value->is_number())
+        return V8Value::CreateDouble(value->get<double>());
     if (tag == "d" && encoded.contains("x")) {
         const std::string special = textMember(encoded, "x");
         if (special == "Infinity") return V8Value::CreateDouble(INFINITY);
         if (special == "-Infinity") return V8Value::CreateDouble(-INFINITY);
         return V8Value::CreateDouble(NAN);
     }
-    if (tag == "s" && hasValue && value->is_string()) return V8Value::CreateString(value->get<std::string>());
+    if (tag == "s" && hasValue && value->is_string())
+        return V8Value::CreateString(value->get<std::string>());
     if (tag == "a") {
         auto array = V8Value::CreateArray(0);
         const auto elements = encoded.find("e");

@@ -19,13 +19,13 @@ namespace quillora::runtime {
 
 // The functions of ours that one page context can call, by number.
 class FunctionTable {
-public:
+  public:
     // The function's number, giving it one on first sight.
     std::int64_t add(const V8ValueRef& function);
     V8ValueRef find(std::int64_t id) const;  // null when unknown
     std::size_t size() const { return byId_.size(); }
 
-private:
+  private:
     std::map<std::int64_t, V8ValueRef> byId_;
     std::map<const V8Value*, std::int64_t> byValue_;
     std::int64_t next_ = 1;

@@ -106,7 +106,8 @@ constexpr const char* kTemplate = R"JS((function () {
 )JS";
 
 void replace(std::string& text, const std::string& placeholder, const std::string& value) {
-    for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size())) {
+    for (auto at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + value.size())) {
         text.replace(at, placeholder.size(), value);
     }
 }
@@ -123,8 +124,8 @@ std::string bridgeScript(const std::string& targetId, const std::string& key) {
 
 std::string pageFunctionCall(const std::string& key, long long contextId, long long functionId,
                              const std::string& encodedArguments) {
-    return "window[" + nlohmann::json(key + "_invoke").dump() + "](" + std::to_string(contextId) + ", " +
-           std::to_string(functionId) + ", " + encodedArguments + ")";
+    return "window[" + nlohmann::json(key + "_invoke").dump() + "](" + std::to_string(contextId) +
+           ", " + std::to_string(functionId) + ", " + encodedArguments + ")";
 }
 
 }  // namespace quillora::runtime

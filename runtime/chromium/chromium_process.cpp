@@ -77,7 +77,8 @@ void awaitGroupEnd(pid_t group) {
 
 ChromiumProcess::~ChromiumProcess() { kill(); }
 
-ErrorCode ChromiumProcess::start(const std::vector<std::string>& argv, const std::string& outputFile) {
+ErrorCode ChromiumProcess::start(const std::vector<std::string>& argv,
+                                 const std::string& outputFile) {
     if (argv.empty()) return error::kBadArguments;
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return error::kFailure;

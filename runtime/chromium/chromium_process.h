@@ -19,7 +19,7 @@
 namespace quillora::runtime {
 
 class ChromiumProcess {
-public:
+  public:
     ChromiumProcess() = default;
     ~ChromiumProcess();  // kills what is left
     ChromiumProcess(const ChromiumProcess&) = delete;
@@ -28,7 +28,8 @@ public:
     // Starts `argv` (argv[0] is the program). `outputFile`, when not empty,
     // receives its standard output and error (appended); otherwise they are
     // discarded.
-    [[nodiscard]] ErrorCode start(const std::vector<std::string>& argv, const std::string& outputFile);
+    [[nodiscard]] ErrorCode start(const std::vector<std::string>& argv,
+                                  const std::string& outputFile);
 
     // Our end of the pipe: one socket for commands, replies and events.
     int socketFd() const { return socket_; }
@@ -39,7 +40,7 @@ public:
     // SIGKILL to the whole process group, then reaps the leader.
     void kill();
 
-private:
+  private:
     pid_t pid_ = -1;
     int socket_ = -1;
     bool reaped_ = true;

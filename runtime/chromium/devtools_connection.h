@@ -7,8 +7,8 @@
 // runtime's browser-process state. The sockets are owned by the caller.
 #pragma once
 
-#include "runtime/event_loop.h"
 #include "runtime/chromium/pipe_framer.h"
+#include "runtime/event_loop.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,7 +27,7 @@ struct ProtocolError {
 };
 
 class DevToolsConnection {
-public:
+  public:
     // `error` is null on success.
     using Reply = std::function<void(const nlohmann::json& result, const ProtocolError* error)>;
     using EventHandler = std::function<void(const std::string& method, const nlohmann::json& params,
@@ -49,15 +49,16 @@ public:
     // (a response body): its bytes go onto the pipe as they are, not copied
     // into the message.
     void sendWithBinary(const std::string& method, nlohmann::json params, const std::string& key,
-                        std::string_view bytes, const std::string& sessionId = {}, Reply reply = {});
+                        std::string_view bytes, const std::string& sessionId = {},
+                        Reply reply = {});
     bool open() const { return open_; }
     // Bytes written and read so far (for measurements).
     std::uint64_t bytesWritten() const { return bytesWritten_; }
 
-private:
+  private:
     // Numbers the command and keeps its reply; 0 when the pipe is gone.
-    std::int64_t prepare(const std::string& method, nlohmann::json params, const std::string& sessionId,
-                         Reply reply, nlohmann::json& message);
+    std::int64_t prepare(const std::string& method, nlohmann::json params,
+                         const std::string& sessionId, Reply reply, nlohmann::json& message);
     // Writes the pieces as one message; false when the pipe is broken.
     bool writeAll(std::initializer_list<std::string_view> pieces);
     void onReadable();

@@ -9,7 +9,8 @@ namespace {
 V8ContextRef currentContext;
 
 // Carries V8Value::ExecuteFunction to the page of the context.
-bool invokePageFunction(std::int64_t contextId, std::int64_t functionId, const V8ValueList& arguments) {
+bool invokePageFunction(std::int64_t contextId, std::int64_t functionId,
+                        const V8ValueList& arguments) {
     FunctionTable unused;
     auto encoded = nlohmann::json::array();
     for (const auto& argument : arguments) encoded.push_back(encodeValue(argument, unused));
@@ -23,13 +24,13 @@ bool invokePageFunction(std::int64_t contextId, std::int64_t functionId, const V
 
 // Makes `context` the current one for the length of a handler call.
 class CurrentContext {
-public:
+  public:
     explicit CurrentContext(V8ContextRef context) : previous_(std::move(currentContext)) {
         currentContext = std::move(context);
     }
     ~CurrentContext() { currentContext = std::move(previous_); }
 
-private:
+  private:
     V8ContextRef previous_;
 };
 
@@ -71,15 +72,16 @@ std::optional<nlohmann::json> RenderSide::call(std::int64_t contextId, const std
     if (!function || !function->GetFunctionHandler()) return nlohmann::json{{"r", {{"t", "u"}}}};
     V8ValueList values;
     if (arguments.is_array()) {
-        for (const auto& argument : arguments) values.push_back(decodeValue(argument, contextId, entry.functions));
+        for (const auto& argument : arguments)
+            values.push_back(decodeValue(argument, contextId, entry.functions));
     }
     V8ValueRef retval;
     std::string exception;
     bool handled = false;
     {
         CurrentContext scope(entry.context);
-        handled = function->GetFunctionHandler()->Execute(function->GetFunctionName(), entry.context->GetGlobal(),
-                                                          values, retval, exception);
+        handled = function->GetFunctionHandler()->Execute(
+            function->GetFunctionName(), entry.context->GetGlobal(), values, retval, exception);
     }
     if (handled && !exception.empty()) return nlohmann::json{{"e", exception}};
     if (!handled || !retval) return nlohmann::json{{"r", {{"t", "u"}}}};

@@ -4,8 +4,8 @@
 // RENDERER thread. Owned by the runtime state.
 #pragma once
 
-#include "runtime/chromium/bridge_codec.h"
 #include "runtime/browser.h"
+#include "runtime/chromium/bridge_codec.h"
 #include "runtime/v8_context.h"
 
 #include <nlohmann/json.hpp>
@@ -19,7 +19,7 @@ namespace quillora::runtime {
 class RenderProcessHandler;
 
 class RenderSide {
-public:
+  public:
     explicit RenderSide(RenderProcessHandler* handler) : handler_(handler) {}
 
     void webKitInitialized();
@@ -34,7 +34,7 @@ public:
     void contextReleased(std::int64_t contextId);
     void processMessage(const BrowserRef& browser, const ProcessMessageRef& message);
 
-private:
+  private:
     struct Entry {
         V8ContextRef context;
         FunctionTable functions;

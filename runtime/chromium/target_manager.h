@@ -11,8 +11,8 @@
 
 #include "runtime/browser.h"
 #include "runtime/chromium/devtools_connection.h"
-#include "runtime/download_handler.h"
 #include "runtime/chromium/request_interceptor.h"
+#include "runtime/download_handler.h"
 #include "runtime/scheme_handler_registry.h"
 
 #include <nlohmann/json.hpp>

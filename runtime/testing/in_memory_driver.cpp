@@ -7,11 +7,12 @@ namespace quillora::runtime {
 // Collects the answer into the reply and hands it over when the exchange
 // ends; the body is read straight into the reply.
 class InMemoryDriver::ReplySink final : public ExchangeSink {
-public:
+  public:
     ReplySink(InMemoryDriver& driver, std::uint64_t id, std::promise<DriverReply> promise)
         : driver_(driver), id_(id), promise_(std::move(promise)) {}
 
-    void headers(const Response& response, std::int64_t length, const std::string& redirectUrl) override {
+    void headers(const Response& response, std::int64_t length,
+                 const std::string& redirectUrl) override {
         reply_.status = response.GetStatus();
         reply_.statusText = response.GetStatusText();
         reply_.mimeType = response.GetMimeType();
@@ -44,7 +45,7 @@ public:
         driver_.open_.erase(id_);
     }
 
-private:
+  private:
     InMemoryDriver& driver_;
     const std::uint64_t id_;
     std::promise<DriverReply> promise_;
@@ -73,11 +74,11 @@ InMemoryDriver::Pending InMemoryDriver::send(std::shared_ptr<Request> request) {
     pending.id = nextId_++;
     std::promise<DriverReply> promise;
     pending.reply = promise.get_future();
-    ioThread_->PostTask([this, id = pending.id, request = std::move(request),
-                         promise = std::make_shared<std::promise<DriverReply>>(
-                             std::move(promise))]() mutable {
-        start(id, std::move(request), std::move(*promise));
-    });
+    ioThread_->PostTask(
+        [this, id = pending.id, request = std::move(request),
+         promise = std::make_shared<std::promise<DriverReply>>(std::move(promise))]() mutable {
+            start(id, std::move(request), std::move(*promise));
+        });
     return pending;
 }
 

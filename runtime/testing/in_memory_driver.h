@@ -41,7 +41,7 @@ struct DriverReply {
 };
 
 class InMemoryDriver {
-public:
+  public:
     struct Options {
         int readBufferSize = 64 * 1024;
         // The address of the document the requests come from (a main frame
@@ -72,7 +72,7 @@ public:
 
     TaskThread& ioThread() { return *ioThread_; }
 
-private:
+  private:
     class ReplySink;
 
     void start(std::uint64_t id, std::shared_ptr<Request> request,

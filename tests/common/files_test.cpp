@@ -18,17 +18,17 @@ using testing::TempFolder;
 using testing::writeFile;
 
 class FilesTest : public ::testing::Test {
-protected:
+  protected:
     TempFolder temp;
 };
 
 TEST_F(FilesTest, CreateDirectoriesMakesEveryMissingLevel) {
     fs::create_directory(temp / "a");
     const std::string cases[] = {
-        "a",                  // exists already
-        "a/b/c",              // two new levels below an existing one
-        "x/y/z/",             // a trailing separator is the same folder
-        "a\\b\\d",            // backslashes separate too (seen as one name here)
+        "a",        // exists already
+        "a/b/c",    // two new levels below an existing one
+        "x/y/z/",   // a trailing separator is the same folder
+        "a\\b\\d",  // backslashes separate too (seen as one name here)
     };
     for (const auto& relative : cases) {
         SCOPED_TRACE(relative);
@@ -117,7 +117,8 @@ TEST_F(FilesTest, RenameFileMovesButNeverReplaces) {
 }
 
 TEST_F(FilesTest, RenameFileCrossesFileSystems) {
-    struct stat tempInfo {}, shmInfo {};
+    struct stat tempInfo {
+    }, shmInfo{};
     if (stat("/dev/shm", &shmInfo) != 0 || stat(temp.path().c_str(), &tempInfo) != 0 ||
         shmInfo.st_dev == tempInfo.st_dev) {
         GTEST_SKIP() << "no second file system to move to";

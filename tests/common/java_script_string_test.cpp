@@ -21,9 +21,12 @@ TEST(JavaScriptStringTest, EscapesWhatCouldEndTheStringOrTheScript) {
         {"a\nb\rc\td", '"', "a\\nb\\rc\\x09d"},
         {std::string("nul\0end", 7), '"', "nul\\x00end"},
         {"\x7f", '"', "\\x7F"},
-        {"</script><script>alert(1)</script>", '"', "\\x3C/script>\\x3Cscript>alert(1)\\x3C/script>"},
+        {"</script><script>alert(1)</script>", '"',
+         "\\x3C/script>\\x3Cscript>alert(1)\\x3C/script>"},
         {"<!--", '"', "\\x3C!--"},
-        {"a\xE2\x80\xA8" "b\xE2\x80\xA9", '"', "a\\u2028b\\u2029"},
+        {"a\xE2\x80\xA8"
+         "b\xE2\x80\xA9",
+         '"', "a\\u2028b\\u2029"},
         {"\xE2\x80", '"', "\xE2\x80"},  // a cut sequence is copied as it is
     };
     for (const auto& [input, quote, expected] : cases) {

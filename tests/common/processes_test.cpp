@@ -28,26 +28,27 @@ using testing::TempFolder;
 // A running process with an executable name of our choosing: a copy of sleep,
 // run as another user when `user` is given (which needs root).
 class NamedProcess {
-public:
-  NamedProcess(const TempFolder& folder, const std::string& name, std::optional<uid_t> user = {}) {
-      const std::string path = folder / name;
-      std::filesystem::copy_file("/bin/sleep", path);
-      char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("30"), nullptr};
-      if (!user) {
-          if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = -1;
-      } else {
-          ::chmod(folder.path().c_str(), 0755);
-          pid_ = fork();
-          if (pid_ == 0) {
-              if (setgid(*user) == 0 && setuid(*user) == 0) execv(path.c_str(), argv);
-              _exit(127);
-          }
-      }
-      // The exe link appears once the child has exec'd.
-      for (int i = 0; i < 200 && !execDone(path); ++i) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-  }
+  public:
+    NamedProcess(const TempFolder& folder, const std::string& name,
+                 std::optional<uid_t> user = {}) {
+        const std::string path = folder / name;
+        std::filesystem::copy_file("/bin/sleep", path);
+        char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("30"), nullptr};
+        if (!user) {
+            if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+        } else {
+            ::chmod(folder.path().c_str(), 0755);
+            pid_ = fork();
+            if (pid_ == 0) {
+                if (setgid(*user) == 0 && setuid(*user) == 0) execv(path.c_str(), argv);
+                _exit(127);
+            }
+        }
+        // The exe link appears once the child has exec'd.
+        for (int i = 0; i < 200 && !execDone(path); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
     ~NamedProcess() { stop(); }
     void stop() {
         if (pid_ <= 0) return;
@@ -57,7 +58,7 @@ public:
     }
     pid_t pid() const { return pid_; }
 
-private:
+  private:
     // The exe link changes a moment before the new environment is readable.
     bool execDone(const std::string& path) const {
         std::error_code ignored;

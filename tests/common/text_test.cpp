@@ -29,14 +29,16 @@ TEST(TextTest, Utf8ToWideCountsUnitsAsWindowsDoes) {
 
 TEST(TextTest, IllFormedUtf8BecomesOneReplacementPerMaximalSubpart) {
     const std::pair<std::string, std::u16string> cases[] = {
-        {"a\x80" "b", u"a\uFFFDb"},                 // stray continuation byte
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},              // overlong slash
-        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},    // overlong three-byte form
-        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},    // encoded surrogate
+        {"a\x80"
+         "b",
+         u"a\uFFFDb"},                                      // stray continuation byte
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong slash
+        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},            // overlong three-byte form
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
         {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-        {"\xE2\x82", u"\uFFFD"},                    // cut short at the end
-        {"\xE2\x82x", u"\uFFFDx"},                  // cut short before a character
-        {"\xFF\xFE", u"\uFFFD\uFFFD"},              // bytes that never occur
+        {"\xE2\x82", u"\uFFFD"},                            // cut short at the end
+        {"\xE2\x82x", u"\uFFFDx"},                          // cut short before a character
+        {"\xFF\xFE", u"\uFFFD\uFFFD"},                      // bytes that never occur
     };
     for (const auto& [input, expected] : cases) {
         SCOPED_TRACE(input);
@@ -45,7 +47,10 @@ TEST(TextTest, IllFormedUtf8BecomesOneReplacementPerMaximalSubpart) {
 }
 
 TEST(TextTest, UnpairedSurrogatesBecomeReplacementCharacters) {
-    EXPECT_EQ(wideToUtf8(u"a\xD800" u"b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(wideToUtf8(u"a\xD800"
+                         u"b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(wideToUtf8(u"\xDC00"), "\xEF\xBF\xBD");
     EXPECT_EQ(wideToUtf8(u"x\xD83D"), "x\xEF\xBF\xBD");
 }

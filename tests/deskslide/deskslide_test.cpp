@@ -27,7 +27,7 @@ constexpr const char* kSlideshow = "Control Panel\\Personalization\\Desktop Slid
 constexpr const char* kDesktop = "Control Panel\\Desktop";
 
 class DeskslideTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         library_ = dlopen(DESKSLIDE_LIBRARY, RTLD_NOW);
         ASSERT_NE(library_, nullptr) << dlerror();
@@ -78,8 +78,8 @@ TEST_F(DeskslideTest, ActivateRefusesWhatItCannotHandOnWhole) {
     const std::string tooLong = "/" + std::string(259, 'x');
     const std::pair<std::string, std::int32_t> cases[] = {
         {wallpapers / "missing", static_cast<std::int32_t>(0x80070002)},  // not found
-        {"/tmp/\xC3(", static_cast<std::int32_t>(0x80070459)},              // not UTF-8
-        {tooLong, static_cast<std::int32_t>(0x8007007A)},                   // buffer too small
+        {"/tmp/\xC3(", static_cast<std::int32_t>(0x80070459)},            // not UTF-8
+        {tooLong, static_cast<std::int32_t>(0x8007007A)},                 // buffer too small
     };
     for (const auto& [folder, result] : cases) {
         SCOPED_TRACE(folder.substr(0, 40));

@@ -22,20 +22,26 @@ TEST(PowerTest, UnwrittenSettingsReadAsTheBalancedDefaults) {
     ASSERT_EQ(powerGetActiveScheme(scheme), kErrorSuccess);
     EXPECT_EQ(scheme, kBalancedScheme);
     std::uint32_t ac = 0, dc = 0;
-    EXPECT_EQ(powerReadACValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, ac), kErrorSuccess);
-    EXPECT_EQ(powerReadDCValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, dc), kErrorSuccess);
+    EXPECT_EQ(powerReadACValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, ac),
+              kErrorSuccess);
+    EXPECT_EQ(powerReadDCValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, dc),
+              kErrorSuccess);
     EXPECT_EQ(ac, 600u);
     EXPECT_EQ(dc, 300u);
-    EXPECT_EQ(powerReadACValueIndex(scheme, kVideoSubgroup, kVideoConsoleLockTimeout, ac), kErrorSuccess);
+    EXPECT_EQ(powerReadACValueIndex(scheme, kVideoSubgroup, kVideoConsoleLockTimeout, ac),
+              kErrorSuccess);
     EXPECT_EQ(ac, 60u);
 }
 
 TEST(PowerTest, WrittenIndexesLiveInWindowsLayoutOfTheUserHive) {
     RegistrySandbox registry;
     const std::string scheme = kBalancedScheme;
-    ASSERT_EQ(powerWriteDCValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, 120), kErrorSuccess);
-    ASSERT_EQ(powerWriteACValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, 0), kErrorSuccess);
-    ASSERT_EQ(powerWriteSettingAttributes(kVideoSubgroup, kVideoConsoleLockTimeout, 2), kErrorSuccess);
+    ASSERT_EQ(powerWriteDCValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, 120),
+              kErrorSuccess);
+    ASSERT_EQ(powerWriteACValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, 0),
+              kErrorSuccess);
+    ASSERT_EQ(powerWriteSettingAttributes(kVideoSubgroup, kVideoConsoleLockTimeout, 2),
+              kErrorSuccess);
     ASSERT_EQ(powerSetActiveScheme(scheme), kErrorSuccess);
     std::uint32_t ac = 1, dc = 1;
     powerReadACValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, ac);
@@ -43,22 +49,26 @@ TEST(PowerTest, WrittenIndexesLiveInWindowsLayoutOfTheUserHive) {
     EXPECT_EQ(ac, 0u);
     EXPECT_EQ(dc, 120u);
     const std::string hive = RegistrySandbox::readText(registry.userHive());
-    EXPECT_NE(hive.find("[HKEY_CURRENT_USER\\SYSTEM\\CurrentControlSet\\Control\\Power\\User\\PowerSchemes\\"
-                        "381b4222-f694-41f0-9685-ff5bb260df2e\\7516b95f-f776-4464-8c53-06167f40cc99\\"
-                        "3c0bc021-c8a8-4e07-a973-6b14cbcb2b7e]\n\"DCSettingIndex\"=dword:00000078\n"
-                        "\"ACSettingIndex\"=dword:00000000"),
-              std::string::npos)
+    EXPECT_NE(
+        hive.find(
+            "[HKEY_CURRENT_USER\\SYSTEM\\CurrentControlSet\\Control\\Power\\User\\PowerSchemes\\"
+            "381b4222-f694-41f0-9685-ff5bb260df2e\\7516b95f-f776-4464-8c53-06167f40cc99\\"
+            "3c0bc021-c8a8-4e07-a973-6b14cbcb2b7e]\n\"DCSettingIndex\"=dword:00000078\n"
+            "\"ACSettingIndex\"=dword:00000000"),
+        std::string::npos)
         << hive;
     EXPECT_NE(hive.find("\\PowerSettings\\7516b95f-f776-4464-8c53-06167f40cc99\\"
                         "8ec4b3a5-6868-48c2-be75-4f3044be88a7]\n\"Attributes\"=dword:00000002"),
               std::string::npos);
-    EXPECT_NE(hive.find("\"ActivePowerScheme\"=\"381b4222-f694-41f0-9685-ff5bb260df2e\""), std::string::npos);
+    EXPECT_NE(hive.find("\"ActivePowerScheme\"=\"381b4222-f694-41f0-9685-ff5bb260df2e\""),
+              std::string::npos);
 }
 
 TEST(PowerTest, ASchemeThatIsNoGuidIsRefused) {
     RegistrySandbox registry;
     std::uint32_t value = 0;
-    for (const std::string scheme : {"", "..\\..\\Elsewhere", "381b4222-f694-41f0-9685-ff5bb260df2"}) {
+    for (const std::string scheme :
+         {"", "..\\..\\Elsewhere", "381b4222-f694-41f0-9685-ff5bb260df2"}) {
         SCOPED_TRACE(scheme);
         EXPECT_EQ(powerReadACValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, value),
                   kErrorInvalidParameter);
@@ -91,7 +101,8 @@ TEST(PowerTest, CapabilitiesFromThePowerSupplies) {
         for (const auto& supply : c.supplies) {
             std::filesystem::create_directory(folder / supply.name);
             writeFile(folder / (supply.name + "/type"), supply.type + "\n");
-            if (!supply.scope.empty()) writeFile(folder / (supply.name + "/scope"), supply.scope + "\n");
+            if (!supply.scope.empty())
+                writeFile(folder / (supply.name + "/scope"), supply.scope + "\n");
         }
         ScopedEnv env("QUILLORA_POWER_SUPPLY_DIR", folder.path());
         PowerCapabilities capabilities;

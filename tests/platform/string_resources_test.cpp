@@ -19,8 +19,8 @@ constexpr std::array kSpanishMexico{StringEntry{1, u"méxico"}};
 constexpr std::array kChinaChinese{StringEntry{1, u"简体"}};
 constexpr std::array kTaiwanChinese{StringEntry{1, u"繁體"}};
 constexpr std::array kTables{
-    LanguageTable{"en", "", kNeutral},      LanguageTable{"en", "GB", kBritish},
-    LanguageTable{"de", "", kGerman},       LanguageTable{"es", "ES", kSpanishSpain},
+    LanguageTable{"en", "", kNeutral},         LanguageTable{"en", "GB", kBritish},
+    LanguageTable{"de", "", kGerman},          LanguageTable{"es", "ES", kSpanishSpain},
     LanguageTable{"es", "MX", kSpanishMexico}, LanguageTable{"zh", "CN", kChinaChinese},
     LanguageTable{"zh", "TW", kTaiwanChinese},
 };
@@ -34,10 +34,10 @@ std::u16string load(int id) {
 
 TEST(StringResourcesTest, TheUsersLanguageChoosesTheTable) {
     const std::pair<std::string, std::u16string> cases[] = {
-        {"en_GB.UTF-8", u"british"},  {"en_US.UTF-8", u"neutral"}, {"de_AT.UTF-8@euro", u"deutsch"},
-        {"de", u"deutsch"},           {"es_MX.UTF-8", u"méxico"},  {"es_CO.UTF-8", u"españa"},
-        {"zh_HK.UTF-8", u"繁體"},      {"zh_SG", u"简体"},           {"zh", u"简体"},
-        {"nl_NL.UTF-8", u"neutral"},  {"C", u"neutral"},           {"POSIX", u"neutral"},
+        {"en_GB.UTF-8", u"british"}, {"en_US.UTF-8", u"neutral"}, {"de_AT.UTF-8@euro", u"deutsch"},
+        {"de", u"deutsch"},          {"es_MX.UTF-8", u"méxico"},  {"es_CO.UTF-8", u"españa"},
+        {"zh_HK.UTF-8", u"繁體"},    {"zh_SG", u"简体"},          {"zh", u"简体"},
+        {"nl_NL.UTF-8", u"neutral"}, {"C", u"neutral"},           {"POSIX", u"neutral"},
     };
     for (const auto& [locale, expected] : cases) {
         SCOPED_TRACE(locale);

@@ -35,7 +35,7 @@ std::string feedWith(const std::string& version) {
 // Each test starts the process-wide checker on a feed of its own and stops
 // it (which waits for queued checks) before looking at the callbacks.
 class UpdateCheckerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gCalls.clear();
         updateCheckerSetAppcastUrl(server.origin() + "/v2/installer/latest/appcast-win.xml");
@@ -69,7 +69,7 @@ TEST_F(UpdateCheckerTest, ACheckReportsThroughTheCallbacks) {
         {"1.0.1100", 200, "install", {"found", "shutdown"}},
         {"1.0.1100", 200, "later", {"found", "cancelled"}},
         {"1.0.1100", 200, std::nullopt, {"found", "cancelled"}},  // nobody to ask: later
-        {"1.0.1028-beta", 200, "install", {}},                     // up to date
+        {"1.0.1028-beta", 200, "install", {}},                    // up to date
         {"1.0.1000", 200, "install", {}},
         {"1.0.1100", 404, "install", {"error"}},
     };

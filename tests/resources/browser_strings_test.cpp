@@ -15,11 +15,17 @@ TEST(BrowserStringsTest, EnglishTextsAreExact) {
     ScopedEnv all("LC_ALL", "en_US.UTF-8");
     const std::pair<int, std::string> cases[] = {
         {101, "Quillora"},
-        {102, "We are unable to run Quillora because another instance of Quillora is already running."},
+        {102,
+         "We are unable to run Quillora because another instance of Quillora is already running."},
         {103, "Quillora"},
         {104, "Quillora is currently unable to access "},
-        {105, ", which is required in order to download art and set your wallpapers and screensavers. Please modify your computer permission settings to allow Quillora to access that folder."},
-        {106, "Quillora can\u2019t connect to the internet. <br>Please check your connection and restart the application."},
+        {105,
+         ", which is required in order to download art and set your wallpapers and screensavers. "
+         "Please modify your computer permission settings to allow Quillora to access that "
+         "folder."},
+        {106,
+         "Quillora can\u2019t connect to the internet. <br>Please check your connection and "
+         "restart the application."},
         {107, "Quillora can\u2019t connect to server. Please try again later."},
         {108, "Quillora encounters unknown error."},
         {109, "Please click here to report this issue."},
@@ -41,15 +47,19 @@ TEST(BrowserStringsTest, EachLanguageHasExactlyItsIds) {
         return ids;
     };
     const std::pair<std::string, std::set<int>> cases[] = {
-        {"en_US", all},        {"en_GB", all},        {"en_AU", all},
-        {"en_PH", all},        {"en_SG", all},        {"cs_CZ", base},
-        {"de_DE", with({102})}, {"el_GR", base},      {"es_ES", base},
-        {"es_MX", with({102})}, {"es_AR", with({102})}, {"fr_FR", base},
-        {"hu_HU", base},       {"it_IT", base},       {"ja_JP", with({102})},
-        {"ko_KR", all},        {"pl_PL", base},       {"pt_BR", base},
-        {"ro_RO", with({102})}, {"ru_RU", all},       {"th_TH", with({102})},
-        {"tr_TR", all},        {"id_ID", with({102})}, {"ms_MY", base},
-        {"vi_VN", all},        {"zh_CN", with({106, 107, 108, 109})},
+        {"en_US", all},         {"en_GB", all},
+        {"en_AU", all},         {"en_PH", all},
+        {"en_SG", all},         {"cs_CZ", base},
+        {"de_DE", with({102})}, {"el_GR", base},
+        {"es_ES", base},        {"es_MX", with({102})},
+        {"es_AR", with({102})}, {"fr_FR", base},
+        {"hu_HU", base},        {"it_IT", base},
+        {"ja_JP", with({102})}, {"ko_KR", all},
+        {"pl_PL", base},        {"pt_BR", base},
+        {"ro_RO", with({102})}, {"ru_RU", all},
+        {"th_TH", with({102})}, {"tr_TR", all},
+        {"id_ID", with({102})}, {"ms_MY", base},
+        {"vi_VN", all},         {"zh_CN", with({106, 107, 108, 109})},
         {"zh_TW", all},
     };
     for (const auto& [locale, ids] : cases) {

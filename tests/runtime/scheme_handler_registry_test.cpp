@@ -6,10 +6,9 @@ namespace quillora::runtime {
 namespace {
 
 class NamedFactory : public SchemeHandlerFactory {
-public:
+  public:
     std::shared_ptr<ResourceHandler> Create(std::shared_ptr<Browser>, std::shared_ptr<Frame>,
-                                            const std::string&,
-                                            std::shared_ptr<Request>) override {
+                                            const std::string&, std::shared_ptr<Request>) override {
         return nullptr;
     }
 };
@@ -24,12 +23,9 @@ TEST(SchemeHandlerRegistryTest, FindsFactoriesBySchemeAndHost) {
     ASSERT_TRUE(registry.RegisterSchemeHandlerFactory("app", "", anyHost));
 
     const std::tuple<std::string, std::string, std::shared_ptr<SchemeHandlerFactory>> cases[] = {
-        {"http", "themes", themes},
-        {"Http", "THEMES", themes},
-        {"http", "filesystem", files},
-        {"https", "themes", nullptr},
-        {"http", "example.com", nullptr},
-        {"app", "anything", anyHost},
+        {"http", "themes", themes},       {"Http", "THEMES", themes},
+        {"http", "filesystem", files},    {"https", "themes", nullptr},
+        {"http", "example.com", nullptr}, {"app", "anything", anyHost},
         {"", "themes", nullptr},
     };
     for (const auto& [scheme, host, expected] : cases) {

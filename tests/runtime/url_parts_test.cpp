@@ -52,20 +52,20 @@ TEST(UrlPartsTest, UserAndPasswordAreNotPartOfTheHost) {
 TEST(UrlPartsTest, RejectedUrlsLeaveEveryPartEmpty) {
     const std::string cases[] = {
         "",
-        "/screensaver/settings",        // no scheme
-        "themes/x",                     // no scheme either
-        "1http://h/",                   // a scheme starts with a letter
+        "/screensaver/settings",  // no scheme
+        "themes/x",               // no scheme either
+        "1http://h/",             // a scheme starts with a letter
         "ht tp://h/",
-        "http://",                      // no host
+        "http://",  // no host
         "http:///p",
-        "http://h:65536/",              // port out of range
+        "http://h:65536/",  // port out of range
         "http://h:8o/",
-        "http://[::1/",                 // unclosed bracket
+        "http://[::1/",  // unclosed bracket
         "http://[::1]x/",
-        "http://h/a b",                 // a normalised URL has no blank
+        "http://h/a b",  // a normalised URL has no blank
         std::string("http://h/a\0b", 12),
         "http://h/\x7f",
-        "http://h/caf\xC3\xA9",         // nor raw non-ASCII
+        "http://h/caf\xC3\xA9",  // nor raw non-ASCII
     };
     for (const auto& url : cases) {
         SCOPED_TRACE(url);

@@ -12,8 +12,9 @@ namespace quillora::runtime {
 namespace {
 
 class NamedHandler : public V8Handler {
-public:
-    bool Execute(const std::string&, V8ValueRef, const V8ValueList&, V8ValueRef&, std::string&) override {
+  public:
+    bool Execute(const std::string&, V8ValueRef, const V8ValueList&, V8ValueRef&,
+                 std::string&) override {
         return false;
     }
 };
@@ -95,10 +96,13 @@ TEST(BridgeCodecTest, PageValuesBecomeModelValues) {
         const auto value = decodeValue(nlohmann::json::parse(c.json), 4, functions);
         EXPECT_EQ(value->kind(), c.kind);
     }
-    const auto pageFunction = decodeValue(nlohmann::json::parse(R"({"t":"pf","id":3})"), 4, functions);
+    const auto pageFunction =
+        decodeValue(nlohmann::json::parse(R"({"t":"pf","id":3})"), 4, functions);
     EXPECT_EQ(pageFunction->pageContextId(), 4);
     EXPECT_EQ(pageFunction->pageFunctionId(), 3);
-    EXPECT_TRUE(std::isinf(decodeValue(nlohmann::json::parse(R"({"t":"d","x":"-Infinity"})"), 4, functions)->GetDoubleValue()));
+    EXPECT_TRUE(
+        std::isinf(decodeValue(nlohmann::json::parse(R"({"t":"d","x":"-Infinity"})"), 4, functions)
+                       ->GetDoubleValue()));
 }
 
 TEST(BridgeCodecTest, ACycleEndsAsUndefinedInsteadOfRecursingForever) {
@@ -128,9 +132,12 @@ TEST(ListValueTest, GettersGiveEmptyValuesForOtherTypesAndIndexes) {
 
 TEST(NetErrorTest, ProtocolTextsMapToTheBrowsersNumbers) {
     const std::pair<const char*, int> cases[] = {
-        {"net::ERR_ABORTED", -3},           {"net::ERR_CONNECTION_REFUSED", -102},
-        {"net::ERR_NAME_NOT_RESOLVED", -105}, {"net::ERR_INTERNET_DISCONNECTED", -106},
-        {"ERR_FILE_NOT_FOUND", -6},         {"net::ERR_SOMETHING_NEW", -2},
+        {"net::ERR_ABORTED", -3},
+        {"net::ERR_CONNECTION_REFUSED", -102},
+        {"net::ERR_NAME_NOT_RESOLVED", -105},
+        {"net::ERR_INTERNET_DISCONNECTED", -106},
+        {"ERR_FILE_NOT_FOUND", -6},
+        {"net::ERR_SOMETHING_NEW", -2},
     };
     for (const auto& [text, code] : cases) {
         SCOPED_TRACE(text);

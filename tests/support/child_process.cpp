@@ -65,7 +65,8 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
     auto argv = argvPointers(argvTexts);
     auto envp = argvPointers(envTexts);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned =
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]), close(out[1]), close(err[1]);
     if (spawned != 0) {

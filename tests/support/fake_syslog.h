@@ -9,7 +9,7 @@
 namespace quillora::testing {
 
 class FakeSyslog {
-public:
+  public:
     explicit FakeSyslog(std::string path);
     ~FakeSyslog();
     FakeSyslog(const FakeSyslog&) = delete;
@@ -20,7 +20,7 @@ public:
     // The next entry, or "" when none arrives within `timeoutMs`.
     std::string receive(int timeoutMs = 2000);
 
-private:
+  private:
     std::string path_;
     int fd_ = -1;
     bool bound_ = false;

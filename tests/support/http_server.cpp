@@ -89,12 +89,13 @@ bool HttpServer::answer(int connection) {
         if (it == routes_.end()) it = routes_.find(path.substr(0, path.find('?')));
         if (it != routes_.end()) found = it->second;
     }
-    const std::string response = "HTTP/1.1 " + std::to_string(found.status) + " X\r\nContent-Type: " +
-                                 found.contentType + "\r\nContent-Length: " +
-                                 std::to_string(found.body.size()) +
+    const std::string response = "HTTP/1.1 " + std::to_string(found.status) +
+                                 " X\r\nContent-Type: " + found.contentType +
+                                 "\r\nContent-Length: " + std::to_string(found.body.size()) +
                                  "\r\nConnection: close\r\n\r\n" + found.body;
     for (std::size_t sent = 0; sent < response.size();) {
-        const ssize_t put = send(connection, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
+        const ssize_t put =
+            send(connection, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
         if (put <= 0) return true;
         sent += static_cast<std::size_t>(put);
     }

@@ -15,7 +15,7 @@
 namespace quillora::testing {
 
 class HttpServer {
-public:
+  public:
     HttpServer();
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
@@ -34,7 +34,7 @@ public:
     std::vector<std::string> targets() const;
     void forgetTargets();
 
-private:
+  private:
     struct Answer {
         int status;
         std::string body, contentType;

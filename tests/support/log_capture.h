@@ -18,7 +18,7 @@ class logger;
 namespace quillora::testing {
 
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -28,7 +28,7 @@ public:
     std::vector<std::string> lines() const;
     bool contains(const std::string& line) const;
 
-private:
+  private:
     std::shared_ptr<std::ostringstream> stream_;
     std::shared_ptr<spdlog::logger> logger_;
 };

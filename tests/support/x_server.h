@@ -13,7 +13,7 @@
 namespace quillora::testing {
 
 class XServer {
-public:
+  public:
     enum class Layout { OneMonitor, OneLargeMonitor, TwoMonitors };
 
     explicit XServer(Layout layout = Layout::OneMonitor);
@@ -30,7 +30,7 @@ public:
     // Runs a command line with DISPLAY set (through /bin/sh); its exit code.
     int run(const std::string& command) const;
 
-private:
+  private:
     void startXvfb(const char* screen);
     void startXorg();
     std::string readDisplay(int fd);

@@ -29,7 +29,7 @@ namespace {
 // A sink that crashes while spdlog holds its lock, so the crash callback's
 // own log line cannot get through.
 class CrashingSink final : public spdlog::sinks::base_sink<std::mutex> {
-protected:
+  protected:
     void sink_it_(const spdlog::details::log_msg&) override { std::raise(SIGSEGV); }
     void flush_() override {}
 };
@@ -84,11 +84,12 @@ int main() {
     const LaunchOptions& options = launchOptions();
     const char* crashHow = std::getenv("PROBE_CRASH");
     if (crashHow != nullptr) setUpCrashReporting();
-    std::printf("runMode=%s\nverbose=%d\nremoteDebugging=%d\ncrashTest=%d\nsource=%s\n"
-                "launchedFromUrl=%s\nstartUrl=%s\n",
-                std::string(runModeName(options.runMode)).c_str(), options.verbose,
-                options.remoteDebugging, options.crashTest, options.source.c_str(),
-                options.launchedFromUrl.c_str(), options.startUrl.c_str());
+    std::printf(
+        "runMode=%s\nverbose=%d\nremoteDebugging=%d\ncrashTest=%d\nsource=%s\n"
+        "launchedFromUrl=%s\nstartUrl=%s\n",
+        std::string(runModeName(options.runMode)).c_str(), options.verbose, options.remoteDebugging,
+        options.crashTest, options.source.c_str(), options.launchedFromUrl.c_str(),
+        options.startUrl.c_str());
 
     if (const char* runtimeLog = std::getenv("PROBE_RUNTIME_LOG")) {
         std::printf("rotate=%d\n", rotateRuntimeLogs());

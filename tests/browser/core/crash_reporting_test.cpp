@@ -20,7 +20,7 @@ using testing::writeFile;
 
 // Each crash is a real process dying of a real signal.
 class CrashReportingTest : public ::testing::Test {
-protected:
+  protected:
     ChildResult crash(const std::string& how, const std::vector<std::string>& arguments = {},
                       bool logging = true) {
         std::map<std::string, std::optional<std::string>> environment = {
@@ -37,14 +37,16 @@ protected:
     fs::path report() const {
         std::vector<fs::path> reports;
         std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(home / "RirUzuzezUrizi/CrashReports", ignored)) {
+        for (const auto& entry :
+             fs::directory_iterator(home / "RirUzuzezUrizi/CrashReports", ignored)) {
             reports.push_back(entry.path());
         }
         return reports.size() == 1 ? reports.front() : fs::path();
     }
     std::vector<std::string> attachments() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(report())) names.push_back(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(report()))
+            names.push_back(entry.path().filename());
         std::erase_if(names, [](const std::string& n) {
             return n == "report.txt" || n == "backtrace.txt" || n == "complete";
         });
@@ -74,12 +76,19 @@ TEST_F(CrashReportingTest, IdentityFlagsAndCodeByRunMode) {
         ASSERT_FALSE(report().empty());
         const std::string identity = readFile(report() / "report.txt");
         EXPECT_NE(identity.find("database: quillora_public_windows\n"
-                                "application: " + c.application + "\n"
+                                "application: " +
+                                c.application +
+                                "\n"
                                 "version: 1.0.1028-beta\n"
                                 "applicationId: \n"
-                                "flags: " + c.flags + "\n"
-                                "exceptionCode: " + c.code + "\n"
-                                "signal: " + std::to_string(c.signal) + "\n"),
+                                "flags: " +
+                                c.flags +
+                                "\n"
+                                "exceptionCode: " +
+                                c.code +
+                                "\n"
+                                "signal: " +
+                                std::to_string(c.signal) + "\n"),
                   std::string::npos)
             << identity;
         EXPECT_FALSE(readFile(report() / "backtrace.txt").empty());
@@ -96,13 +105,15 @@ TEST_F(CrashReportingTest, TheFirstRunAttachesTheRuntimeLogAndTheApplicationLog)
               (std::vector<std::string>{"1-cef-configurator.log", "2-Quillora-Configurator.log"}));
     EXPECT_EQ(readFile(report() / "1-cef-configurator.log"), "runtime now");
     // The copy was taken after the callback's own line was written.
-    EXPECT_NE(readFile(report() / "2-Quillora-Configurator.log").find("[info] BugSplat Exception: 3221225477"),
+    EXPECT_NE(readFile(report() / "2-Quillora-Configurator.log")
+                  .find("[info] BugSplat Exception: 3221225477"),
               std::string::npos);
 }
 
 TEST_F(CrashReportingTest, LaterRunsAttachAllThreeRuntimeLogsInOrder) {
     fs::create_directories(logs());
-    for (const char* name : {"cef-screensaver.log", "cef-screensaver.log.1", "cef-screensaver.log.2"}) {
+    for (const char* name :
+         {"cef-screensaver.log", "cef-screensaver.log.1", "cef-screensaver.log.2"}) {
         writeFile(logs() + "/" + name, name);
     }
     crash("segv", {"/s"});
@@ -122,7 +133,8 @@ TEST_F(CrashReportingTest, TheCrashTestThreadProducesAReport) {
     const ChildResult run = crash("test-thread");
     EXPECT_EQ(run.exitCode, -1);
     ASSERT_FALSE(report().empty());
-    EXPECT_NE(readFile(report() / "report.txt").find("exceptionCode: 0xc0000005"), std::string::npos);
+    EXPECT_NE(readFile(report() / "report.txt").find("exceptionCode: 0xc0000005"),
+              std::string::npos);
 }
 
 // A stack overflow leaves the handler no stack but the alternate one, which
@@ -157,7 +169,8 @@ TEST_F(CrashReportingTest, ARendererCrashIsFiledUnderTheRunModeAndTheProgramGoes
     EXPECT_NE(identity.find("application: Quillora Screensaver\n"), std::string::npos) << identity;
     EXPECT_NE(identity.find("flags: 0x15\n"), std::string::npos);
     EXPECT_NE(identity.find("crashed: renderer\n"), std::string::npos);
-    EXPECT_EQ(attachments(), (std::vector<std::string>{"1-cef-screensaver.log", "2-Quillora-Player.log"}));
+    EXPECT_EQ(attachments(),
+              (std::vector<std::string>{"1-cef-screensaver.log", "2-Quillora-Player.log"}));
     EXPECT_TRUE(fs::exists(report() / "complete"));
 }
 

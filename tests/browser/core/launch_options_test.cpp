@@ -34,8 +34,13 @@ TEST(LaunchOptionsTest, CommandLineCases) {
         {{"Quillora", "first", link}, RunMode::Configurator, ""},  // only the first argument counts
         {{"Quillora", "--src"}, RunMode::Configurator, "", ""},
         {{"Quillora", "--src=assistant"}, RunMode::Configurator, "", "assistant"},
-        {{"Quillora", "--remote-debugger", "--verbose", "--crash"}, RunMode::Configurator, "", "",
-         true, true, true},
+        {{"Quillora", "--remote-debugger", "--verbose", "--crash"},
+         RunMode::Configurator,
+         "",
+         "",
+         true,
+         true,
+         true},
         {{"Quillora", "-VERBOSE", "/crash"}, RunMode::Configurator, "", "", false, true, true},
         {{"Quillora", "--", "--verbose", "/s"}, RunMode::Screensaver},  // "--" ends the switches
     };

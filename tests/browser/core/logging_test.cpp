@@ -24,7 +24,7 @@ using testing::writeFile;
 
 // Each start of the program is a process of its own, as in real life.
 class LoggingTest : public ::testing::Test {
-protected:
+  protected:
     ChildResult start(const std::vector<std::string>& arguments,
                       std::map<std::string, std::optional<std::string>> environment = {}) {
         environment.emplace("XDG_DATA_HOME", home.path());
@@ -77,7 +77,8 @@ TEST_F(LoggingTest, TheApplicationLogRotatesAtFiveMebibytes) {
 
 TEST_F(LoggingTest, TheRuntimeLogKeepsTwoOlderRuns) {
     for (const char* run : {"run1", "run2", "run3", "run4"}) {
-        const ChildResult result = start({}, {{"PROBE_RUNTIME_LOG", run}, {"PROBE_LOGGING", std::nullopt}});
+        const ChildResult result =
+            start({}, {{"PROBE_RUNTIME_LOG", run}, {"PROBE_LOGGING", std::nullopt}});
         EXPECT_NE(result.out.find("rotate=0"), std::string::npos) << run << result.out;
     }
     EXPECT_EQ(readFile(logs() + "/cef-configurator.log"), "run4");
@@ -121,9 +122,9 @@ TEST_F(LoggingTest, ALogFileThatCannotBeOpenedIsReportedWithItsCause) {
                            ", which is required"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("folder.\n\nFailed opening file " + logs() +
-                           "/Quillora-Configurator.log"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("folder.\n\nFailed opening file " + logs() + "/Quillora-Configurator.log"),
+        std::string::npos)
         << run.err;
     const std::string entry = syslog.receive();
     EXPECT_NE(entry.find("]: Log initialization failed: Failed opening file"), std::string::npos)
@@ -136,8 +137,8 @@ TEST_F(LoggingTest, EventLogLevels) {
     EXPECT_EQ(syslog.receive(100), "");
 
     const std::pair<LogLevel, std::string> cases[] = {
-        {LogLevel::Trace, "<14>"},   {LogLevel::Info, "<14>"}, {LogLevel::Warning, "<12>"},
-        {LogLevel::Error, "<11>"},   {LogLevel::Critical, "<11>"},
+        {LogLevel::Trace, "<14>"}, {LogLevel::Info, "<14>"},     {LogLevel::Warning, "<12>"},
+        {LogLevel::Error, "<11>"}, {LogLevel::Critical, "<11>"},
     };
     for (const auto& [level, priority] : cases) {
         SCOPED_TRACE(static_cast<int>(level));
@@ -162,9 +163,10 @@ TEST_F(LoggingTest, LaunchOptionsOfARealProcess) {
     const ChildResult run = start({"--src=assistant", "/S", "--verbose", "--crash",
                                    "--remote-debugger", "x-com-orvanegames-qorscreensaver:?a=1"},
                                   {{"PROBE_LOGGING", std::nullopt}});
-    EXPECT_NE(run.out.find("runMode=Screensaver\nverbose=1\nremoteDebugging=1\ncrashTest=1\n"
-                           "source=assistant\nlaunchedFromUrl=x-com-orvanegames-qorscreensaver:?a=1\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("runMode=Screensaver\nverbose=1\nremoteDebugging=1\ncrashTest=1\n"
+                     "source=assistant\nlaunchedFromUrl=x-com-orvanegames-qorscreensaver:?a=1\n"),
+        std::string::npos)
         << run.out;
 }
 

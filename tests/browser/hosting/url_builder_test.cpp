@@ -19,7 +19,7 @@ constexpr const char* kUnknown =
     "&linkMessage=Please click here to report this issue.";
 
 class UrlBuilderTest : public ::testing::Test {
-protected:
+  protected:
     ScopedEnv language{"LC_ALL", "en_US.UTF-8"};
     ScopedEnv folder{"XDG_DATA_HOME", "/home/A B/x%y#z"};
 };
@@ -41,7 +41,8 @@ TEST_F(UrlBuilderTest, ConfiguratorStartPage) {
         {{"Quillora", "--src=assistant"}, page + "assistant"},
         {{"Quillora", "--src=assistant", "x-com-orvanegames-qorscreensaver://open?tab=art"},
          page + "assistant&tab=art"},
-        {{"Quillora", "x-com-orvanegames-qorscreensaver://open?tab=a b#frag"}, page + "&tab=a b#frag"},
+        {{"Quillora", "x-com-orvanegames-qorscreensaver://open?tab=a b#frag"},
+         page + "&tab=a b#frag"},
         {{"Quillora", "x-com-orvanegames-qorscreensaver://open?"}, page},
         {{"Quillora", "x-com-orvanegames-qorscreensaver://open"}, page},
     };
@@ -55,8 +56,9 @@ TEST_F(UrlBuilderTest, ErrorPagesByBrowserErrorCode) {
     const std::string page =
         "file:///home/A%20B/x%25y%23z/RirUzuzezUrizi/screensaver/webapp/error.html?message=";
     const std::pair<int, std::string> cases[] = {
-        {-106, "Quillora can\u2019t connect to the internet. <br>Please check your connection and "
-               "restart the application."},
+        {-106,
+         "Quillora can\u2019t connect to the internet. <br>Please check your connection and "
+         "restart the application."},
         {-100, "Quillora can\u2019t connect to server. Please try again later."},
         {-102, "Quillora can\u2019t connect to server. Please try again later."},
         {-104, "Quillora can\u2019t connect to server. Please try again later."},

@@ -29,7 +29,7 @@ struct RecordingSender {
 };
 
 class AssistantNotifierTest : public ::testing::Test {
-protected:
+  protected:
     AssistantNotifierTest() { history.setSender(recorder.sender()); }
 
     std::vector<std::pair<std::int32_t, bool>> recorded() {
@@ -51,11 +51,9 @@ TEST_F(AssistantNotifierTest, EachKindSendsItsCommandWithTheFlagAsValue) {
         std::vector<std::pair<std::int32_t, std::int32_t>> sent;
     };
     const Case cases[] = {
-        {0, true, error::kSuccess, {{2002, 1}}},
-        {0, false, error::kSuccess, {{2002, 0}}},
-        {1, true, error::kSuccess, {{2001, 1}}},
-        {1, false, error::kSuccess, {{2001, 0}}},
-        {7, true, error::kBadArguments, {}},   // recorded, not sent
+        {0, true, error::kSuccess, {{2002, 1}}}, {0, false, error::kSuccess, {{2002, 0}}},
+        {1, true, error::kSuccess, {{2001, 1}}}, {1, false, error::kSuccess, {{2001, 0}}},
+        {7, true, error::kBadArguments, {}},  // recorded, not sent
         {-1, false, error::kBadArguments, {}},
     };
     for (const auto& c : cases) {
@@ -64,8 +62,9 @@ TEST_F(AssistantNotifierTest, EachKindSendsItsCommandWithTheFlagAsValue) {
         EXPECT_EQ(notifier.notify(c.kind, c.flag), c.code);
         EXPECT_EQ(recorder.sent, c.sent);
     }
-    EXPECT_EQ(recorded(), (std::vector<std::pair<std::int32_t, bool>>{
-                              {0, true}, {0, false}, {1, true}, {1, false}, {7, true}, {-1, false}}));
+    EXPECT_EQ(recorded(),
+              (std::vector<std::pair<std::int32_t, bool>>{
+                  {0, true}, {0, false}, {1, true}, {1, false}, {7, true}, {-1, false}}));
 }
 
 TEST_F(AssistantNotifierTest, ReplaySendsTheHistoryAgainInOrder) {

@@ -15,7 +15,7 @@ using testing::LogCapture;
 
 // A host handler that answers what the test set, or throws.
 class ScriptedHost : public HostHandler {
-public:
+  public:
     int status = 200;
     std::string body;
     std::string mimeType = "image/png";
@@ -46,20 +46,20 @@ runtime::FrameRef frameAt(const std::string& url) {
 }
 
 class ScriptedFactory : public AsyncSchemeHandlerFactory {
-public:
-  ScriptedFactory() : AsyncSchemeHandlerFactory(AppPages(kAppPage, "/home/u/webapp")) {}
-  std::function<void(ScriptedHost&)> script = [](ScriptedHost&) {};
-  int made = 0;
-  std::unique_ptr<HostHandler> createHostHandler() override {
-      ++made;
-      auto host = std::make_unique<ScriptedHost>();
-      script(*host);
-      return host;
+  public:
+    ScriptedFactory() : AsyncSchemeHandlerFactory(AppPages(kAppPage, "/home/u/webapp")) {}
+    std::function<void(ScriptedHost&)> script = [](ScriptedHost&) {};
+    int made = 0;
+    std::unique_ptr<HostHandler> createHostHandler() override {
+        ++made;
+        auto host = std::make_unique<ScriptedHost>();
+        script(*host);
+        return host;
     }
 };
 
 class RecordingCallback : public runtime::Callback {
-public:
+  public:
     void Continue() override { continued.set_value(); }
     void Cancel() override { ++cancels; }
     std::promise<void> continued;
@@ -67,21 +67,21 @@ public:
 };
 
 class AsyncResourceHandlerTest : public ::testing::Test {
-protected:
+  protected:
     // Runs ProcessRequest and waits for the worker's Continue.
-  std::shared_ptr<runtime::ResourceHandler> processed(
-      const std::string& url = "http://h/images/a.jpg", const std::string& method = "GET",
-      const std::string& page = kAppPage) {
-      auto request = runtime::Request::Create();
-      request->SetURL(url);
-      request->SetMethod(method);
-      auto handler = factory->Create(nullptr, frameAt(page), "http", request);
-      auto callback = std::make_shared<RecordingCallback>();
-      auto continued = callback->continued.get_future();
-      EXPECT_TRUE(handler->ProcessRequest(request, callback));
-      continued.wait();
-      return handler;
-  }
+    std::shared_ptr<runtime::ResourceHandler> processed(
+        const std::string& url = "http://h/images/a.jpg", const std::string& method = "GET",
+        const std::string& page = kAppPage) {
+        auto request = runtime::Request::Create();
+        request->SetURL(url);
+        request->SetMethod(method);
+        auto handler = factory->Create(nullptr, frameAt(page), "http", request);
+        auto callback = std::make_shared<RecordingCallback>();
+        auto continued = callback->continued.get_future();
+        EXPECT_TRUE(handler->ProcessRequest(request, callback));
+        continued.wait();
+        return handler;
+    }
 
     struct Headers {
         std::shared_ptr<runtime::Response> response = runtime::Response::Create();
@@ -156,12 +156,13 @@ TEST_F(AsyncResourceHandlerTest, LogsEachStepWithMethodAndPath) {
     auto handler = processed("http://filesystem/images/a.jpg?x=1", "GET");
     headersOf(*handler);
     handler->Cancel();
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                               "AsyncResourceHandler ProcessRequest: GET /images/a.jpg",
-                               "AsyncResourceHandler GetResponseHeaders finished: GET /images/a.jpg "
-                               "Status Code: 404",
-                               "AsyncResourceHandler Cancel: GET /images/a.jpg",
-                           }));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{
+                  "AsyncResourceHandler ProcessRequest: GET /images/a.jpg",
+                  "AsyncResourceHandler GetResponseHeaders finished: GET /images/a.jpg "
+                  "Status Code: 404",
+                  "AsyncResourceHandler Cancel: GET /images/a.jpg",
+              }));
 }
 
 TEST_F(AsyncResourceHandlerTest, AThrowingHostHandlerIsAnsweredFiveHundredWithAnEmptyBody) {

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 using testing::TempDataFolder;
 
 class FileStoreTest : public ::testing::Test {
-protected:
+  protected:
     FileStoreTest() {
         fs::create_directories(data.fileStore());
         testing::writeFile(data.fileStore() + "/ten.bin", "0123456789");
@@ -34,7 +34,7 @@ TEST_F(FileStoreTest, PathsStayBelowTheStore) {
         {"/etc/passwd", root + "/etc/passwd"},
         {"//etc/passwd", root + "//etc/passwd"},
         {"/a%20b/%2e%2e/x", root + "/a%20b/%2e%2e/x"},  // escapes are names, not dots
-        {"/a\\b\\c.jpg", root + "/a/b/c.jpg"},           // "\" separates, as on Windows
+        {"/a\\b\\c.jpg", root + "/a/b/c.jpg"},          // "\" separates, as on Windows
         {"\\x", root + "/x"},
         {"/./x/.", root + "/./x/."},
     };
@@ -45,8 +45,14 @@ TEST_F(FileStoreTest, PathsStayBelowTheStore) {
         EXPECT_EQ(resolved, full);
     }
     const std::string refused[] = {
-        "/../x", "/a/../../x", "/a..b.jpg", "..", "/..\\..\\x", "\\..\\x",
-        std::string("/a\0/../../etc", 13), std::string("/x\0y", 4),
+        "/../x",
+        "/a/../../x",
+        "/a..b.jpg",
+        "..",
+        "/..\\..\\x",
+        "\\..\\x",
+        std::string("/a\0/../../etc", 13),
+        std::string("/x\0y", 4),
         "/" + std::string(300, 'n'),  // beyond the Windows buffer
     };
     for (const auto& relative : refused) {

@@ -15,7 +15,7 @@ using testing::header;
 using testing::text;
 
 class FilesystemHostTest : public ::testing::Test {
-protected:
+  protected:
     FilesystemHostTest() {
         fs::create_directories(root + "/folder");
         for (int i = 0; i < 1000; ++i) thousand += static_cast<char>('a' + i % 26);
@@ -148,7 +148,7 @@ TEST_F(FilesystemHostTest, PostFailuresAnswerErrorsAndWriteNothingOutside) {
     EXPECT_EQ(fetch("POST", "/../../outside.bin", {}, "x").status, 500);
     EXPECT_EQ(fetch("POST", "/%2e%2e/%2e%2e/outside.bin", {}, "x").status, 200);
     EXPECT_FALSE(fs::exists(outside));
-    EXPECT_TRUE(fs::exists(root + "/%2e%2e/%2e%2e/outside.bin"));  // a name, not a climb
+    EXPECT_TRUE(fs::exists(root + "/%2e%2e/%2e%2e/outside.bin"));   // a name, not a climb
     EXPECT_EQ(fetch("POST", "/a.jpg/below", {}, "x").status, 500);  // cannot be opened: 10
     EXPECT_EQ(fetch("POST", "/folder", {}, "x").status, 500);
 }

@@ -18,7 +18,7 @@ bool ready(std::future<runtime::DriverReply>& reply) {
 
 // A themes host whose one route waits for the test's gate before it answers.
 class HostWorkersTest : public ::testing::Test {
-protected:
+  protected:
     HostWorkersTest() {
         std::filesystem::create_directories(data.fileStore());
         testing::writeFile(data.fileStore() + "/x.bin", "x");
@@ -60,7 +60,8 @@ TEST_F(HostWorkersTest, OneHostAnswersInTurnWhileAnotherHostGoesOn) {
     EXPECT_EQ(file.status, 200);
     EXPECT_FALSE(ready(first.reply));
     EXPECT_FALSE(ready(second.reply));
-    for (const auto& entry : journal->entries()) EXPECT_EQ(entry.find("/slow/b"), std::string::npos);
+    for (const auto& entry : journal->entries())
+        EXPECT_EQ(entry.find("/slow/b"), std::string::npos);
 
     open();
     EXPECT_EQ(first.reply.get().status, 200);
@@ -79,8 +80,9 @@ TEST_F(HostWorkersTest, CancelledRequestStillRunsItsHandlerToTheEnd) {
     EXPECT_EQ(journal->entries(), (std::vector<std::string>{"slow GET /slow/c", "slow done",
                                                             "slow GET /slow/d", "slow done"}));
     EXPECT_TRUE(log.contains("AsyncResourceHandler Cancel: GET /slow/c"));
-    EXPECT_FALSE(log.contains("AsyncResourceHandler GetResponseHeaders finished: GET /slow/c "
-                              "Status Code: 200"));
+    EXPECT_FALSE(
+        log.contains("AsyncResourceHandler GetResponseHeaders finished: GET /slow/c "
+                     "Status Code: 200"));
 }
 
 }  // namespace

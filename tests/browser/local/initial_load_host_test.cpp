@@ -24,7 +24,7 @@ StartAddress startPages(const LaunchOptions& options) {
 }
 
 class InitialLoadHostTest : public ::testing::Test {
-protected:
+  protected:
     testing::ScopedEnv folder{"XDG_DATA_HOME", "/home/u/.local/share"};
     testing::LocalHosts player{
         {{}, startPages(LaunchOptions::fromArguments({"Quillora", "/s"})), {}}};
@@ -34,12 +34,9 @@ protected:
 
 TEST_F(InitialLoadHostTest, RedirectPageForTheScreenInTheQuery) {
     const std::tuple<std::string, std::string, std::string> cases[] = {
-        {"GET", "/?screen=2", "2"},
-        {"GET", "/anything/at/all?screen=2abc", "2"},
-        {"POST", "/?screen=+3", "3"},
-        {"OPTIONS", "/?screen=0", "0"},  // not a pre-flight here
-        {"GET", "/?screen=-1", "-1"},
-        {"GET", "/?screen=2147483647", "2147483647"},
+        {"GET", "/?screen=2", "2"},   {"GET", "/anything/at/all?screen=2abc", "2"},
+        {"POST", "/?screen=+3", "3"}, {"OPTIONS", "/?screen=0", "0"},  // not a pre-flight here
+        {"GET", "/?screen=-1", "-1"}, {"GET", "/?screen=2147483647", "2147483647"},
     };
     for (const auto& [method, path, index] : cases) {
         SCOPED_TRACE(method + " " + path);
@@ -70,8 +67,7 @@ TEST_F(InitialLoadHostTest, AddressIsWrittenAsASafeStringLiteral) {
     const std::string start = "http://127.0.0.1:8080/v2/latest/index.html#/configurator?src=";
     const std::pair<std::string, std::string> cases[] = {
         {"x-com-orvanegames-qorscreensaver://open?tab=art", start + "&tab=art"},
-        {"x-com-orvanegames-qorscreensaver://open?a=\";alert(1);//",
-         start + "&a=\\\";alert(1);//"},
+        {"x-com-orvanegames-qorscreensaver://open?a=\";alert(1);//", start + "&a=\\\";alert(1);//"},
         {"x-com-orvanegames-qorscreensaver://open?a=</script><script>alert(1)</script>",
          start + "&a=\\x3C/script>\\x3Cscript>alert(1)\\x3C/script>"},
         {"x-com-orvanegames-qorscreensaver://open?a=\\\";x", start + "&a=\\\\\\\";x"},

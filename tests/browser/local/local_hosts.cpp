@@ -69,8 +69,7 @@ LocalHosts::LocalHosts(LocalHostServices services, int readBufferSize, std::stri
 }
 
 runtime::DriverReply LocalHosts::fetch(const std::string& method, const std::string& url,
-                                       const runtime::HeaderMap& headers,
-                                       const std::string& body) {
+                                       const runtime::HeaderMap& headers, const std::string& body) {
     return driver_->fetch(method, url, headers, body);
 }
 

@@ -21,11 +21,11 @@ namespace quillora::testing {
 
 // What the fake endpoints saw, in order: "name METHOD path".
 class Journal {
-public:
+  public:
     void add(std::string entry);
     std::vector<std::string> entries() const;
 
-private:
+  private:
     mutable std::mutex lock_;
     std::vector<std::string> entries_;
 };
@@ -35,7 +35,7 @@ private:
 // writes every call to the journal. With a gate, it waits for the gate
 // before it answers.
 class FakeRoute : public RouteHandler {
-public:
+  public:
     FakeRoute(std::string name, std::string pattern, std::string methods,
               std::shared_ptr<Journal> journal,
               std::shared_future<void> gate = std::shared_future<void>());
@@ -44,7 +44,7 @@ public:
     std::string methods() const override { return methods_; }
     int handle(const LocalRequest& request, LocalResponse& response) override;
 
-private:
+  private:
     std::string name_, pattern_, methods_;
     std::shared_ptr<Journal> journal_;
     std::shared_future<void> gate_;
@@ -56,13 +56,13 @@ ThemesSetup fakeSettingsRoutes(std::shared_ptr<Journal> journal);
 
 // A data folder of its own (XDG_DATA_HOME) for the life of the object.
 class TempDataFolder {
-public:
+  public:
     TempDataFolder();
     // FileStoreFolder inside it (not created).
     std::string fileStore() const;
     const TempFolder& temp() const { return temp_; }
 
-private:
+  private:
     TempFolder temp_;
     ScopedEnv env_;
 };
@@ -75,15 +75,16 @@ inline const AppPages kTestAppPages{kTestAppPage, "/nowhere"};
 // The four hosts as the program registers them, serving kTestAppPages, and
 // a driver in front whose requests come from `frameUrl`.
 class LocalHosts {
-public:
-  explicit LocalHosts(LocalHostServices services, int readBufferSize = 64 * 1024,
-                      std::string frameUrl = kTestAppPage);
+  public:
+    explicit LocalHosts(LocalHostServices services, int readBufferSize = 64 * 1024,
+                        std::string frameUrl = kTestAppPage);
 
-  runtime::DriverReply fetch(const std::string& method, const std::string& url,
-                             const runtime::HeaderMap& headers = {}, const std::string& body = {});
-  runtime::InMemoryDriver& driver() { return *driver_; }
+    runtime::DriverReply fetch(const std::string& method, const std::string& url,
+                               const runtime::HeaderMap& headers = {},
+                               const std::string& body = {});
+    runtime::InMemoryDriver& driver() { return *driver_; }
 
-private:
+  private:
     runtime::SchemeHandlerRegistry registry_;
     std::unique_ptr<runtime::InMemoryDriver> driver_;
 };

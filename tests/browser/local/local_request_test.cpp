@@ -65,9 +65,11 @@ TEST(LocalRequestTest, FirstValueOfARepeatedHeaderWinsAndNamesAreCaseSensitive) 
 TEST(LocalRequestTest, BodyJoinsTheBytesElementsOnly) {
     auto file = runtime::PostDataElement::Create();
     file->SetToFile("/etc/hostname");
-    const std::vector<std::pair<std::string, std::vector<std::shared_ptr<runtime::PostDataElement>>>>
+    const std::vector<
+        std::pair<std::string, std::vector<std::shared_ptr<runtime::PostDataElement>>>>
         cases = {
-            {"abcdef", {bytes("abc"), file, bytes(""), runtime::PostDataElement::Create(), bytes("def")}},
+            {"abcdef",
+             {bytes("abc"), file, bytes(""), runtime::PostDataElement::Create(), bytes("def")}},
             {"", {file}},
             {"", {}},
             {std::string("\0\xff", 2), {bytes(std::string("\0\xff", 2))}},

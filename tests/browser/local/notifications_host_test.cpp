@@ -12,7 +12,7 @@ using testing::text;
 // The host uses the process-wide history: the test sets its sender and looks
 // only at what was sent while it ran.
 class NotificationsHostTest : public ::testing::Test {
-protected:
+  protected:
     NotificationsHostTest() {
         NotificationHistory::instance().setSender([this](std::int32_t command, std::int32_t value) {
             sent.emplace_back(command, value);
@@ -43,10 +43,14 @@ TEST_F(NotificationsHostTest, NativeMessagesReachTheAssistant) {
         {"?messageid", 400, "messageid is a required parameter", {}},
         {"?messageid=hello", 400, "hello is not a valid message", {}},
         {"?messageid=", 400, " is not a valid message", {}},
-        {"?messageid=RIRUZUZEZURIZI.newclient", 400,
-         "RIRUZUZEZURIZI.newclient is not a valid message", {}},
-        {"?messageid=riruzuzezurizi%2Enewclient", 400,
-         "riruzuzezurizi%2Enewclient is not a valid message", {}},
+        {"?messageid=RIRUZUZEZURIZI.newclient",
+         400,
+         "RIRUZUZEZURIZI.newclient is not a valid message",
+         {}},
+        {"?messageid=riruzuzezurizi%2Enewclient",
+         400,
+         "riruzuzezurizi%2Enewclient is not a valid message",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);
@@ -62,8 +66,8 @@ TEST_F(NotificationsHostTest, NativeMessagesReachTheAssistant) {
 
 TEST_F(NotificationsHostTest, EverythingElseIsUnhandled) {
     const std::pair<std::string, std::string> cases[] = {
-        {"GET", "/native"},   {"post", "/native"},  {"POST", "/native/"},
-        {"POST", "/other"},   {"OPTIONS", "/other"}, {"PUT", "/native?messageid=x"},
+        {"GET", "/native"}, {"post", "/native"},   {"POST", "/native/"},
+        {"POST", "/other"}, {"OPTIONS", "/other"}, {"PUT", "/native?messageid=x"},
     };
     for (const auto& [method, path] : cases) {
         SCOPED_TRACE(method + " " + path);

@@ -13,7 +13,7 @@ using testing::LocalHosts;
 using testing::text;
 
 class ThemesHostTest : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<Journal> journal = std::make_shared<Journal>();
     LocalHosts hosts{{testing::fakeSettingsRoutes(journal), {}, {}}};
 };
@@ -26,7 +26,8 @@ TEST_F(ThemesHostTest, RoutesByFullMatchOfThePathWhateverTheMethod) {
         std::string reached;  // the journal entry, or "" when no endpoint ran
     };
     const Case cases[] = {
-        {"PUT", "/screensaver/activation", 200, "activation", "activation PUT /screensaver/activation"},
+        {"PUT", "/screensaver/activation", 200, "activation",
+         "activation PUT /screensaver/activation"},
         // The route matches; the endpoint itself refuses the method.
         {"GET", "/screensaver/activation", 501, "", "activation GET /screensaver/activation"},
         {"put", "/wallpaper/settings", 501, "", "wallpaper-settings put /wallpaper/settings"},
@@ -40,7 +41,8 @@ TEST_F(ThemesHostTest, RoutesByFullMatchOfThePathWhateverTheMethod) {
          "screensaver-settings PUT /screensaver/settings/screensaver-timeout"},
         {"GET", "/powersettings/settings/a/b", 200, "power-settings",
          "power-settings GET /powersettings/settings/a/b"},
-        {"PUT", "/assistant/launch", 200, "assistant-launch", "assistant-launch PUT /assistant/launch"},
+        {"PUT", "/assistant/launch", 200, "assistant-launch",
+         "assistant-launch PUT /assistant/launch"},
         {"GET", "/assistant/settings", 200, "assistant-settings",
          "assistant-settings GET /assistant/settings"},
         {"POST", "/screensaver/playlist", 200, "screensaver-playlist",
@@ -111,7 +113,8 @@ TEST(RouteTableTest, FirstPatternInByteOrderWinsAndDuplicatesKeepTheFirst) {
     // "\/a.*" sorts before "\/ab" ('.' < 'b'), so it is tried first.
     LocalResponse response;
     ASSERT_NE(table.match("/ab"), nullptr);
-    EXPECT_EQ(table.match("/ab")->handleRequest(testing::localRequest("GET", "/ab"), response), 200);
+    EXPECT_EQ(table.match("/ab")->handleRequest(testing::localRequest("GET", "/ab"), response),
+              200);
     EXPECT_EQ(testing::text(response.body), "wide");
     EXPECT_EQ(table.match("/b"), nullptr);
 }
@@ -123,15 +126,17 @@ TEST(ThemesHostHandlerTest, EveryHandlerBuildsItsOwnBackEndAndTable) {
         int requests = 0;
     };
     class CountingRoute : public RouteHandler {
-    public:
+      public:
         CountingRoute(BackEnd& backEnd, std::weak_ptr<BackEnd> alive, bool& outlived)
             : backEnd_(backEnd), alive_(std::move(alive)), outlived_(outlived) {}
         ~CountingRoute() override { outlived_ = !alive_.expired(); }
         std::string pattern() const override { return R"(\/count)"; }
         std::string methods() const override { return "GET"; }
-        int handle(const LocalRequest&, LocalResponse&) override { return 200 + ++backEnd_.requests; }
+        int handle(const LocalRequest&, LocalResponse&) override {
+            return 200 + ++backEnd_.requests;
+        }
 
-    private:
+      private:
         BackEnd& backEnd_;
         std::weak_ptr<BackEnd> alive_;
         bool& outlived_;

@@ -13,7 +13,12 @@ TEST(ThreadPoolTest, OneWorkerRunsTasksInOrderAndHandsBackTheirValues) {
     std::vector<int> order;  // touched by the single worker only
     std::vector<std::future<int>> results(20);
     for (int i = 0; i < 20; ++i) {
-        ASSERT_EQ(pool.enqueue([&order, i] { order.push_back(i); return i * i; }, results[i]),
+        ASSERT_EQ(pool.enqueue(
+                      [&order, i] {
+                          order.push_back(i);
+                          return i * i;
+                      },
+                      results[i]),
                   error::kSuccess);
     }
     for (int i = 0; i < 20; ++i) EXPECT_EQ(results[i].get(), i * i);
@@ -44,8 +49,20 @@ TEST(ThreadPoolTest, SeveralWorkersRunTasksSideBySide) {
     ThreadPool pool(2);
     std::latch both(2);
     std::future<bool> a, b;
-    ASSERT_EQ(pool.enqueue([&] { both.arrive_and_wait(); return true; }, a), error::kSuccess);
-    ASSERT_EQ(pool.enqueue([&] { both.arrive_and_wait(); return true; }, b), error::kSuccess);
+    ASSERT_EQ(pool.enqueue(
+                  [&] {
+                      both.arrive_and_wait();
+                      return true;
+                  },
+                  a),
+              error::kSuccess);
+    ASSERT_EQ(pool.enqueue(
+                  [&] {
+                      both.arrive_and_wait();
+                      return true;
+                  },
+                  b),
+              error::kSuccess);
     EXPECT_TRUE(a.get());
     EXPECT_TRUE(b.get());
 }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/render/user_defaults.h"
 #include "browser/local/notification_history.h"
+#include "browser/render/user_defaults.h"
 #include "tests/support/registry_sandbox.h"
 #include "tests/support/temp_folder.h"
 

@@ -18,10 +18,11 @@ TEST(UserDefaultsTest, AValueWrittenIsReadBackAndStoredAsText) {
     EXPECT_EQ(writeUserDefault("theme", "blue"), error::kSuccess);
     EXPECT_EQ(readUserDefault("theme"), "blue");
     EXPECT_EQ(readUserDefault("THEME"), "blue");  // registry names ignore case
-    EXPECT_NE(RegistrySandbox::readText(registry.userHive())
-                  .find("[HKEY_CURRENT_USER\\SOFTWARE\\Orvane Games\\RirUzuzezUrizi\\UserDefaults]\n"
-                        "\"theme\"=\"blue\""),
-              std::string::npos);
+    EXPECT_NE(
+        RegistrySandbox::readText(registry.userHive())
+            .find("[HKEY_CURRENT_USER\\SOFTWARE\\Orvane Games\\RirUzuzezUrizi\\UserDefaults]\n"
+                  "\"theme\"=\"blue\""),
+        std::string::npos);
     EXPECT_EQ(writeUserDefault("KnownNewestClient", "1.0.2000"), error::kSuccess);
     EXPECT_EQ(readUserDefault("KnownNewestClient"), "1.0.2000");
 }
@@ -94,7 +95,8 @@ TEST(MachineFactsTest, InterfaceLanguageTag) {
 }
 
 TEST(MachineFactsTest, CapabilityMaskByWindowsVersion) {
-    const std::pair<std::string, std::int32_t> cases[] = {{"6.1", 751}, {"6.2", 1007}, {"10.0", 1007}};
+    const std::pair<std::string, std::int32_t> cases[] = {
+        {"6.1", 751}, {"6.2", 1007}, {"10.0", 1007}};
     for (const auto& [version, mask] : cases) {
         SCOPED_TRACE(version);
         ScopedEnv env("QUILLORA_OS_VERSION", version);

@@ -11,7 +11,7 @@ namespace {
 
 // Records every call as text and answers what the test set.
 class RecordingSettings : public SystemSettings {
-public:
+  public:
     std::vector<std::string> calls;
     ErrorCode result = error::kSuccess;  // of every operation that gives a code
     ErrorCode displayResult = error::kSuccess;
@@ -25,11 +25,15 @@ public:
     ErrorCode setScreensaverPlaylist(const std::vector<std::string>& assets) override {
         return record("setScreensaverPlaylist" + list(assets));
     }
-    ErrorCode readScreensaverPlaylist(std::string&) override { return record("readScreensaverPlaylist"); }
+    ErrorCode readScreensaverPlaylist(std::string&) override {
+        return record("readScreensaverPlaylist");
+    }
     ErrorCode setWallpaperPlaylist(const std::vector<std::string>& assets) override {
         return record("setWallpaperPlaylist" + list(assets));
     }
-    ErrorCode listWallpapers(std::vector<std::string>&) override { return record("listWallpapers"); }
+    ErrorCode listWallpapers(std::vector<std::string>&) override {
+        return record("listWallpapers");
+    }
     ErrorCode setRotationFrequency(std::int32_t seconds) override {
         return record("setRotationFrequency " + std::to_string(seconds));
     }
@@ -45,7 +49,9 @@ public:
     ErrorCode setScreensaverTimeout(std::int32_t seconds) override {
         return record("setScreensaverTimeout " + std::to_string(seconds));
     }
-    std::int32_t getScreensaverTimeout() override { return record("getScreensaverTimeout"), timeout; }
+    std::int32_t getScreensaverTimeout() override {
+        return record("getScreensaverTimeout"), timeout;
+    }
     ErrorCode setDisplayTimeout(std::uint32_t seconds) override {
         record("setDisplayTimeout " + std::to_string(seconds));
         return displayResult;
@@ -57,7 +63,7 @@ public:
     PowerTimeout getLockscreenTimeout() override { return record("getLockscreenTimeout"), lock; }
     bool isLaptop() override { return record("isLaptop"), laptop; }
 
-private:
+  private:
     ErrorCode record(std::string call) {
         calls.push_back(std::move(call));
         return result;
@@ -76,7 +82,7 @@ struct Answer {
 };
 
 class SettingsEndpointsTest : public ::testing::Test {
-protected:
+  protected:
     Answer send(const std::string& method, const std::string& path, const std::string& body = {}) {
         RecordingSettings* seen = nullptr;
         ThemesHostHandler handler(settingsThemesSetup([&] {
@@ -109,9 +115,18 @@ TEST_F(SettingsEndpointsTest, ScreensaverSettings) {
         {"PUT", timeout, "600", {200, "", {"setScreensaverTimeout 600"}}},
         {"PUT", timeout, "  42 seconds", {200, "", {"setScreensaverTimeout 42"}}},
         {"PUT", timeout, "-5", {200, "", {"setScreensaverTimeout -5"}}},
-        {"PUT", timeout, "minutes", {400, "Error code invalid stoi argument while parsing timeout value", {}}},
-        {"PUT", timeout, "", {400, "Error code invalid stoi argument while parsing timeout value", {}}},
-        {"PUT", timeout, "2147483648", {400, "Error code stoi argument out of range while parsing timeout value", {}}},
+        {"PUT",
+         timeout,
+         "minutes",
+         {400, "Error code invalid stoi argument while parsing timeout value", {}}},
+        {"PUT",
+         timeout,
+         "",
+         {400, "Error code invalid stoi argument while parsing timeout value", {}}},
+        {"PUT",
+         timeout,
+         "2147483648",
+         {400, "Error code stoi argument out of range while parsing timeout value", {}}},
         {"PUT", timeout, "-2147483648", {200, "", {"setScreensaverTimeout -2147483648"}}},
         {"PUT", logon, "true", {200, "", {"setScreensaverSecure true"}}},
         {"PUT", logon, "True", {200, "", {"setScreensaverSecure false"}}},
@@ -121,8 +136,11 @@ TEST_F(SettingsEndpointsTest, ScreensaverSettings) {
         {"PUT", "/screensaver/settings/", "600", {501, "", {}}},
         {"PUT", "/screensaver/settings/other", "600", {501, "", {}}},
         {"DELETE", timeout, "", {501, "", {}}},
-        {"GET", "/screensaver/settings", "",
-         {200, R"({"screensaver_logon_screen": true, "screensaver_timeout": 600})",
+        {"GET",
+         "/screensaver/settings",
+         "",
+         {200,
+          R"({"screensaver_logon_screen": true, "screensaver_timeout": 600})",
           {"isScreensaverSecure", "getScreensaverTimeout"}}},
         {"PUT", "/screensaver/activation", "", {200, "", {"activateScreensaver"}}},
         {"GET", "/screensaver/activation", "", {501, "", {}}},
@@ -137,7 +155,8 @@ TEST_F(SettingsEndpointsTest, ScreensaverSettings) {
 }
 
 TEST_F(SettingsEndpointsTest, BackEndFailuresBecomeStatusesWithoutBody) {
-    const std::pair<ErrorCode, int> cases[] = {{11, 500}, {12, 500}, {8, 401}, {1004, 403}, {2, 404}};
+    const std::pair<ErrorCode, int> cases[] = {
+        {11, 500}, {12, 500}, {8, 401}, {1004, 403}, {2, 404}};
     for (const auto& [code, status] : cases) {
         SCOPED_TRACE(code);
         prototype.result = code;
@@ -149,9 +168,11 @@ TEST_F(SettingsEndpointsTest, BackEndFailuresBecomeStatusesWithoutBody) {
 
 TEST_F(SettingsEndpointsTest, PowerSettings) {
     const std::string path = "/powersettings/settings/turn-off-displays-timeout";
-    EXPECT_EQ(send("PUT", path, "300").calls, (Calls{"setDisplayTimeout 300", "setLockscreenTimeout 300"}));
+    EXPECT_EQ(send("PUT", path, "300").calls,
+              (Calls{"setDisplayTimeout 300", "setLockscreenTimeout 300"}));
     EXPECT_EQ(send("PUT", path, "0").status, 200);
-    EXPECT_EQ(send("PUT", path, "x").body, "Error code invalid stoi argument while parsing timeout value");
+    EXPECT_EQ(send("PUT", path, "x").body,
+              "Error code invalid stoi argument while parsing timeout value");
     EXPECT_EQ(send("PUT", "/powersettings/settings/lockscreen-timeout", "300").status, 501);
     EXPECT_EQ(send("PUT", "/powersettings/settings", "300").status, 501);
 
@@ -163,9 +184,10 @@ TEST_F(SettingsEndpointsTest, PowerSettings) {
     prototype.laptop = true;
     const Answer got = send("GET", "/powersettings/settings");
     EXPECT_EQ(got.status, 200);
-    EXPECT_EQ(got.body,
-              R"({"is_laptop": true, "turn_off_displays_timeout": {"ac_value": 600, "dc_value": 300}, )"
-              R"("lockscreen_timeout": {"ac_value": 60, "dc_value": 60}})");
+    EXPECT_EQ(
+        got.body,
+        R"({"is_laptop": true, "turn_off_displays_timeout": {"ac_value": 600, "dc_value": 300}, )"
+        R"("lockscreen_timeout": {"ac_value": 60, "dc_value": 60}})");
 }
 
 TEST_F(SettingsEndpointsTest, PlaylistBodies) {
@@ -178,7 +200,9 @@ TEST_F(SettingsEndpointsTest, PlaylistBodies) {
         {R"(["art/a.jpg", "art/b.jpg"])", 200, {"setScreensaverPlaylist art/a.jpg art/b.jpg"}},
         {R"([])", 200, {"setScreensaverPlaylist"}},
         {R"("art/a.jpg")", 200, {"setScreensaverPlaylist art/a.jpg"}},
-        {R"({"z": "art/z.jpg", "a": "art/a.jpg"})", 200, {"setScreensaverPlaylist art/a.jpg art/z.jpg"}},
+        {R"({"z": "art/z.jpg", "a": "art/a.jpg"})",
+         200,
+         {"setScreensaverPlaylist art/a.jpg art/z.jpg"}},
         {R"(null)", 200, {"setScreensaverPlaylist"}},
         {R"(["art/a.jpg", 5])", 400, {}},
         {R"(5)", 400, {}},
@@ -239,7 +263,8 @@ TEST_F(SettingsEndpointsTest, AssistantSettingsAndLaunch) {
     };
     for (const auto& [body, flag] : cases) {
         SCOPED_TRACE(body);
-        EXPECT_EQ(send("PUT", "/assistant/settings", body).calls, Calls{"setAssistantStartup " + flag});
+        EXPECT_EQ(send("PUT", "/assistant/settings", body).calls,
+                  Calls{"setAssistantStartup " + flag});
     }
     const Answer bad = send("PUT", "/assistant/settings", "");
     EXPECT_EQ(bad.status, 400);
@@ -262,7 +287,8 @@ TEST_F(SettingsEndpointsTest, PreflightsAnnounceEachRoutesMethods) {
     };
     for (const auto& [path, methods] : cases) {
         SCOPED_TRACE(path);
-        ThemesHostHandler handler(settingsThemesSetup([] { return std::make_unique<RecordingSettings>(); }));
+        ThemesHostHandler handler(
+            settingsThemesSetup([] { return std::make_unique<RecordingSettings>(); }));
         LocalRequest request;
         request.method = "OPTIONS";
         request.path = path;

@@ -24,10 +24,15 @@ TEST(ChromiumCommandLineTest, SettingsBecomeChromiumSwitches) {
     logging.log_severity = LOGSEVERITY_VERBOSE;
     logging.remote_debugging_port = 9222;
     const std::vector<Case> cases{
-        {"defaults, not root", false, {}, {"--user-data-dir=/cache", "--remote-debugging-pipe=cbor", "--no-first-run"},
+        {"defaults, not root",
+         false,
+         {},
+         {"--user-data-dir=/cache", "--remote-debugging-pipe=cbor", "--no-first-run"},
          {"--no-sandbox", "--enable-logging", "--remote-debugging-port=9222"}},
         {"root needs the sandbox off", true, {}, {"--no-sandbox"}, {}},
-        {"log file, verbose, debugging port", false, logging,
+        {"log file, verbose, debugging port",
+         false,
+         logging,
          {"--enable-logging", "--log-file=/logs/cef.log", "--v=1", "--remote-debugging-port=9222",
           "--remote-debugging-address=127.0.0.1"},
          {"--no-sandbox"}},
@@ -35,7 +40,8 @@ TEST(ChromiumCommandLineTest, SettingsBecomeChromiumSwitches) {
     CommandLine added({"chromium", "--disable-extensions", "/s"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto argv = chromiumArguments({"/usr/bin/chromium", "/cache", c.root}, c.settings, added);
+        const auto argv =
+            chromiumArguments({"/usr/bin/chromium", "/cache", c.root}, c.settings, added);
         EXPECT_EQ(argv.front(), "/usr/bin/chromium");
         for (const auto& element : c.present) EXPECT_TRUE(has(argv, element)) << element;
         for (const auto& element : c.absent) EXPECT_FALSE(has(argv, element)) << element;

@@ -15,12 +15,14 @@ TEST(PipeFramerTest, MessagesComeOutWholeHoweverTheBytesAreCut) {
                                             cbor::encode({{"last", true}})};
     std::string stream;
     for (const auto& message : expected) stream += message;
-    for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{8}, std::size_t{4096}, stream.size()}) {
+    for (std::size_t piece :
+         {std::size_t{1}, std::size_t{3}, std::size_t{8}, std::size_t{4096}, stream.size()}) {
         SCOPED_TRACE("pieces of " + std::to_string(piece));
         PipeFramer framer;
         std::vector<std::string> messages;
         for (std::size_t at = 0; at < stream.size(); at += piece) {
-            for (auto& message : framer.feed(std::string_view(stream).substr(at, piece))) messages.push_back(message);
+            for (auto& message : framer.feed(std::string_view(stream).substr(at, piece)))
+                messages.push_back(message);
         }
         EXPECT_EQ(messages, expected);
         EXPECT_EQ(framer.pending(), 0u);
@@ -33,7 +35,8 @@ TEST(PipeFramerTest, AnUnfinishedMessageWaitsAndForeignBytesBreakThePipe) {
     PipeFramer framer;
     EXPECT_TRUE(framer.feed(message.substr(0, 5)).empty());
     EXPECT_EQ(framer.pending(), 5u);
-    EXPECT_EQ(framer.feed(message.substr(5) + message.substr(0, 1)), std::vector<std::string>{message});
+    EXPECT_EQ(framer.feed(message.substr(5) + message.substr(0, 1)),
+              std::vector<std::string>{message});
     EXPECT_EQ(framer.pending(), 1u);
 
     PipeFramer text;

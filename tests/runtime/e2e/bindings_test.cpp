@@ -12,9 +12,9 @@ namespace {
 // The bindings a test page uses: echo(args...) describes its arguments,
 // fail() throws, send(name, text) sends a process message "result".
 class TestBindings : public V8Handler {
-public:
-    bool Execute(const std::string& name, V8ValueRef, const V8ValueList& arguments, V8ValueRef& retval,
-                 std::string& exception) override {
+  public:
+    bool Execute(const std::string& name, V8ValueRef, const V8ValueList& arguments,
+                 V8ValueRef& retval, std::string& exception) override {
         EXPECT_TRUE(CurrentlyOn(TID_RENDERER));
         if (name == "fail") {
             exception = "bad thing happened";
@@ -32,11 +32,16 @@ public:
         if (name == "echo") {
             std::string described;
             for (const auto& argument : arguments) {
-                if (argument->IsString()) described += "s:" + argument->GetStringValue();
-                else if (argument->IsInt()) described += "i:" + std::to_string(argument->GetIntValue());
-                else if (argument->IsBool()) described += argument->GetBoolValue() ? "b:true" : "b:false";
-                else if (argument->IsUndefined()) described += "u";
-                else described += "?";
+                if (argument->IsString())
+                    described += "s:" + argument->GetStringValue();
+                else if (argument->IsInt())
+                    described += "i:" + std::to_string(argument->GetIntValue());
+                else if (argument->IsBool())
+                    described += argument->GetBoolValue() ? "b:true" : "b:false";
+                else if (argument->IsUndefined())
+                    described += "u";
+                else
+                    described += "?";
                 described += ",";
             }
             retval = V8Value::CreateString(described);
@@ -47,40 +52,45 @@ public:
 };
 
 class TestRenderApp : public App, public RenderProcessHandler {
-public:
+  public:
     RenderProcessHandler* GetRenderProcessHandler() override { return this; }
     void OnContextCreated(BrowserRef, FrameRef frame, V8ContextRef context) override {
         EXPECT_TRUE(CurrentlyOn(TID_RENDERER));
         auto handler = std::make_shared<TestBindings>();
         auto bridge = V8Value::CreateObject();
-        bridge->SetValue("echo", V8Value::CreateFunction("echo", handler), V8_PROPERTY_ATTRIBUTE_NONE);
+        bridge->SetValue("echo", V8Value::CreateFunction("echo", handler),
+                         V8_PROPERTY_ATTRIBUTE_NONE);
         bridge->SetValue("frameKind", V8Value::CreateString(frame->IsMain() ? "main" : "child"),
                          V8_PROPERTY_ATTRIBUTE_NONE);
         context->GetGlobal()->SetValue("Bridge", bridge, V8_PROPERTY_ATTRIBUTE_NONE);
         for (const char* name : {"fail", "send", "unhandled"}) {
-            context->GetGlobal()->SetValue(name, V8Value::CreateFunction(name, handler), V8_PROPERTY_ATTRIBUTE_NONE);
+            context->GetGlobal()->SetValue(name, V8Value::CreateFunction(name, handler),
+                                           V8_PROPERTY_ATTRIBUTE_NONE);
         }
     }
-    bool OnProcessMessageReceived(BrowserRef browser, ProcessId source, ProcessMessageRef message) override {
+    bool OnProcessMessageReceived(BrowserRef browser, ProcessId source,
+                                  ProcessMessageRef message) override {
         EXPECT_TRUE(CurrentlyOn(TID_RENDERER));
         EXPECT_EQ(source, PID_BROWSER);
         auto answer = ProcessMessage::Create("result");
         answer->GetArgumentList().SetString(0, "pong");
-        answer->GetArgumentList().SetString(1, message->GetName() + ":" + message->GetArgumentList().GetString(0));
+        answer->GetArgumentList().SetString(
+            1, message->GetName() + ":" + message->GetArgumentList().GetString(0));
         browser->SendProcessMessage(PID_BROWSER, answer);
         return true;
     }
 };
 
 class BindingsTest : public RuntimeFixture {
-protected:
+  protected:
     std::shared_ptr<App> renderApp() override { return std::make_shared<TestRenderApp>(); }
 
     // The texts of the "result" messages whose first argument is `from`.
     std::vector<std::string> results(const std::string& from) const {
         std::vector<std::string> texts;
         for (const auto& message : client_->messages) {
-            if (message->GetArgumentList().GetString(0) == from) texts.push_back(message->GetArgumentList().GetString(1));
+            if (message->GetArgumentList().GetString(0) == from)
+                texts.push_back(message->GetArgumentList().GetString(1));
         }
         return texts;
     }
@@ -95,11 +105,15 @@ constexpr const char* kCalls = R"(
 )";
 
 TEST_F(BindingsTest, EveryFrameGetsBindingsBeforeItsScriptsRun) {
-    writePage("child.html", std::string("<script>") + kCalls + "send('child', seen.join('|'));</script>");
-    const std::string url = writePage(
-        "index.html", std::string("<script>") + kCalls + "send('main', seen.join('|'));</script><iframe src='child.html'></iframe>");
+    writePage("child.html",
+              std::string("<script>") + kCalls + "send('child', seen.join('|'));</script>");
+    const std::string url =
+        writePage("index.html",
+                  std::string("<script>") + kCalls +
+                      "send('main', seen.join('|'));</script><iframe src='child.html'></iframe>");
     open(url);
-    ASSERT_TRUE(runUntil([this] { return results("main").size() == 1 && results("child").size() == 1; }));
+    ASSERT_TRUE(
+        runUntil([this] { return results("main").size() == 1 && results("child").size() == 1; }));
 
     const std::string calls = "|s:x,i:5,b:true,u,|true:bad thing happened|undefined";
     EXPECT_EQ(results("main")[0], "main" + calls);
@@ -107,7 +121,8 @@ TEST_F(BindingsTest, EveryFrameGetsBindingsBeforeItsScriptsRun) {
 }
 
 TEST_F(BindingsTest, ANewLoadGetsFreshBindingsAndMessagesGoBothWays) {
-    const std::string url = writePage("index.html", "<script>send('main', Bridge.frameKind);</script>");
+    const std::string url =
+        writePage("index.html", "<script>send('main', Bridge.frameKind);</script>");
     open(url);
     ASSERT_TRUE(runUntil([this] { return results("main").size() == 1; }));
     BrowserRef browser = client_->created.at(0);

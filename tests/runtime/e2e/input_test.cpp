@@ -20,30 +20,33 @@ namespace {
 
 // Gives pages report(text), which sends the process message "report".
 class ReportApp : public App, public RenderProcessHandler, public V8Handler {
-public:
+  public:
     RenderProcessHandler* GetRenderProcessHandler() override { return this; }
     void OnContextCreated(BrowserRef, FrameRef, V8ContextRef context) override {
         context->GetGlobal()->SetValue("report", V8Value::CreateFunction("report", handler_),
                                        V8_PROPERTY_ATTRIBUTE_NONE);
     }
-    bool Execute(const std::string&, V8ValueRef, const V8ValueList& arguments, V8ValueRef&, std::string&) override {
+    bool Execute(const std::string&, V8ValueRef, const V8ValueList& arguments, V8ValueRef&,
+                 std::string&) override {
         auto message = ProcessMessage::Create("report");
-        message->GetArgumentList().SetString(0, arguments.empty() ? "" : arguments[0]->GetStringValue());
+        message->GetArgumentList().SetString(
+            0, arguments.empty() ? "" : arguments[0]->GetStringValue());
         V8Context::GetCurrentContext()->GetBrowser()->SendProcessMessage(PID_BROWSER, message);
         return true;
     }
 
-private:
+  private:
     std::shared_ptr<V8Handler> handler_{std::shared_ptr<V8Handler>(this, [](V8Handler*) {})};
 };
 
 class InputTest : public RuntimeFixture {
-protected:
+  protected:
     std::shared_ptr<App> renderApp() override { return app_; }
 
     std::vector<std::string> pageSaw() const {
         std::vector<std::string> texts;
-        for (const auto& message : client_->messages) texts.push_back(message->GetArgumentList().GetString(0));
+        for (const auto& message : client_->messages)
+            texts.push_back(message->GetArgumentList().GetString(0));
         return texts;
     }
 
@@ -67,29 +70,41 @@ TEST_F(InputTest, HooksSeeInputFirstAndWhatTheyHandleDoesNotReachThePage) {
     std::vector<std::string> hooked;
     const HookHandle keyboard = SetKeyboardHook([&](const KeyEvent& event) {
         EXPECT_TRUE(CurrentlyOn(TID_UI));
-        hooked.push_back(std::string(event.down ? "keydown " : "keyup ") + std::to_string(event.keysym));
-        return event.keysym == XK_a || event.keysym == XK_Shift_L;  // handled: the page never sees them
+        hooked.push_back(std::string(event.down ? "keydown " : "keyup ") +
+                         std::to_string(event.keysym));
+        return event.keysym == XK_a ||
+               event.keysym == XK_Shift_L;  // handled: the page never sees them
     });
     const HookHandle mouse = SetMouseHook([&](const MouseEvent& event) {
         EXPECT_TRUE(CurrentlyOn(TID_UI));
-        if (event.type == MouseEvent::ButtonDown) hooked.push_back("button " + std::to_string(event.button));
-        if (event.type == MouseEvent::Move && event.x == 300 && event.y == 200) hooked.push_back("move 300,200");
+        if (event.type == MouseEvent::ButtonDown)
+            hooked.push_back("button " + std::to_string(event.button));
+        if (event.type == MouseEvent::Move && event.x == 300 && event.y == 200)
+            hooked.push_back("move 300,200");
         if (event.type == MouseEvent::Wheel) hooked.push_back("wheel");
         return event.type == MouseEvent::ButtonDown && event.button == 3;
     });
     ASSERT_NE(keyboard, 0);
     ASSERT_NE(mouse, 0);
 
-    ASSERT_EQ(x_.run("xdotool mousemove 300 200 key a key Shift_L key b click 3 click 1 click 5"), 0);
+    ASSERT_EQ(x_.run("xdotool mousemove 300 200 key a key Shift_L key b click 3 click 1 click 5"),
+              0);
     ASSERT_TRUE(runUntil([this] {
         const auto saw = pageSaw();
         return std::find(saw.begin(), saw.end(), "wheel") != saw.end();
-    })) << "hooks saw " << ::testing::PrintToString(hooked) << ", the page " << ::testing::PrintToString(pageSaw());
+    })) << "hooks saw "
+        << ::testing::PrintToString(hooked) << ", the page " << ::testing::PrintToString(pageSaw());
 
-    const std::vector<std::string> expectedHooked{
-        "move 300,200", "keydown " + std::to_string(XK_a), "keyup " + std::to_string(XK_a),
-        "keydown " + std::to_string(XK_Shift_L), "keyup " + std::to_string(XK_Shift_L),
-        "keydown " + std::to_string(XK_b), "keyup " + std::to_string(XK_b), "button 3", "button 1", "wheel"};
+    const std::vector<std::string> expectedHooked{"move 300,200",
+                                                  "keydown " + std::to_string(XK_a),
+                                                  "keyup " + std::to_string(XK_a),
+                                                  "keydown " + std::to_string(XK_Shift_L),
+                                                  "keyup " + std::to_string(XK_Shift_L),
+                                                  "keydown " + std::to_string(XK_b),
+                                                  "keyup " + std::to_string(XK_b),
+                                                  "button 3",
+                                                  "button 1",
+                                                  "wheel"};
     EXPECT_EQ(hooked, expectedHooked);
     EXPECT_EQ(pageSaw(), (std::vector<std::string>{"ready", "key:b", "down:0", "wheel"}));
     EXPECT_TRUE(RemoveHook(keyboard));
@@ -109,7 +124,8 @@ TEST_F(InputTest, TwoQuickClicksAreADoubleClickForHooksAndPage) {
     std::vector<std::string> hooked;
     const HookHandle mouse = SetMouseHook([&](const MouseEvent& event) {
         static const char* const kNames[] = {"move", "down", "up", "double", "wheel"};
-        if (event.type != MouseEvent::Move) hooked.push_back(std::string(kNames[event.type]) + " " + std::to_string(event.button));
+        if (event.type != MouseEvent::Move)
+            hooked.push_back(std::string(kNames[event.type]) + " " + std::to_string(event.button));
         return false;
     });
     ASSERT_NE(mouse, 0);
@@ -125,27 +141,34 @@ TEST_F(InputTest, TwoQuickClicksAreADoubleClickForHooksAndPage) {
 // The cursor as Xvfb draws it into its screen: pixels around the pointer
 // that are not the page's red.
 class CursorTest : public RuntimeFixture {
-protected:
+  protected:
     // Red and not-red pixels in the 24 x 24 square around (x, y); nullopt
     // while the screen cannot be read.
     std::optional<std::pair<int, int>> redAndOther(int x, int y) const {
         const std::string screen = quillora::testing::readFile(x_.framebufferFile());
         auto field = [&](int index) {
             const auto* p = reinterpret_cast<const unsigned char*>(screen.data()) + index * 4;
-            return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+            return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 |
+                   std::uint32_t{p[2]} << 8 | p[3];
         };
         if (screen.size() < 100) return std::nullopt;
-        const std::uint32_t width = field(4), height = field(5), bitsPerPixel = field(11), bytesPerLine = field(12);
+        const std::uint32_t width = field(4), height = field(5), bitsPerPixel = field(11),
+                            bytesPerLine = field(12);
         const std::uint32_t red = field(14), green = field(15), blue = field(16);
         const std::size_t pixels = field(0) + field(19) * 12;
-        if (bitsPerPixel != 32 || screen.size() < pixels + std::size_t{bytesPerLine} * height) return std::nullopt;
+        if (bitsPerPixel != 32 || screen.size() < pixels + std::size_t{bytesPerLine} * height)
+            return std::nullopt;
         std::pair<int, int> counts{0, 0};
         for (int row = y - 12; row < y + 12; ++row) {
             for (int column = x - 12; column < x + 12; ++column) {
                 if (row < 0 || column < 0 || static_cast<std::uint32_t>(column) >= width) continue;
                 std::uint32_t value = 0;
-                std::memcpy(&value, screen.data() + pixels + std::size_t(row) * bytesPerLine + std::size_t(column) * 4, 4);
-                const bool isRed = (value & red) == red && (value & green) == 0 && (value & blue) == 0;
+                std::memcpy(&value,
+                            screen.data() + pixels + std::size_t(row) * bytesPerLine +
+                                std::size_t(column) * 4,
+                            4);
+                const bool isRed =
+                    (value & red) == red && (value & green) == 0 && (value & blue) == 0;
                 ++(isRed ? counts.first : counts.second);
             }
         }
@@ -155,7 +178,8 @@ protected:
 
 TEST_F(CursorTest, HiddenCursorIsNoLongerDrawnOverTheWindow) {
     ASSERT_FALSE(x_.framebufferFile().empty());
-    open(writePage("index.html", "<body style='margin:0;background:#f00;height:100vh'></body>"), 0, 0, 640, 480);
+    open(writePage("index.html", "<body style='margin:0;background:#f00;height:100vh'></body>"), 0,
+         0, 640, 480);
     ASSERT_EQ(x_.run("xdotool mousemove 200 150"), 0);
     // Shown at its load end: red around the pointer, and the cursor on it.
     ASSERT_TRUE(runUntil([this] {

@@ -11,7 +11,7 @@ namespace quillora::runtime::testing {
 namespace {
 
 class RouterRenderApp : public App, public RenderProcessHandler {
-public:
+  public:
     RenderProcessHandler* GetRenderProcessHandler() override { return this; }
     void OnWebKitInitialized() override { router_ = MessageRouterRendererSide::Create({}); }
     void OnContextCreated(BrowserRef browser, FrameRef frame, V8ContextRef context) override {
@@ -20,17 +20,18 @@ public:
     void OnContextReleased(BrowserRef browser, FrameRef frame, V8ContextRef context) override {
         router_->OnContextReleased(browser, frame, context);
     }
-    bool OnProcessMessageReceived(BrowserRef browser, ProcessId source, ProcessMessageRef message) override {
+    bool OnProcessMessageReceived(BrowserRef browser, ProcessId source,
+                                  ProcessMessageRef message) override {
         return router_->OnProcessMessageReceived(browser, source, message);
     }
 
-private:
+  private:
     std::shared_ptr<MessageRouterRendererSide> router_;
 };
 
 // Answers "ping" with "pong", keeps "hold" open, records "report:..." texts.
 class QueryHandler : public MessageRouterBrowserSide::Handler {
-public:
+  public:
     bool OnQuery(BrowserRef, FrameRef frame, std::int64_t, const std::string& request, bool,
                  std::shared_ptr<MessageRouterBrowserSide::Callback> callback) override {
         EXPECT_TRUE(CurrentlyOn(TID_UI));
@@ -53,7 +54,7 @@ public:
 };
 
 class MessageRouterTest : public RuntimeFixture {
-protected:
+  protected:
     std::shared_ptr<App> renderApp() override { return std::make_shared<RouterRenderApp>(); }
 };
 

@@ -32,7 +32,8 @@ int livingMembers(pid_t group) {
         if (afterName == std::string::npos) continue;
         char state = 0;
         int parent = 0, pgrp = 0;
-        if (std::sscanf(line.c_str() + afterName + 1, " %c %d %d", &state, &parent, &pgrp) != 3) continue;
+        if (std::sscanf(line.c_str() + afterName + 1, " %c %d %d", &state, &parent, &pgrp) != 3)
+            continue;
         if (pgrp == group && state != 'Z' && state != 'X') ++count;
     }
     if (proc) closedir(proc);
@@ -47,7 +48,7 @@ bool waitForGroupToEnd(pid_t group) {
 }
 
 class ProcessLifeTest : public ::testing::Test {
-protected:
+  protected:
     quillora::testing::XServer x_;
     quillora::testing::TempFolder cache_;
 };
@@ -65,7 +66,8 @@ TEST_F(ProcessLifeTest, ChromiumEndsWhenOurProcessIsKilled) {
         settings.cache_path = cache_.path();
         if (Initialize({}, settings, nullptr) != 0) _exit(1);
         const int pid = ChromiumProcessId();
-        PostDelayedTask(TID_UI, [fd = fds[1], pid] { (void)!write(fd, &pid, sizeof pid); }, 500);
+        PostDelayedTask(
+            TID_UI, [fd = fds[1], pid] { (void)!write(fd, &pid, sizeof pid); }, 500);
         RunMessageLoop();
         _exit(0);
     }
@@ -77,7 +79,8 @@ TEST_F(ProcessLifeTest, ChromiumEndsWhenOurProcessIsKilled) {
 
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    EXPECT_TRUE(waitForGroupToEnd(chromium)) << livingMembers(chromium) << " Chromium processes are left";
+    EXPECT_TRUE(waitForGroupToEnd(chromium))
+        << livingMembers(chromium) << " Chromium processes are left";
 }
 
 TEST_F(ProcessLifeTest, ShutdownEndsChromium) {

@@ -8,7 +8,7 @@ namespace quillora::runtime::testing {
 namespace {
 
 class FixtureApp : public App, public BrowserProcessHandler {
-public:
+  public:
     FixtureApp(bool& initialized, std::vector<std::string> switches)
         : initialized_(initialized), switches_(std::move(switches)) {}
     BrowserProcessHandler* GetBrowserProcessHandler() override { return this; }
@@ -20,7 +20,7 @@ public:
         initialized_ = true;
     }
 
-private:
+  private:
     bool& initialized_;
     std::vector<std::string> switches_;
 };
@@ -64,22 +64,26 @@ bool RecordingClient::OnBeforeUnloadDialog(BrowserRef, const std::string&, bool,
 
 void RecordingClient::OnRenderProcessTerminated(BrowserRef browser, TerminationStatus status) {
     EXPECT_TRUE(CurrentlyOn(TID_UI));
-    events.push_back("terminated " + std::to_string(browser->GetIdentifier()) + " " + std::to_string(status));
+    events.push_back("terminated " + std::to_string(browser->GetIdentifier()) + " " +
+                     std::to_string(status));
 }
 
-void RecordingClient::OnBeforeDownload(BrowserRef, const DownloadItem&, const std::string& suggestedName,
+void RecordingClient::OnBeforeDownload(BrowserRef, const DownloadItem&,
+                                       const std::string& suggestedName,
                                        std::shared_ptr<BeforeDownloadCallback> callback) {
     EXPECT_TRUE(CurrentlyOn(TID_UI));
     suggestedNames.push_back(suggestedName);
     if (!downloadFolder.empty()) callback->Continue(downloadFolder + "/" + suggestedName, true);
 }
 
-void RecordingClient::OnDownloadUpdated(BrowserRef, const DownloadItem& item, std::shared_ptr<DownloadItemCallback>) {
+void RecordingClient::OnDownloadUpdated(BrowserRef, const DownloadItem& item,
+                                        std::shared_ptr<DownloadItemCallback>) {
     EXPECT_TRUE(CurrentlyOn(TID_UI));
     downloadUpdates.push_back(item);
 }
 
-bool RecordingClient::OnProcessMessageReceived(BrowserRef browser, ProcessId source, ProcessMessageRef message) {
+bool RecordingClient::OnProcessMessageReceived(BrowserRef browser, ProcessId source,
+                                               ProcessMessageRef message) {
     EXPECT_TRUE(CurrentlyOn(TID_UI));
     EXPECT_EQ(source, PID_RENDERER);
     if (onMessage && onMessage(browser, message)) return true;
@@ -92,7 +96,9 @@ void RuntimeFixture::SetUp() {
     ExecuteProcess({}, renderApp());
     Settings settings;
     settings.cache_path = cache_.path();
-    ASSERT_EQ(Initialize({}, settings, std::make_shared<FixtureApp>(contextInitialized_, chromiumSwitches())), 0);
+    ASSERT_EQ(Initialize({}, settings,
+                         std::make_shared<FixtureApp>(contextInitialized_, chromiumSwitches())),
+              0);
     ASSERT_TRUE(runUntil([this] { return contextInitialized_; }));
 }
 

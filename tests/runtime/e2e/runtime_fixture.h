@@ -27,10 +27,15 @@ namespace quillora::runtime::testing {
 
 // Records the callbacks of its browsers; shows each window at its first load
 // end, as the program's client does.
-class RecordingClient : public Client, public LifeSpanHandler, public LoadHandler, public RequestHandler,
-                        public JSDialogHandler, public ContextMenuHandler, public DragHandler,
+class RecordingClient : public Client,
+                        public LifeSpanHandler,
+                        public LoadHandler,
+                        public RequestHandler,
+                        public JSDialogHandler,
+                        public ContextMenuHandler,
+                        public DragHandler,
                         public DownloadHandler {
-public:
+  public:
     struct LoadError {
         int code;
         std::string text;
@@ -49,11 +54,12 @@ public:
     bool DoClose(BrowserRef browser) override;
     void OnBeforeClose(BrowserRef browser) override;
     void OnLoadEnd(BrowserRef browser, FrameRef frame, int httpStatusCode) override;
-    void OnLoadError(BrowserRef browser, FrameRef frame, int errorCode, const std::string& errorText,
-                     const std::string& failedUrl) override;
+    void OnLoadError(BrowserRef browser, FrameRef frame, int errorCode,
+                     const std::string& errorText, const std::string& failedUrl) override;
     bool OnBeforeUnloadDialog(BrowserRef browser, const std::string& messageText, bool isReload,
                               std::shared_ptr<JSDialogCallback> callback) override;
-    void OnBeforeContextMenu(BrowserRef, FrameRef, const ContextMenuParams&, MenuModel& model) override {
+    void OnBeforeContextMenu(BrowserRef, FrameRef, const ContextMenuParams&,
+                             MenuModel& model) override {
         if (emptyMenu) model.Clear();
     }
     bool OnDragEnter(BrowserRef, const DragData& data, DragOperationsMask) override {
@@ -61,11 +67,13 @@ public:
         return refuseDrags;
     }
     void OnRenderProcessTerminated(BrowserRef browser, TerminationStatus status) override;
-    void OnBeforeDownload(BrowserRef browser, const DownloadItem& item, const std::string& suggestedName,
+    void OnBeforeDownload(BrowserRef browser, const DownloadItem& item,
+                          const std::string& suggestedName,
                           std::shared_ptr<BeforeDownloadCallback> callback) override;
     void OnDownloadUpdated(BrowserRef browser, const DownloadItem& item,
                            std::shared_ptr<DownloadItemCallback> callback) override;
-    bool OnProcessMessageReceived(BrowserRef browser, ProcessId source, ProcessMessageRef message) override;
+    bool OnProcessMessageReceived(BrowserRef browser, ProcessId source,
+                                  ProcessMessageRef message) override;
 
     std::vector<BrowserRef> created;
     std::vector<std::string> events;  // "created", "doclose", "close", "loadend main", ...
@@ -84,8 +92,9 @@ public:
 };
 
 class RuntimeFixture : public ::testing::Test {
-protected:
-    explicit RuntimeFixture(quillora::testing::XServer::Layout layout = quillora::testing::XServer::Layout::OneMonitor)
+  protected:
+    explicit RuntimeFixture(
+        quillora::testing::XServer::Layout layout = quillora::testing::XServer::Layout::OneMonitor)
         : x_(layout) {}
 
     void SetUp() override;
@@ -102,7 +111,9 @@ protected:
     // Opens a browser with `client` at `url` with a window at x, y, w, h.
     void open(const std::string& url, int x = 0, int y = 0, int width = 640, int height = 480);
     std::string writePage(const std::string& name, const std::string& html);
-    std::string fileUrl(const std::string& name) const { return "file://" + pages_.path() + "/" + name; }
+    std::string fileUrl(const std::string& name) const {
+        return "file://" + pages_.path() + "/" + name;
+    }
 
     quillora::testing::XServer x_;
     quillora::testing::TempFolder pages_;

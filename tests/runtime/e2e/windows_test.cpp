@@ -24,10 +24,13 @@ std::vector<Rect> windowsInSight() {
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return rects;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return rects;
     for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+        if (!XGetWindowAttributes(display, children[i], &attributes) ||
+            attributes.map_state != IsViewable)
+            continue;
         if (attributes.x + attributes.width <= 0 || attributes.y + attributes.height <= 0 ||
             attributes.x >= screenWidth || attributes.y >= screenHeight || attributes.width < 50) {
             continue;
@@ -40,16 +43,18 @@ std::vector<Rect> windowsInSight() {
 }
 
 class TwoMonitorTest : public RuntimeFixture {
-protected:
+  protected:
     TwoMonitorTest() : RuntimeFixture(quillora::testing::XServer::Layout::TwoMonitors) {}
 };
 
 TEST_F(TwoMonitorTest, WindowsCoverTheirMonitorsOnlyOnceShown) {
     const auto monitors = Monitors();
     ASSERT_EQ(monitors.size(), 2u);
-    EXPECT_EQ(std::make_tuple(monitors[0].rect.left, monitors[0].rect.top, monitors[0].rect.width(), monitors[0].primary),
+    EXPECT_EQ(std::make_tuple(monitors[0].rect.left, monitors[0].rect.top, monitors[0].rect.width(),
+                              monitors[0].primary),
               std::make_tuple(0, 0, 1024, true));
-    EXPECT_EQ(std::make_tuple(monitors[1].rect.left, monitors[1].rect.top, monitors[1].rect.width(), monitors[1].primary),
+    EXPECT_EQ(std::make_tuple(monitors[1].rect.left, monitors[1].rect.top, monitors[1].rect.width(),
+                              monitors[1].primary),
               std::make_tuple(1024, 0, 1024, false));
     EXPECT_EQ(PrimaryScreenSize().x, 1024);
     EXPECT_EQ(MonitorFromPoint(1500, 10)->rect.left, 1024);
@@ -62,7 +67,8 @@ TEST_F(TwoMonitorTest, WindowsCoverTheirMonitorsOnlyOnceShown) {
         info.x = monitor.rect.left, info.y = monitor.rect.top;
         info.width = monitor.rect.width(), info.height = monitor.rect.height();
         info.borderless = true;
-        info.fullscreen = true;  // Chromium takes a pixel off a window exactly the size of its monitor
+        info.fullscreen =
+            true;  // Chromium takes a pixel off a window exactly the size of its monitor
         ASSERT_TRUE(BrowserHost::CreateBrowser(info, client_, url, {}));
     }
     ASSERT_TRUE(runUntil([this] {

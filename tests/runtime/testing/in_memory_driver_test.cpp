@@ -14,7 +14,7 @@ using Outcome = DriverReply::Outcome;
 // A resource handler whose answers the test sets; it records what the driver
 // asked of it and hands the callback to the test.
 class ScriptedHandler : public ResourceHandler {
-public:
+  public:
     bool accept = true;
     bool continueAtOnce = true;
     std::int64_t announcedLength = -1;  // unknown unless set
@@ -55,13 +55,13 @@ public:
     }
     void Cancel() override { ++cancelCalls; }
 
-private:
+  private:
     std::string method;
     std::size_t offset = 0;
 };
 
 class OneHandlerFactory : public SchemeHandlerFactory {
-public:
+  public:
     explicit OneHandlerFactory(std::shared_ptr<ScriptedHandler> handler)
         : handler_(std::move(handler)) {}
     std::shared_ptr<ResourceHandler> Create(std::shared_ptr<Browser>, std::shared_ptr<Frame>,
@@ -72,15 +72,13 @@ public:
     }
     std::vector<std::string> schemes;
 
-private:
+  private:
     std::shared_ptr<ScriptedHandler> handler_;
 };
 
 class InMemoryDriverTest : public ::testing::Test {
-protected:
-    InMemoryDriverTest() {
-        registry.RegisterSchemeHandlerFactory("http", "host", factory);
-    }
+  protected:
+    InMemoryDriverTest() { registry.RegisterSchemeHandlerFactory("http", "host", factory); }
 
     std::shared_ptr<Request> request(const std::string& url) {
         auto made = Request::Create();
@@ -151,7 +149,7 @@ TEST_F(InMemoryDriverTest, CancelBeforeContinueEndsTheRequestAndLaterContinueIsI
     driver.cancel(pending.id);
     EXPECT_EQ(pending.reply.get().outcome, Outcome::Cancelled);
     callback->Continue();
-    driver.cancel(pending.id);  // a second cancel finds nothing
+    driver.cancel(pending.id);             // a second cancel finds nothing
     driver.fetch("GET", "http://other/");  // lets the IO thread run what was posted
     EXPECT_EQ(handler->cancelCalls, 1);
     EXPECT_EQ(handler->headerCalls, 0);
