@@ -14,6 +14,7 @@
 
 #include "runtime/event_loop.h"
 
+#include <cassert>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -27,6 +28,10 @@ enum ThreadId { TID_UI, TID_IO, TID_RENDERER };
 bool PostTask(ThreadId thread, Task task);
 bool PostDelayedTask(ThreadId thread, Task task, std::int64_t delayMs);
 bool CurrentlyOn(ThreadId thread);
+
+// Checks, in debug builds, that a method documented for one of the runtime's
+// threads runs there.
+#define DCHECK_CURRENTLY_ON(thread) assert(::quillora::runtime::CurrentlyOn(thread))
 
 // The three loops; IO and RENDERER get threads of their own, UI is the
 // calling thread. Created and destroyed on the UI thread.
