@@ -15,10 +15,12 @@ namespace quillora {
 
 // UTF-8 to UTF-16. Never fails: every ill-formed sequence (stray
 // continuation bytes, overlong forms, encoded surrogates, values above
-// U+10FFFF, a sequence cut short) becomes one U+FFFD per maximal subpart.
+// U+10FFFF, a sequence cut short) becomes one U+FFFD per maximal subpart
+// (platform::lenientUtf8ToUtf16).
 std::u16string utf8ToWide(std::string_view text);
 
-// UTF-16 to UTF-8. Never fails: an unpaired surrogate becomes U+FFFD.
+// UTF-16 to UTF-8. Never fails: an unpaired surrogate becomes U+FFFD
+// (platform::lenientUtf16ToUtf8).
 std::string wideToUtf8(std::u16string_view text);
 
 // Replaces every occurrence of `find` by `replacement`, scanning on after each

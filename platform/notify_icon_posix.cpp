@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/hive/unicode.h"
 #include "platform/notify/desktop_notifications.h"
+#include "platform/utf_conversion.h"
 
 namespace quillora::platform {
 namespace {
@@ -18,9 +18,7 @@ template <std::size_t N>
 std::string fieldText(const char16_t (&field)[N]) {
     std::size_t length = 0;
     while (length < N && field[length] != u'\0') ++length;
-    std::string out;
-    if (!hive::utf16ToUtf8(std::u16string_view(field, length), out)) out = "\uFFFD";
-    return out;
+    return strictUtf16ToUtf8(std::u16string_view(field, length)).value_or("\uFFFD");
 }
 
 // The icons of this process; owns its lock.

@@ -2,15 +2,14 @@
 
 #include <vector>
 
-#include "platform/hive/unicode.h"
+#include "platform/utf_conversion.h"
 #include "platform/win32_error.h"
 
 namespace quillora::platform {
 namespace {
 
 std::u16string wide(std::string_view text) {
-    std::u16string out;
-    return hive::utf8ToUtf16(text, out) ? out : std::u16string();
+    return strictUtf8ToUtf16(text).value_or(std::u16string());
 }
 
 // The value's type and bytes, or std::nullopt when the key or value is missing.
@@ -52,8 +51,7 @@ std::optional<std::string> readStringValue(RegistryHive hive, std::string_view k
     if (!value || value->first != kRegSz) return std::nullopt;
     std::u16string units = regSzUnits(value->second);
     units = units.substr(0, units.find(u'\0'));
-    std::string text;
-    return hive::utf16ToUtf8(units, text) ? std::optional<std::string>(text) : std::nullopt;
+    return strictUtf16ToUtf8(units);
 }
 
 std::uint32_t writeDwordValue(RegistryHive hive, std::string_view keyPath, std::string_view name,

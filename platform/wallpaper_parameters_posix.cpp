@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/hive/unicode.h"
 #include "platform/registry.h"
+#include "platform/utf_conversion.h"
 #include "platform/win32_error.h"
 
 namespace quillora::platform {
@@ -27,12 +27,11 @@ std::uint32_t writeText(std::u16string_view keyPath, std::u16string_view name,
 }
 
 std::uint32_t checkImageFile(std::u16string_view path) {
-    std::string narrow;
-    if (path.size() >= kMaxWallpaperUnits || !hive::utf16ToUtf8(path, narrow)) {
-        return kErrorInvalidParameter;
-    }
+    const std::optional<std::string> narrow =
+        path.size() < kMaxWallpaperUnits ? strictUtf16ToUtf8(path) : std::nullopt;
+    if (!narrow) return kErrorInvalidParameter;
     struct stat info {};
-    if (::stat(narrow.c_str(), &info) != 0) return kErrorFileNotFound;
+    if (::stat(narrow->c_str(), &info) != 0) return kErrorFileNotFound;
     return S_ISDIR(info.st_mode) ? kErrorAccessDenied : kErrorSuccess;
 }
 

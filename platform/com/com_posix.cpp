@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/hive/unicode.h"
+#include "platform/utf_conversion.h"
 #include "platform/win32_error.h"
 
 namespace quillora::com {
@@ -41,15 +41,16 @@ Apartment currentApartment() { return tApartment.kind; }
 int multiByteToWideChar(const char* text, char16_t* buffer, int bufferUnits, std::uint32_t& error) {
     constexpr std::uint32_t kNoUnicodeTranslation = 1113;
     if (bufferUnits > 0) buffer[0] = u'\0';
-    std::u16string wide;
     if (text == nullptr || buffer == nullptr) {
         error = platform::kErrorInvalidParameter;
         return 0;
     }
-    if (!platform::hive::utf8ToUtf16(text, wide)) {
+    const std::optional<std::u16string> converted = platform::strictUtf8ToUtf16(text);
+    if (!converted) {
         error = kNoUnicodeTranslation;
         return 0;
     }
+    const std::u16string& wide = *converted;
     if (static_cast<int>(wide.size()) + 1 > bufferUnits) {
         error = platform::kErrorInsufficientBuffer;
         return 0;

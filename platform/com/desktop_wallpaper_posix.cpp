@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "platform/hive/unicode.h"
 #include "platform/registry_values.h"
+#include "platform/utf_conversion.h"
 #include "platform/wallpaper_parameters.h"
 #include "platform/win32_error.h"
 
@@ -26,8 +26,7 @@ HRESULT writeText(const char* key, const char* name, const std::string& text) {
 }
 
 std::string utf8(const std::u16string& text) {
-    std::string out;
-    return platform::hive::utf16ToUtf8(text, out) ? out : std::string();
+    return platform::strictUtf16ToUtf8(text).value_or(std::string());
 }
 
 // WallpaperStyle and TileWallpaper as Windows writes them for each position.

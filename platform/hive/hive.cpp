@@ -4,6 +4,7 @@
 
 #include "platform/hive/unicode.h"
 #include "platform/registry.h"
+#include "platform/utf_conversion.h"
 
 namespace quillora::platform::hive {
 namespace {

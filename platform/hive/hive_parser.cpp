@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "platform/hive/hive_writer.h"
-#include "platform/hive/unicode.h"
 #include "platform/registry.h"
+#include "platform/utf_conversion.h"
 
 namespace quillora::platform::hive {
 namespace {
@@ -122,10 +122,11 @@ bool Parser::parseSection(std::string_view line) {
     if (!equalsAsciiIgnoringCase(inner.substr(0, separator), rootName_)) {
         return fail("a section outside " + std::string(rootName_));
     }
-    std::u16string path;
     const std::string_view rest =
         separator == std::string_view::npos ? std::string_view() : inner.substr(separator + 1);
-    if (!utf8ToUtf16(rest, path)) return fail("a key path that is not UTF-8");
+    std::optional<std::u16string> converted = strictUtf8ToUtf16(rest);
+    if (!converted) return fail("a key path that is not UTF-8");
+    std::u16string path = std::move(*converted);
     if (!isValidKeyPath(path) || (separator != std::string_view::npos && path.empty())) {
         return fail("a key path with an empty part or a control character");
     }
@@ -159,7 +160,10 @@ bool Parser::parseQuoted(std::string_view& rest, std::u16string& out) {
         const char c = rest[i];
         if (c == '"') {
             rest.remove_prefix(i + 1);
-            return utf8ToUtf16(text, out) || fail("text that is not UTF-8");
+            std::optional<std::u16string> converted = strictUtf8ToUtf16(text);
+            if (!converted) return fail("text that is not UTF-8");
+            out = std::move(*converted);
+            return true;
         }
         if (c == '\\') {
             if (i + 1 == rest.size() || (rest[i + 1] != '\\' && rest[i + 1] != '"')) {

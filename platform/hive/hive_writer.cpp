@@ -1,7 +1,7 @@
 #include "platform/hive/hive_writer.h"
 
-#include "platform/hive/unicode.h"
 #include "platform/registry.h"
+#include "platform/utf_conversion.h"
 
 namespace quillora::platform::hive {
 namespace {
@@ -15,8 +15,7 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 // Names and plain text were checked to be well-formed UTF-16 when they were
 // stored, so the conversion cannot fail here.
 void appendQuoted(std::string& out, std::u16string_view text) {
-    std::string utf8;
-    utf16ToUtf8(text, utf8);
+    const std::string utf8 = strictUtf16ToUtf8(text).value_or(std::string());
     out += '"';
     for (char c : utf8) {
         if (c == '\\' || c == '"') out += '\\';
@@ -84,10 +83,8 @@ std::string formatHive(const Hive& hive, std::string_view rootName) {
         out += '[';
         out += rootName;
         if (!key.path.empty()) {
-            std::string path;
-            utf16ToUtf8(key.path, path);
             out += '\\';
-            out += path;
+            out += strictUtf16ToUtf8(key.path).value_or(std::string());
         }
         out += "]\n";
         for (const auto& value : key.values) appendValue(out, value);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/hive/unicode.h"
+#include "platform/utf_conversion.h"
 #include "platform/win32_error.h"
 
 namespace quillora::platform::hive {
@@ -23,9 +24,7 @@ std::string countsPath(const HiveLocation& location) {
 }
 
 std::string foldedKey(std::u16string_view keyPath) {
-    std::string key;
-    if (!utf16ToUtf8(foldCase(keyPath), key)) key.clear();
-    return key;
+    return strictUtf16ToUtf8(foldCase(keyPath)).value_or(std::string());
 }
 
 Counts readCounts(const HiveLocation& location) {

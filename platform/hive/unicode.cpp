@@ -3,41 +3,11 @@
 #include <locale.h>
 #include <wctype.h>
 
-#include <cstdint>
-
 namespace quillora::platform::hive {
 namespace {
 
 bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-// Decodes one code point at `pos`; false on anything but a shortest-form
-// encoding of a scalar value.
-bool decodeUtf8(std::string_view text, std::size_t& pos, char32_t& cp) {
-    const auto lead = static_cast<unsigned char>(text[pos++]);
-    if (lead < 0x80) {
-        cp = lead;
-        return true;
-    }
-    int length = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, cp = lead & 0x07;
-    } else {
-        return false;
-    }
-    for (int i = 1; i < length; ++i) {
-        if (pos >= text.size()) return false;
-        const auto byte = static_cast<unsigned char>(text[pos++]);
-        if ((byte & 0xC0) != 0x80) return false;
-        cp = (cp << 6) | (byte & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    return cp >= kSmallest[length] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-}
 
 void appendUtf16(std::u16string& out, char32_t cp) {
     if (cp < 0x10000) {
@@ -45,19 +15,6 @@ void appendUtf16(std::u16string& out, char32_t cp) {
     } else {
         out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
         out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    }
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-        return;
-    }
-    const int length = cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
-    static constexpr unsigned char kLeadMark[] = {0, 0, 0xC0, 0xE0, 0xF0};
-    out += static_cast<char>(kLeadMark[length] | (cp >> (6 * (length - 1))));
-    for (int shift = 6 * (length - 2); shift >= 0; shift -= 6) {
-        out += static_cast<char>(0x80 | ((cp >> shift) & 0x3F));
     }
 }
 
@@ -89,36 +46,6 @@ inline char32_t upperCase(char32_t cp) {
 }
 
 }  // namespace
-
-bool utf8ToUtf16(std::string_view text, std::u16string& out) {
-    out.clear();
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        char32_t cp = 0;
-        if (!decodeUtf8(text, pos, cp)) return false;
-        appendUtf16(out, cp);
-    }
-    return true;
-}
-
-bool utf16ToUtf8(std::u16string_view text, std::string& out) {
-    out.clear();
-    out.reserve(text.size());
-    for (std::size_t i = 0, units = 0; i < text.size(); i += units) {
-        const char32_t cp = codePointAt(text, i, units);
-        if (isHighSurrogate(cp) || isLowSurrogate(cp)) return false;
-        appendUtf8(out, cp);
-    }
-    return true;
-}
-
-bool isWellFormedUtf16(std::u16string_view text) {
-    for (std::size_t i = 0, units = 0; i < text.size(); i += units) {
-        const char32_t cp = codePointAt(text, i, units);
-        if (isHighSurrogate(cp) || isLowSurrogate(cp)) return false;
-    }
-    return true;
-}
 
 std::u16string foldCase(std::u16string_view text) {
     std::u16string out;

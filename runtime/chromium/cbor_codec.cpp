@@ -1,5 +1,6 @@
 #include "runtime/chromium/cbor_codec.h"
 
+#include "platform/utf_conversion.h"
 #include "runtime/chromium/base64.h"
 
 #include <cstdint>
@@ -234,48 +235,19 @@ class Reader {
         return true;
     }
 
-    // A byte string without tag 22: UTF-16 (little-endian) text.
+    // A byte string without tag 22: UTF-16 (little-endian) text. An unpaired
+    // surrogate becomes U+FFFD, as it does in Chromium's own conversions.
     bool text16(json& out, std::uint64_t length) {
         if (length > bytes_.size() - at_ || length % 2 != 0) return false;
-        std::string text;
-        for (std::size_t i = 0; i < length; i += 2) {
-            std::uint32_t unit =
-                static_cast<unsigned char>(bytes_[at_ + i]) |
-                static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[at_ + i + 1])) << 8;
-            if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < length) {
-                const std::uint32_t low =
-                    static_cast<unsigned char>(bytes_[at_ + i + 2]) |
-                    static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[at_ + i + 3]))
-                        << 8;
-                if (low >= 0xDC00 && low < 0xE000) {
-                    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                    i += 2;
-                }
-            }
-            if (unit >= 0xD800 && unit < 0xE000) unit = 0xFFFD;  // unpaired
-            appendUtf8(text, unit);
+        std::u16string units(length / 2, u'\0');
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            units[i] =
+                static_cast<char16_t>(static_cast<unsigned char>(bytes_[at_ + 2 * i]) |
+                                      static_cast<unsigned char>(bytes_[at_ + 2 * i + 1]) << 8);
         }
         at_ += length;
-        out = std::move(text);
+        out = platform::lenientUtf16ToUtf8(units);
         return true;
-    }
-
-    static void appendUtf8(std::string& text, std::uint32_t code) {
-        if (code < 0x80) {
-            text += static_cast<char>(code);
-        } else if (code < 0x800) {
-            text += static_cast<char>(0xC0 | code >> 6);
-            text += static_cast<char>(0x80 | (code & 63));
-        } else if (code < 0x10000) {
-            text += static_cast<char>(0xE0 | code >> 12);
-            text += static_cast<char>(0x80 | (code >> 6 & 63));
-            text += static_cast<char>(0x80 | (code & 63));
-        } else {
-            text += static_cast<char>(0xF0 | code >> 18);
-            text += static_cast<char>(0x80 | (code >> 12 & 63));
-            text += static_cast<char>(0x80 | (code >> 6 & 63));
-            text += static_cast<char>(0x80 | (code & 63));
-        }
     }
 
     std::string_view bytes_;
