@@ -5,17 +5,6 @@
 #include <algorithm>
 
 namespace quillora::runtime {
-namespace {
-
-std::string queryMessage(const MessageRouterConfig& config) {
-    return config.js_query_function + "Msg";
-}
-std::string cancelMessage(const MessageRouterConfig& config) {
-    return config.js_cancel_function + "Msg";
-}
-
-}  // namespace
-
 // ---- Browser side ----
 
 class MessageRouterBrowserSide::QueryCallback : public Callback {
@@ -83,39 +72,42 @@ std::size_t MessageRouterBrowserSide::GetPendingCount(BrowserRef browser, Handle
 
 bool MessageRouterBrowserSide::OnProcessMessageReceived(BrowserRef browser, ProcessId,
                                                         ProcessMessageRef message) {
-    const ListValue& arguments = message->GetArgumentList();
-    if (message->GetName() == cancelMessage(config_)) {
-        const std::int64_t context = arguments.GetInt(0), request = arguments.GetInt(1);
+    if (!isRouterMessage(config_, *message)) return false;
+    const std::optional<RouterMessage> decoded = decodeRouterMessage(config_, *message);
+    if (!decoded) return true;  // ours, but not from our render side: dropped
+    if (decoded->kind == RouterMessage::Kind::Cancel) {
         cancelWhere(
             [&](const Query& query) {
-                return query.browser->IsSame(browser) && query.context == context &&
-                       query.request == request;
+                return query.browser->IsSame(browser) && query.context == decoded->contextId &&
+                       query.request == decoded->requestId;
             },
             false);
-        return true;
+    } else if (decoded->kind == RouterMessage::Kind::Query) {
+        onQuery(browser, *decoded);
     }
-    if (message->GetName() != queryMessage(config_)) return false;
-    const std::string frameId = arguments.GetString(2);
-    FrameRef frame = browser->GetFrame(frameId);
-    if (!frame || frame->GetURL() != arguments.GetString(3)) {
+    return true;
+}
+
+void MessageRouterBrowserSide::onQuery(BrowserRef browser, const RouterMessage& message) {
+    FrameRef frame = browser->GetFrame(message.frameId);
+    if (!frame || frame->GetURL() != message.frameUrl) {
         frame =
-            std::make_shared<Frame>(browser, frameId, arguments.GetString(3), arguments.GetBool(4));
+            std::make_shared<Frame>(browser, message.frameId, message.frameUrl, message.mainFrame);
     }
     const std::int64_t queryId = nextQuery_++;
-    pending_[queryId] = {
-        browser, frame, arguments.GetInt(0), arguments.GetInt(1), arguments.GetBool(6), nullptr};
+    pending_[queryId] = {browser, frame, message.contextId, message.requestId, message.persistent,
+                         nullptr};
     auto callback = std::make_shared<QueryCallback>(weak_from_this(), queryId);
     for (Handler* handler : std::vector<Handler*>(handlers_)) {
         auto found = pending_.find(queryId);
-        if (found == pending_.end()) return true;  // answered and gone already
+        if (found == pending_.end()) return;  // answered and gone already
         found->second.handler = handler;
-        if (handler->OnQuery(browser, frame, queryId, arguments.GetString(5), arguments.GetBool(6),
+        if (handler->OnQuery(browser, frame, queryId, message.request, message.persistent,
                              callback)) {
-            return true;
+            return;
         }
     }
     answer(queryId, false, kQueryNotHandledMessage, kQueryNotHandledCode);
-    return true;
 }
 
 void MessageRouterBrowserSide::OnBeforeBrowse(BrowserRef browser, FrameRef frame) {
@@ -147,14 +139,14 @@ void MessageRouterBrowserSide::answer(std::int64_t queryId, bool success,
 
 void MessageRouterBrowserSide::sendAnswer(const Query& query, bool success,
                                           const std::string& response, int errorCode) {
-    auto message = ProcessMessage::Create(queryMessage(config_));
-    ListValue& arguments = message->GetArgumentList();
-    arguments.SetInt(0, static_cast<int>(query.context));
-    arguments.SetInt(1, static_cast<int>(query.request));
-    arguments.SetBool(2, success);
-    arguments.SetString(3, response);
-    arguments.SetInt(4, errorCode);
-    query.browser->SendProcessMessage(PID_RENDERER, message);
+    RouterMessage answer;
+    answer.kind = RouterMessage::Kind::Answer;
+    answer.contextId = query.context;
+    answer.requestId = query.request;
+    answer.success = success;
+    answer.response = response;
+    answer.errorCode = errorCode;
+    query.browser->SendProcessMessage(PID_RENDERER, encodeRouterMessage(config_, answer));
 }
 
 void MessageRouterBrowserSide::cancelWhere(const std::function<bool(const Query&)>& matches,
@@ -200,15 +192,17 @@ class MessageRouterRendererSide::PageFunctions : public V8Handler {
                     "string";
                 return true;
             }
-            retval = V8Value::CreateInt(static_cast<std::int32_t>(id));
+            retval = queryIdForPage(id);
             return true;
         }
         if (name == config_.js_cancel_function) {
-            if (arguments.size() != 1 || !arguments[0]->IsInt()) {
+            const std::optional<std::int64_t> id =
+                arguments.size() == 1 ? queryIdFromPage(arguments[0]) : std::nullopt;
+            if (!id) {
                 exception = "Invalid arguments; expecting a single integer";
                 return true;
             }
-            retval = V8Value::CreateBool(router->cancel(context, arguments[0]->GetIntValue()));
+            retval = V8Value::CreateBool(router->cancel(context, *id));
             return true;
         }
         return false;
@@ -239,30 +233,25 @@ void MessageRouterRendererSide::OnContextReleased(BrowserRef browser, FrameRef,
             ++it;
             continue;
         }
-        auto message = ProcessMessage::Create(cancelMessage(config_));
-        message->GetArgumentList().SetInt(0, static_cast<int>(it->first.first));
-        message->GetArgumentList().SetInt(1, static_cast<int>(it->first.second));
-        browser->SendProcessMessage(PID_BROWSER, message);
+        sendCancel(browser, it->first.first, it->first.second);
         it = pending_.erase(it);
     }
 }
 
 bool MessageRouterRendererSide::OnProcessMessageReceived(BrowserRef, ProcessId,
                                                          ProcessMessageRef message) {
-    if (message->GetName() != queryMessage(config_)) return false;
-    const ListValue& arguments = message->GetArgumentList();
-    auto found = pending_.find({arguments.GetInt(0), arguments.GetInt(1)});
+    if (!isRouterMessage(config_, *message)) return false;
+    const std::optional<RouterMessage> answer = decodeRouterMessage(config_, *message);
+    if (!answer || answer->kind != RouterMessage::Kind::Answer) return true;
+    auto found = pending_.find({answer->contextId, answer->requestId});
     if (found == pending_.end()) return true;
     const Request request = found->second;
-    const bool success = arguments.GetBool(2);
-    if (!success || !request.persistent) pending_.erase(found);
-    if (success && request.onSuccess) {
-        request.onSuccess->ExecuteFunction(nullptr,
-                                           {V8Value::CreateString(arguments.GetString(3))});
-    } else if (!success && request.onFailure) {
-        request.onFailure->ExecuteFunction(nullptr,
-                                           {V8Value::CreateInt(arguments.GetInt(4)),
-                                            V8Value::CreateString(arguments.GetString(3))});
+    if (!answer->success || !request.persistent) pending_.erase(found);
+    if (answer->success && request.onSuccess) {
+        request.onSuccess->ExecuteFunction(nullptr, {V8Value::CreateString(answer->response)});
+    } else if (!answer->success && request.onFailure) {
+        request.onFailure->ExecuteFunction(nullptr, {V8Value::CreateInt(answer->errorCode),
+                                                     V8Value::CreateString(answer->response)});
     }
     return true;
 }
@@ -279,16 +268,16 @@ std::int64_t MessageRouterRendererSide::query(const V8ContextRef& context,
                                      onSuccess && onSuccess->IsFunction() ? onSuccess : nullptr,
                                      onFailure && onFailure->IsFunction() ? onFailure : nullptr,
                                      persistent && persistent->GetBoolValue()};
-    auto message = ProcessMessage::Create(queryMessage(config_));
-    ListValue& arguments = message->GetArgumentList();
-    arguments.SetInt(0, static_cast<int>(context->id()));
-    arguments.SetInt(1, static_cast<int>(id));
-    arguments.SetString(2, context->GetFrame()->GetIdentifier());
-    arguments.SetString(3, context->GetFrame()->GetURL());
-    arguments.SetBool(4, context->GetFrame()->IsMain());
-    arguments.SetString(5, request->GetStringValue());
-    arguments.SetBool(6, persistent && persistent->GetBoolValue());
-    context->GetBrowser()->SendProcessMessage(PID_BROWSER, message);
+    RouterMessage message;
+    message.kind = RouterMessage::Kind::Query;
+    message.contextId = context->id();
+    message.requestId = id;
+    message.frameId = context->GetFrame()->GetIdentifier();
+    message.frameUrl = context->GetFrame()->GetURL();
+    message.mainFrame = context->GetFrame()->IsMain();
+    message.request = request->GetStringValue();
+    message.persistent = persistent && persistent->GetBoolValue();
+    context->GetBrowser()->SendProcessMessage(PID_BROWSER, encodeRouterMessage(config_, message));
     return id;
 }
 
@@ -296,11 +285,17 @@ bool MessageRouterRendererSide::cancel(const V8ContextRef& context, std::int64_t
     auto found = pending_.find({context->id(), requestId});
     if (found == pending_.end()) return false;
     pending_.erase(found);
-    auto message = ProcessMessage::Create(cancelMessage(config_));
-    message->GetArgumentList().SetInt(0, static_cast<int>(context->id()));
-    message->GetArgumentList().SetInt(1, static_cast<int>(requestId));
-    context->GetBrowser()->SendProcessMessage(PID_BROWSER, message);
+    sendCancel(context->GetBrowser(), context->id(), requestId);
     return true;
+}
+
+void MessageRouterRendererSide::sendCancel(const BrowserRef& browser, std::int64_t contextId,
+                                           std::int64_t requestId) {
+    RouterMessage message;
+    message.kind = RouterMessage::Kind::Cancel;
+    message.contextId = contextId;
+    message.requestId = requestId;
+    browser->SendProcessMessage(PID_BROWSER, encodeRouterMessage(config_, message));
 }
 
 }  // namespace quillora::runtime

@@ -1,7 +1,7 @@
 // The message router: pages call cefQuery({request, persistent, onSuccess,
 // onFailure}) (it returns the request's id) and cefQueryCancel(id); handlers
 // on the browser side answer each query with Success or Failure, which call
-// back into the page. Queries travel as process messages.
+// back into the page. Queries travel as process messages (RouterMessage).
 //
 // The browser side is created, called and destroyed on the UI thread, the
 // renderer side on the RENDERER thread; each is owned by whoever created it
@@ -10,6 +10,7 @@
 
 #include "runtime/browser.h"
 #include "runtime/process_message.h"
+#include "runtime/router_message.h"
 #include "runtime/v8_context.h"
 
 #include <cstdint>
@@ -20,11 +21,6 @@
 #include <vector>
 
 namespace quillora::runtime {
-
-struct MessageRouterConfig {
-    std::string js_query_function = "cefQuery";
-    std::string js_cancel_function = "cefQueryCancel";
-};
 
 // The failure a query gets when no handler takes it, or when it is cancelled.
 inline constexpr int kQueryNotHandledCode = -1;
@@ -81,6 +77,7 @@ class MessageRouterBrowserSide : public std::enable_shared_from_this<MessageRout
     };
     class QueryCallback;
 
+    void onQuery(BrowserRef browser, const RouterMessage& message);
     void answer(std::int64_t queryId, bool success, const std::string& response, int errorCode);
     void sendAnswer(const Query& query, bool success, const std::string& response, int errorCode);
     void cancel(std::int64_t queryId, bool tellPage);
@@ -115,6 +112,7 @@ class MessageRouterRendererSide : public std::enable_shared_from_this<MessageRou
 
     std::int64_t query(const V8ContextRef& context, const V8ValueRef& options);
     bool cancel(const V8ContextRef& context, std::int64_t requestId);
+    void sendCancel(const BrowserRef& browser, std::int64_t contextId, std::int64_t requestId);
 
     MessageRouterConfig config_;
     std::map<std::pair<std::int64_t, std::int64_t>, Request> pending_;  // (context, request)
