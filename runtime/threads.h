@@ -9,7 +9,7 @@
 //
 // The free functions may be called from any thread. The thread set is owned
 // by the runtime (started by Initialize, stopped by Shutdown); tests start
-// their own with ScopedThreads.
+// their own RuntimeThreads.
 #pragma once
 
 #include "runtime/event_loop.h"
@@ -43,7 +43,7 @@ class RuntimeThreads {
     RuntimeThreads& operator=(const RuntimeThreads&) = delete;
 
     EventLoop& loop(ThreadId thread) { return loops_[thread]; }
-    // Runs the UI loop on the calling (UI) thread until QuitUi.
+    // Runs the UI loop on the calling (UI) thread until quitUi.
     void runUi() { loops_[TID_UI].run(); }
     void quitUi() { loops_[TID_UI].quit(); }
     // Runs `task` on `thread` and waits for it; never call it for the

@@ -8,7 +8,7 @@
 // data than kMaxCopyDataBytes is malformed.
 //
 // Pure functions; any thread. The receiver parses outside input with them,
-// so they are fuzzed (tests/platform/message_frame_fuzz.cpp).
+// so they are fuzzed (fuzz/message_frame_fuzzer.cpp).
 #pragma once
 
 #include <cstddef>
