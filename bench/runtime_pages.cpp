@@ -265,7 +265,7 @@ int run(const char* jsonFile) {
     auto app = std::make_shared<BenchApp>();
     Settings settings;
     settings.cache_path = cache.path();
-    if (Initialize({}, settings, app) != error::kSuccess ||
+    if (Initialize(settings, app, nullptr) != error::kSuccess ||
         !runUntil([&] { return app->ready; }, 30000))
         return 1;
     // The measuring pages stand in for the application's own.

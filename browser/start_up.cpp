@@ -33,14 +33,14 @@ void reportRuntimeFailure(ErrorCode code) {
                              platform::MessageBoxIcon::Error);
 }
 
-void runBrowserProcess(const runtime::MainArgs& args, const LaunchOptions& options) {
+void runBrowserProcess(const LaunchOptions& options) {
     auto app = std::make_shared<BrowserApp>(options, browserClient());
     appLog(LogLevel::Info, "Application is starting up: {}", runModeName(options.runMode));
     const runtime::Settings settings = runtimeSettings(options);
     if (options.crashTest) startCrashTestThread();
     // Without Chromium no window can open and nothing would ever end the
     // loop: the run ends here instead.
-    if (const ErrorCode started = runtime::Initialize(args, settings, app);
+    if (const ErrorCode started = runtime::Initialize(settings, app, std::make_shared<RenderApp>());
         started == error::kSuccess) {
         runtime::RunMessageLoop();
     } else {
@@ -61,9 +61,6 @@ runtime::Settings runtimeSettings(const LaunchOptions& options) {
             appLog(LogLevel::Warning, "Failed to rotate log files");
         }
     }
-    // Chromium's sandbox stays on wherever it can run (see docs/runtime.md).
-    settings.no_sandbox = false;
-    settings.command_line_args_disabled = true;
     if (options.remoteDebugging) settings.remote_debugging_port = kRemoteDebuggingPort;
     if (options.verbose) settings.log_severity = runtime::LOGSEVERITY_VERBOSE;
     std::string localAppData;
@@ -74,15 +71,12 @@ runtime::Settings runtimeSettings(const LaunchOptions& options) {
     return settings;
 }
 
-int runQuillora(int argc, char** argv) {
+int runQuillora() {
     const LaunchOptions& options = launchOptions();
     setUpCrashReporting(options);
-    const runtime::MainArgs args{argc, argv};
-    if (const int code = runtime::ExecuteProcess(args, std::make_shared<RenderApp>()); code >= 0)
-        return code;
     if (options.runMode == RunMode::Configurator && anotherInstanceRuns()) return 0;
     if (!initLogging(options)) return 0;
-    runBrowserProcess(args, options);
+    runBrowserProcess(options);
     return 0;
 }
 

@@ -1,8 +1,9 @@
-// The life of a Quillora process: crash reporting armed first, the render
-// side handed to the runtime, a second configurator refused, logging, the
-// runtime settings, the runtime started and its message loop run until the
-// browser client ends it, the runtime shut down. The process always ends
-// with code 0.
+// The life of a Quillora process: crash reporting armed first, a second
+// configurator refused, logging, the runtime settings, the runtime started
+// with the browser side's and the render side's application objects and its
+// message loop run until the browser client ends it, the runtime shut down.
+// The process always ends with code 0. The command line is read by
+// launchOptions(), not from main's arguments.
 //
 // Runs on the main thread, which becomes the runtime's UI thread.
 #pragma once
@@ -13,7 +14,7 @@
 namespace quillora {
 
 // The whole run; the process's exit code.
-int runQuillora(int argc, char** argv);
+int runQuillora();
 
 // The runtime's settings for a run: the cache folder of the run mode, the
 // runtime log (the older copies rotated first; a failure is a warning line),

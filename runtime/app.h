@@ -1,5 +1,5 @@
-// The application objects handed to the runtime: one for the browser side
-// (Initialize) and one for the render side (ExecuteProcess). The runtime
+// The application objects handed to the runtime (Initialize): one for the
+// browser side and one for the render side. The runtime
 // keeps a reference until Shutdown; the handlers they return must live as
 // long as they do.
 #pragma once

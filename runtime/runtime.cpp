@@ -14,7 +14,6 @@ namespace quillora::runtime {
 namespace {
 
 std::atomic<RuntimeState*> state{nullptr};
-std::shared_ptr<App> pendingRenderApp;
 
 // Ending Chromium: how long it may take to close by itself.
 constexpr std::chrono::milliseconds kCloseTimeout(5000);
@@ -63,11 +62,6 @@ void postToTargets(std::function<void(TargetManager&)> task) {
     });
 }
 
-int ExecuteProcess(const MainArgs&, std::shared_ptr<App> renderApp) {
-    pendingRenderApp = std::move(renderApp);
-    return -1;
-}
-
 namespace {
 
 // The cache holds the pages' request history: the user's alone (0700), also
@@ -82,12 +76,13 @@ void makePrivateFolder(const std::string& folder) {
 
 }  // namespace
 
-ErrorCode Initialize(const MainArgs&, const Settings& settings, std::shared_ptr<App> app) {
+ErrorCode Initialize(const Settings& settings, std::shared_ptr<App> app,
+                     std::shared_ptr<App> renderApp) {
     if (state.load() != nullptr) return error::kAlreadyExists;
     auto* current = new RuntimeState;
     current->settings = settings;
     current->app = std::move(app);
-    current->renderApp = std::move(pendingRenderApp);
+    current->renderApp = std::move(renderApp);
     current->threads = std::make_unique<RuntimeThreads>();
     RenderProcessHandler* renderHandler =
         current->renderApp ? current->renderApp->GetRenderProcessHandler() : nullptr;

@@ -12,16 +12,15 @@
 
 namespace quillora::runtime {
 
-// Records the render-side application. There are no sub-processes of our
-// own (Chromium's are its own), so this always answers -1: "this is the
-// browser process, go on".
-int ExecuteProcess(const MainArgs& args, std::shared_ptr<App> renderApp);
-
-// Starts Chromium and the runtime's threads. OnContextInitialized follows on
-// the UI thread (inside RunMessageLoop) once Chromium answers. A failure to
-// start Chromium is returned and logged; the message loop then still runs.
-[[nodiscard]] ErrorCode Initialize(const MainArgs& args, const Settings& settings,
-                                   std::shared_ptr<App> app);
+// Starts Chromium and the runtime's threads. `app` is the browser side's
+// application, `renderApp` the render side's (either may be null): there are
+// no sub-processes of our own, so both are handed over here. Neither our
+// process's arguments nor its command line are read. OnContextInitialized
+// follows on the UI thread (inside RunMessageLoop) once Chromium answers. A
+// failure to start Chromium is returned and logged; the message loop then
+// still runs.
+[[nodiscard]] ErrorCode Initialize(const Settings& settings, std::shared_ptr<App> app,
+                                   std::shared_ptr<App> renderApp);
 // Runs the UI thread's tasks and input until QuitMessageLoop.
 void RunMessageLoop();
 // Makes RunMessageLoop return; may be called from any thread.

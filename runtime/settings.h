@@ -15,12 +15,10 @@ enum LogSeverity {
     LOGSEVERITY_DISABLE = 99,
 };
 
+// Chromium's sandbox is not a setting: it is on wherever it can run (not as
+// root), and the runtime never reads our own process's command line, so
+// neither needs asking for (docs/runtime.md).
 struct Settings {
-    // Chromium's sandbox is switched off only when it cannot run (as root)
-    // or when this asks for it and we are root; see docs/runtime.md.
-    bool no_sandbox = false;
-    // The runtime never reads our own process's command line anyway.
-    bool command_line_args_disabled = false;
     // Chromium's log file (its --log-file); empty: Chromium's output is dropped.
     std::string log_file;
     LogSeverity log_severity = LOGSEVERITY_DEFAULT;
@@ -31,8 +29,8 @@ struct Settings {
 };
 
 // Where and how a browser window appears.
+// Chromium names its windows after their page, so there is no window name.
 struct WindowInfo {
-    std::string window_name;
     int x = 0;
     int y = 0;
     int width = 800;
@@ -51,11 +49,5 @@ struct WindowInfo {
 
 // Per-browser preferences; none are needed yet (Chromium's defaults apply).
 struct BrowserSettings {};
-
-// The arguments the program was started with.
-struct MainArgs {
-    int argc = 0;
-    char** argv = nullptr;
-};
 
 }  // namespace quillora::runtime

@@ -26,7 +26,6 @@ bool openConfiguratorWindow(std::shared_ptr<BrowserClient> client) {
     const WindowPlacement placement =
         configuratorPlacement(runtime::PrimaryScreenSize(), runtime::PrimaryMonitor().rect);
     runtime::WindowInfo info;
-    info.window_name = kWindowName;
     info.x = placement.x;
     info.y = placement.y;
     info.width = placement.width;

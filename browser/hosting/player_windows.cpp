@@ -30,7 +30,6 @@ void PlayerWindows::open(std::shared_ptr<BrowserClient> client) {
 
 void PlayerWindows::createPlayerWindow(const runtime::ScreenRect& monitor) {
     runtime::WindowInfo info;
-    info.window_name = kWindowName;
     info.x = monitor.left;
     info.y = monitor.top;
     info.width = monitor.width();

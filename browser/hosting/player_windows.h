@@ -24,7 +24,6 @@
 
 namespace quillora {
 
-inline constexpr const char* kWindowName = "Skarnvale";
 // The drift, in pixels along one axis, that counts as a real movement.
 inline constexpr int kCursorDriftLimit = 5;
 

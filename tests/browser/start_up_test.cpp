@@ -44,8 +44,6 @@ TEST_F(RuntimeSettingsTest, EachRunModeHasItsOwnCacheAndLogAndTheSwitchesTurnOnD
         EXPECT_EQ(settings.log_file, logs() + c.log);
         EXPECT_EQ(settings.remote_debugging_port, c.port);
         EXPECT_EQ(settings.log_severity, c.severity);
-        EXPECT_FALSE(settings.no_sandbox);
-        EXPECT_TRUE(settings.command_line_args_disabled);
     }
 }
 

@@ -59,7 +59,6 @@ TEST_F(PlayerWindowsTest, OneBorderlessWindowPerMonitorWithIncreasingIndexes) {
                   std::make_tuple(rect.left, rect.top, rect.width(), rect.height()));
         EXPECT_TRUE(windows[i].fullscreen);
         EXPECT_TRUE(windows[i].borderless);
-        EXPECT_EQ(windows[i].window_name, "Skarnvale");
         EXPECT_EQ(urls[i], buildStartUrl(static_cast<int>(i), options));
         EXPECT_NE(urls[i].find("?browserId=" + std::to_string(i)), std::string::npos);
     }

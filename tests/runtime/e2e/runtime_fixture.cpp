@@ -93,12 +93,12 @@ bool RecordingClient::OnProcessMessageReceived(BrowserRef browser, ProcessId sou
 
 void RuntimeFixture::SetUp() {
     ASSERT_TRUE(x_.running()) << "no X server";
-    ExecuteProcess({}, renderApp());
     Settings settings;
     settings.cache_path = cache_.path();
-    ASSERT_EQ(Initialize({}, settings,
-                         std::make_shared<FixtureApp>(contextInitialized_, chromiumSwitches())),
-              0);
+    ASSERT_EQ(
+        Initialize(settings, std::make_shared<FixtureApp>(contextInitialized_, chromiumSwitches()),
+                   renderApp()),
+        0);
     ASSERT_TRUE(runUntil([this] { return contextInitialized_; }));
 }
 
