@@ -9,6 +9,7 @@
 #pragma once
 
 #include "common/error_code.h"
+#include "platform/thread_checker.h"
 
 #include <sys/types.h>
 
@@ -44,6 +45,7 @@ class ChromiumProcess {
     pid_t pid_ = -1;
     int socket_ = -1;
     bool reaped_ = true;
+    platform::ThreadChecker thread_;  // the thread that made it
 };
 
 }  // namespace quillora::runtime
