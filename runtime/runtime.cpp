@@ -63,6 +63,12 @@ void postToTargets(std::function<void(TargetManager&)> task) {
     });
 }
 
+void postToBrowsers(std::function<void(BrowserList&)> task) {
+    PostTask(TID_UI, [task = std::move(task)] {
+        if (auto current = runtimeState()) task(current->browsers);
+    });
+}
+
 int ExecuteProcess(const MainArgs&, std::shared_ptr<App> renderApp) {
     pendingRenderApp = std::move(renderApp);
     return -1;

@@ -18,7 +18,7 @@ bool invokePageFunction(std::int64_t contextId, std::int64_t functionId,
     // Functions of ours passed back to the page are not callable there.
     if (unused.size() != 0) return false;
     postToTargets([contextId, functionId, text = encoded.dump()](TargetManager& targets) {
-        targets.invokePageFunction(contextId, functionId, text);
+        targets.bridge().invokePageFunction(contextId, functionId, text);
     });
     return true;
 }
