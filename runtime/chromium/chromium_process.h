@@ -5,7 +5,8 @@
 // thread (the thread that started it) ends, and it leads its own process
 // group so that ending it ends its helpers too.
 //
-// Created, used and destroyed on the UI thread; owned by the runtime.
+// Created, used and destroyed on the UI thread (a benchmark's own thread;
+// debug builds check the thread that made it); owned by the runtime.
 #pragma once
 
 #include "common/error_code.h"
