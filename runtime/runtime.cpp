@@ -62,6 +62,12 @@ void postToTargets(std::function<void(TargetManager&)> task) {
     });
 }
 
+void postToBrowsers(std::function<void(BrowserList&)> task) {
+    PostTask(TID_UI, [task = std::move(task)] {
+        if (auto current = runtimeState()) task(current->browsers);
+    });
+}
+
 namespace {
 
 // The cache holds the pages' request history: the user's alone (0700), also

@@ -36,5 +36,7 @@ struct RuntimeState {
 RuntimeState* runtimeState();
 // Posts `task(targets)` to the IO thread; dropped when the runtime is down.
 void postToTargets(std::function<void(TargetManager&)> task);
+// Posts `task(browsers)` to the UI thread; dropped when the runtime is down.
+void postToBrowsers(std::function<void(BrowserList&)> task);
 
 }  // namespace quillora::runtime

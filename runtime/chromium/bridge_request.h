@@ -3,7 +3,7 @@
 // wrong type, a missing one or input nested deeper than any value the page
 // script sends is refused as a whole, before anything walks over it.
 //
-// Pure functions; called on the IO thread by the TargetManager, and by tests
+// Pure functions; called on the IO thread by the PageBridge, and by tests
 // and the fuzzer on theirs.
 #pragma once
 

@@ -79,6 +79,7 @@ ChromiumProcess::~ChromiumProcess() { kill(); }
 
 ErrorCode ChromiumProcess::start(const std::vector<std::string>& argv,
                                  const std::string& outputFile) {
+    DCHECK_ON_THREAD(thread_);
     if (argv.empty()) return error::kBadArguments;
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return error::kFailure;
@@ -119,6 +120,7 @@ ErrorCode ChromiumProcess::start(const std::vector<std::string>& argv,
 }
 
 bool ChromiumProcess::waitForExit(std::chrono::milliseconds timeout) {
+    DCHECK_ON_THREAD(thread_);
     if (reaped_) return true;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
@@ -134,6 +136,7 @@ bool ChromiumProcess::waitForExit(std::chrono::milliseconds timeout) {
 }
 
 void ChromiumProcess::kill() {
+    DCHECK_ON_THREAD(thread_);
     if (pid_ > 0) {
         ::kill(-pid_, SIGKILL);  // helpers of the group, even after the leader left
         if (!reaped_) {

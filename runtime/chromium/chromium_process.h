@@ -5,10 +5,12 @@
 // thread (the thread that started it) ends, and it leads its own process
 // group so that ending it ends its helpers too.
 //
-// Created, used and destroyed on the UI thread; owned by the runtime.
+// Created, used and destroyed on the UI thread (a benchmark's own thread;
+// debug builds check the thread that made it); owned by the runtime.
 #pragma once
 
 #include "common/error_code.h"
+#include "platform/thread_checker.h"
 
 #include <sys/types.h>
 
@@ -44,6 +46,7 @@ class ChromiumProcess {
     pid_t pid_ = -1;
     int socket_ = -1;
     bool reaped_ = true;
+    platform::ThreadChecker thread_;  // the thread that made it
 };
 
 }  // namespace quillora::runtime

@@ -12,14 +12,21 @@
 
 namespace quillora::runtime {
 
+std::string stringMember(const nlohmann::json& object, const char* key) {
+    auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
 DevToolsConnection::DevToolsConnection(EventLoop& loop, int readFd, int writeFd)
     : loop_(loop), readFd_(readFd), writeFd_(writeFd) {}
 
 DevToolsConnection::~DevToolsConnection() {
+    DCHECK_ON_THREAD(thread_);
     if (open_) loop_.unwatch(readFd_);
 }
 
 void DevToolsConnection::start(EventHandler onEvent, std::function<void()> onClosed) {
+    DCHECK_ON_THREAD(thread_);
     onEvent_ = std::move(onEvent);
     onClosed_ = std::move(onClosed);
     loop_.watch(readFd_, [this] { onReadable(); });
@@ -48,6 +55,7 @@ void DevToolsConnection::sendWithBinary(const std::string& method, nlohmann::jso
 std::int64_t DevToolsConnection::prepare(const std::string& method, nlohmann::json params,
                                          const std::string& sessionId, Reply reply,
                                          nlohmann::json& message) {
+    DCHECK_ON_THREAD(thread_);
     if (!open_) {
         if (reply) {
             ProtocolError error{-1, "the browser is gone"};
@@ -88,6 +96,7 @@ bool DevToolsConnection::writeAll(std::initializer_list<std::string_view> pieces
 }
 
 void DevToolsConnection::onReadable() {
+    DCHECK_ON_THREAD(thread_);
     char buffer[1 << 16];
     const ssize_t got = ::read(readFd_, buffer, sizeof buffer);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;

@@ -3,10 +3,12 @@
 // sessions (a "sessionId" member on commands, replies and events of an
 // attached target). Messages are JSON values on our side.
 //
-// Lives on the IO thread: built, used and destroyed there. Owned by the
-// runtime's browser-process state. The sockets are owned by the caller.
+// Lives on the thread of its loop (the runtime's IO thread; a benchmark's
+// own): built, used and destroyed there. Owned by the runtime's target
+// manager. The sockets are owned by the caller.
 #pragma once
 
+#include "platform/thread_checker.h"
 #include "runtime/chromium/pipe_framer.h"
 #include "runtime/event_loop.h"
 
@@ -25,6 +27,10 @@ struct ProtocolError {
     int code = 0;
     std::string message;
 };
+
+// The string member `key` of a protocol message's params; empty when it is
+// missing or not a string (Chromium leaves out what does not apply).
+std::string stringMember(const nlohmann::json& object, const char* key);
 
 class DevToolsConnection {
   public:
@@ -75,6 +81,7 @@ class DevToolsConnection {
     EventHandler onEvent_;
     std::function<void()> onClosed_;
     std::uint64_t bytesWritten_ = 0;
+    platform::ThreadChecker thread_;
 };
 
 }  // namespace quillora::runtime

@@ -2,6 +2,7 @@
 
 #include "runtime/app.h"
 #include "runtime/runtime_state.h"
+#include "runtime/threads.h"
 
 namespace quillora::runtime {
 namespace {
@@ -17,7 +18,7 @@ bool invokePageFunction(std::int64_t contextId, std::int64_t functionId,
     // Functions of ours passed back to the page are not callable there.
     if (unused.size() != 0) return false;
     postToTargets([contextId, functionId, text = encoded.dump()](TargetManager& targets) {
-        targets.invokePageFunction(contextId, functionId, text);
+        targets.bridge().invokePageFunction(contextId, functionId, text);
     });
     return true;
 }
@@ -40,11 +41,13 @@ V8ContextRef V8Context::GetCurrentContext() { return currentContext; }
 void V8Context::setCurrent(V8ContextRef context) { currentContext = std::move(context); }
 
 void RenderSide::webKitInitialized() {
+    DCHECK_CURRENTLY_ON(TID_RENDERER);
     V8Value::SetPageFunctionInvoker(&invokePageFunction);
     if (handler_) handler_->OnWebKitInitialized();
 }
 
 nlohmann::json RenderSide::contextCreated(const BrowserRef& browser, const FrameRef& frame) {
+    DCHECK_CURRENTLY_ON(TID_RENDERER);
     const std::int64_t id = nextContext_++;
     Entry& entry = contexts_[id];
     entry.context = std::make_shared<V8Context>(id, browser, frame);
@@ -63,6 +66,7 @@ nlohmann::json RenderSide::contextCreated(const BrowserRef& browser, const Frame
 std::optional<nlohmann::json> RenderSide::call(std::int64_t contextId, const std::string& frameId,
                                                std::int64_t functionId,
                                                const nlohmann::json& arguments) {
+    DCHECK_CURRENTLY_ON(TID_RENDERER);
     auto found = contexts_.find(contextId);
     if (found == contexts_.end()) return nlohmann::json{{"e", "The page context is gone."}};
     Entry& entry = found->second;
@@ -89,6 +93,7 @@ std::optional<nlohmann::json> RenderSide::call(std::int64_t contextId, const std
 }
 
 void RenderSide::contextReleased(std::int64_t contextId) {
+    DCHECK_CURRENTLY_ON(TID_RENDERER);
     auto found = contexts_.find(contextId);
     if (found == contexts_.end()) return;
     V8ContextRef context = found->second.context;
@@ -101,6 +106,7 @@ void RenderSide::contextReleased(std::int64_t contextId) {
 }
 
 void RenderSide::processMessage(const BrowserRef& browser, const ProcessMessageRef& message) {
+    DCHECK_CURRENTLY_ON(TID_RENDERER);
     if (handler_) handler_->OnProcessMessageReceived(browser, PID_BROWSER, message);
 }
 

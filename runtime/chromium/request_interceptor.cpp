@@ -18,11 +18,6 @@ using nlohmann::json;
 // Bytes asked of ReadResponse at a time.
 constexpr int kReadBufferSize = 256 * 1024;
 
-std::string text(const json& object, const char* key) {
-    auto found = object.find(key);
-    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
 // A string member seen in place: uploads are large, and copying them out of
 // the event before decoding would double what the upload costs in memory.
 std::string_view textIn(const json& object, const char* key) {
@@ -51,8 +46,8 @@ std::shared_ptr<Request> requestFrom(const json& paused, bool& uploadMissing) {
     const auto givenRequest = paused.find("request");
     const json& request = givenRequest != paused.end() ? *givenRequest : kNone;
     auto result = Request::Create();
-    result->SetURL(text(request, "url") + text(request, "urlFragment"));
-    result->SetMethod(text(request, "method"));
+    result->SetURL(stringMember(request, "url") + stringMember(request, "urlFragment"));
+    result->SetMethod(stringMember(request, "method"));
     HeaderMap headers;
     const json given = request.value("headers", json::object());
     for (const auto& [name, value] : given.items()) {
@@ -165,6 +160,7 @@ RequestInterceptor::RequestInterceptor(DevToolsConnection& connection,
     : connection_(connection), registry_(registry) {}
 
 RequestInterceptor::~RequestInterceptor() {
+    DCHECK_CURRENTLY_ON(TID_IO);
     while (!open_.empty()) {
         Open open = open_.begin()->second;
         open_.erase(open_.begin());
@@ -173,6 +169,7 @@ RequestInterceptor::~RequestInterceptor() {
 }
 
 json RequestInterceptor::patterns() const {
+    DCHECK_CURRENTLY_ON(TID_IO);
     json patterns = json::array();
     for (const auto& [scheme, host] : registry_.Registered()) {
         patterns.push_back({{"urlPattern", scheme + "://" + (host.empty() ? "*" : host + "/*")}});
@@ -181,16 +178,17 @@ json RequestInterceptor::patterns() const {
 }
 
 void RequestInterceptor::onPaused(const json& params, Origin origin) {
-    const std::string requestId = text(params, "requestId");
+    DCHECK_CURRENTLY_ON(TID_IO);
+    const std::string requestId = stringMember(params, "requestId");
     Open open;
-    open.networkId = text(params, "networkId");
-    open.frameId = text(params, "frameId");
+    open.networkId = stringMember(params, "networkId");
+    open.frameId = stringMember(params, "frameId");
     open.browserId = origin.browser ? origin.browser->GetIdentifier() : 0;
     if (auto early = earlyLoaders_.find(open.networkId); early != earlyLoaders_.end()) {
         open.loaderId = early->second;
         earlyLoaders_.erase(early);
     }
-    if (text(params, "resourceType") == "Document") open.loaderId = open.networkId;
+    if (stringMember(params, "resourceType") == "Document") open.loaderId = open.networkId;
     open_[requestId] = open;
 
     bool uploadMissing = false;
@@ -239,6 +237,7 @@ void RequestInterceptor::start(const std::string& requestId, std::shared_ptr<Req
 
 void RequestInterceptor::onRequestSent(const std::string& networkId, const std::string& loaderId,
                                        const std::string& url) {
+    DCHECK_CURRENTLY_ON(TID_IO);
     for (auto& [id, open] : open_) {
         if (open.networkId != networkId) continue;
         if (open.loaderId.empty()) open.loaderId = loaderId;
@@ -250,22 +249,26 @@ void RequestInterceptor::onRequestSent(const std::string& networkId, const std::
 }
 
 void RequestInterceptor::onLoadingEnded(const std::string& networkId, bool canceled) {
+    DCHECK_CURRENTLY_ON(TID_IO);
     earlyLoaders_.erase(networkId);
     if (canceled) cancelWhere([&](const Open& open) { return open.networkId == networkId; });
 }
 
 void RequestInterceptor::onDocumentCommitted(const std::string& frameId,
                                              const std::string& loaderId) {
+    DCHECK_CURRENTLY_ON(TID_IO);
     cancelWhere([&](const Open& open) {
         return open.frameId == frameId && !open.loaderId.empty() && open.loaderId != loaderId;
     });
 }
 
 void RequestInterceptor::onFrameGone(const std::string& frameId) {
+    DCHECK_CURRENTLY_ON(TID_IO);
     cancelWhere([&](const Open& open) { return open.frameId == frameId; });
 }
 
 void RequestInterceptor::onBrowserGone(int browserId) {
+    DCHECK_CURRENTLY_ON(TID_IO);
     cancelWhere([&](const Open& open) { return open.browserId == browserId; });
 }
 

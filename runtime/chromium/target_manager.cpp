@@ -1,17 +1,10 @@
 #include "runtime/chromium/target_manager.h"
 
 #include "common/app_log.h"
-#include "platform/file_system.h"
-#include "platform/win32_error.h"
-#include "runtime/chromium/bridge_request.h"
 #include "runtime/chromium/bridge_script.h"
 #include "runtime/net_error.h"
 #include "runtime/runtime_state.h"
 #include "runtime/screen.h"
-
-#include <cstdio>
-#include <filesystem>
-#include <random>
 
 namespace quillora::runtime {
 namespace {
@@ -32,29 +25,11 @@ constexpr int kPlacingIntervalMs = 20;
 // window gets its look from the X side once Chromium's window is where
 // Chromium put it. UI thread.
 void applyLook(const WindowInfo& info, int attemptsLeft) {
+    DCHECK_CURRENTLY_ON(TID_UI);
     const ScreenRect rect{info.x, info.y, info.x + info.width, info.y + info.height};
     if (ApplyWindowLook(rect, {info.fullscreen, info.borderless}) || attemptsLeft <= 1) return;
     PostDelayedTask(
         TID_UI, [info, attemptsLeft] { applyLook(info, attemptsLeft - 1); }, kPlacingIntervalMs);
-}
-
-std::string randomKey() {
-    std::random_device device;
-    std::mt19937_64 engine(device());
-    char text[24];
-    std::snprintf(text, sizeof text, "__q%016llx", static_cast<unsigned long long>(engine()));
-    return text;
-}
-
-std::string text(const json& object, const char* key) {
-    auto found = object.find(key);
-    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-void postUi(std::function<void(BrowserList&)> task) {
-    PostTask(TID_UI, [task = std::move(task)] {
-        if (auto state = runtimeState()) task(state->browsers);
-    });
 }
 
 }  // namespace
@@ -63,12 +38,17 @@ TargetManager::TargetManager(EventLoop& io, int socketFd, std::string downloadFo
                              const SchemeHandlerRegistry& schemes)
     : connection_(io, socketFd, socketFd),
       interceptor_(connection_, schemes),
-      downloadFolder_(std::move(downloadFolder)),
-      bridgeKey_(randomKey()) {}
+      bridge_(connection_, *this),
+      dialogs_(connection_),
+      downloads_(downloadFolder, clientDownloads()),
+      downloadFolder_(std::move(downloadFolder)) {
+    DCHECK_CURRENTLY_ON(TID_IO);
+}
 
-TargetManager::~TargetManager() = default;
+TargetManager::~TargetManager() { DCHECK_CURRENTLY_ON(TID_IO); }
 
 void TargetManager::start(std::function<void()> onReady, std::function<void()> onGone) {
+    DCHECK_CURRENTLY_ON(TID_IO);
     onReady_ = std::move(onReady);
     connection_.start([this](const std::string& method, const json& params,
                              const std::string& sessionId) { onEvent(method, params, sessionId); },
@@ -79,7 +59,7 @@ void TargetManager::start(std::function<void()> onReady, std::function<void()> o
                           for (auto& [id, page] : pages_) {
                               page.closed = true;
                               interceptor_.onBrowserGone(id);
-                              postUi([id = id](BrowserList& list) { list.closed(id); });
+                              postToBrowsers([id = id](BrowserList& list) { list.closed(id); });
                           }
                           pages_.clear();
                           onGone();
@@ -88,7 +68,7 @@ void TargetManager::start(std::function<void()> onReady, std::function<void()> o
         "Browser.getVersion", json::object(), {},
         [this](const json& result, const ProtocolError* error) {
             if (error != nullptr) return;
-            appLog(LogLevel::Debug, "Chromium answers: {}", text(result, "product"));
+            appLog(LogLevel::Debug, "Chromium answers: {}", stringMember(result, "product"));
             updateInterception();
             connection_.send("Browser.setDownloadBehavior", {{"behavior", "allowAndName"},
                                                              {"downloadPath", downloadFolder_},
@@ -100,15 +80,16 @@ void TargetManager::start(std::function<void()> onReady, std::function<void()> o
 }
 
 void TargetManager::updateInterception() {
+    DCHECK_CURRENTLY_ON(TID_IO);
     json patterns = interceptor_.patterns();
     patterns.push_back({{"urlPattern", std::string(kBridgeOrigin) + "/*"}});
     connection_.send("Fetch.enable", {{"patterns", std::move(patterns)}});
 }
 
 void TargetManager::onPaused(const json& params) {
-    const std::string url = text(params.value("request", json::object()), "url");
-    if (url.rfind(kBridgeOrigin, 0) == 0) return onBridgeRequest(params);
-    const std::string frameId = text(params, "frameId");
+    const std::string url = stringMember(params.value("request", json::object()), "url");
+    if (url.rfind(kBridgeOrigin, 0) == 0) return bridge_.onRequest(params);
+    const std::string frameId = stringMember(params, "frameId");
     RequestInterceptor::Origin origin;
     PageTarget* page = pageForFrame(frameId);
     for (auto it = pages_.begin(); page == nullptr && it != pages_.end(); ++it) {
@@ -125,26 +106,27 @@ void TargetManager::onPaused(const json& params) {
 
 void TargetManager::onEvent(const std::string& method, const json& params,
                             const std::string& sessionId) {
+    DCHECK_CURRENTLY_ON(TID_IO);
     if (method == "Target.attachedToTarget") return onAttached(params, sessionId);
     if (method == "Target.detachedFromTarget") return onDetached(params, sessionId);
     if (method == "Fetch.requestPaused") return onPaused(params);
     if (method.rfind("Browser.download", 0) == 0) return onDownloadEvent(method, params);
-    if (method.rfind("Runtime.", 0) == 0) onContextEvent(method, params, sessionId);
+    if (method.rfind("Runtime.", 0) == 0) bridge_.onRuntimeEvent(method, params, sessionId);
     if (auto page = pageForSession(sessionId)) onPageEvent(*page, method, params, sessionId);
 }
 
 void TargetManager::onAttached(const json& params, const std::string& parentSession) {
-    const std::string sessionId = text(params, "sessionId");
+    const std::string sessionId = stringMember(params, "sessionId");
     const json info = params.value("targetInfo", json::object());
-    const std::string type = text(info, "type");
-    const std::string targetId = text(info, "targetId");
-    const std::string opener = text(info, "openerId");
+    const std::string type = stringMember(info, "type");
+    const std::string targetId = stringMember(info, "targetId");
+    const std::string opener = stringMember(info, "openerId");
     auto resume = [this, sessionId] {
         connection_.send("Runtime.runIfWaitingForDebugger", json::object(), sessionId);
     };
 
     if (type == "page" && launcherTarget_.empty() &&
-        text(info, "url").rfind(kLauncherPrefix, 0) == 0) {
+        stringMember(info, "url").rfind(kLauncherPrefix, 0) == 0) {
         launcherTarget_ = targetId;
         launcherSession_ = sessionId;
         resume();
@@ -210,15 +192,15 @@ void TargetManager::setUpPage(const std::string& sessionId, const std::string& t
             sessionPage_[sessionId] = id;
             prepareSession(sessionId, targetId);
             const std::string url = creation.url;
-            connection_.send("Runtime.runIfWaitingForDebugger", json::object(), sessionId,
-                             [this, id, url, sessionId](const json&, const ProtocolError*) {
-                                 auto found = pages_.find(id);
-                                 if (found == pages_.end()) return;
-                                 BrowserRef browser = found->second.browser;
-                                 postUi([browser](BrowserList& list) { list.created(browser); });
-                                 if (!url.empty())
-                                     connection_.send("Page.navigate", {{"url", url}}, sessionId);
-                             });
+            connection_.send(
+                "Runtime.runIfWaitingForDebugger", json::object(), sessionId,
+                [this, id, url, sessionId](const json&, const ProtocolError*) {
+                    auto found = pages_.find(id);
+                    if (found == pages_.end()) return;
+                    BrowserRef browser = found->second.browser;
+                    postToBrowsers([browser](BrowserList& list) { list.created(browser); });
+                    if (!url.empty()) connection_.send("Page.navigate", {{"url", url}}, sessionId);
+                });
         });
 }
 
@@ -228,40 +210,25 @@ void TargetManager::prepareSession(const std::string& sessionId,
     // Bodies are never asked for: Chromium need not keep copies of them.
     connection_.send("Network.enable", {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}},
                      sessionId);
-    connection_.send("Runtime.addBinding", {{"name", bridgeKey_}}, sessionId);
-    connection_.send("Runtime.enable", json::object(), sessionId);
-    connection_.send("Page.addScriptToEvaluateOnNewDocument",
-                     {{"source", bridgeScript(browserTargetId, bridgeKey_)}}, sessionId);
+    bridge_.prepareSession(sessionId, browserTargetId);
     connection_.send("Target.setAutoAttach",
                      {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}},
                      sessionId);
 }
 
 void TargetManager::onDetached(const json& params, const std::string&) {
-    const std::string sessionId = text(params, "sessionId");
+    const std::string sessionId = stringMember(params, "sessionId");
     auto found = sessionPage_.find(sessionId);
     if (found == sessionPage_.end()) return;
     const int id = found->second;
     sessionPage_.erase(found);
-    for (auto it = contextTarget_.begin(); it != contextTarget_.end();) {
-        if (it->second.first != sessionId) {
-            ++it;
-            continue;
-        }
-        const std::int64_t ours = it->first;
-        contextOurs_.erase(it->second);
-        waitingCalls_.erase(ours);
-        it = contextTarget_.erase(it);
-        PostTask(TID_RENDERER, [ours] {
-            if (auto state = runtimeState()) state->render->contextReleased(ours);
-        });
-    }
+    bridge_.onSessionGone(sessionId);
     auto page = pages_.find(id);
     if (page == pages_.end() || page->second.sessionId != sessionId) return;
     page->second.closed = true;
     interceptor_.onBrowserGone(id);
     pages_.erase(page);
-    postUi([id](BrowserList& list) { list.closed(id); });
+    postToBrowsers([id](BrowserList& list) { list.closed(id); });
 }
 
 TargetManager::PageTarget* TargetManager::pageForSession(const std::string& sessionId) {
@@ -282,51 +249,67 @@ FrameRef TargetManager::frameOf(const PageTarget& page, const std::string& frame
     return std::make_shared<Frame>(page.browser, frameId, url, frameId == page.targetId);
 }
 
+FrameRef TargetManager::frameOfTarget(const std::string& targetId, const std::string& frameId,
+                                      const std::string& url) {
+    PageTarget* page = nullptr;
+    for (auto& [id, candidate] : pages_) {
+        if (candidate.targetId == targetId) page = &candidate;
+    }
+    return page != nullptr ? frameOf(*page, frameId, url) : nullptr;
+}
+
+FrameRef TargetManager::frame(const std::string& frameId) {
+    PageTarget* page = pageForFrame(frameId);
+    return page != nullptr ? frameOf(*page, frameId, frameUrl_[frameId]) : nullptr;
+}
+
 void TargetManager::onPageEvent(PageTarget& page, const std::string& method, const json& params,
                                 const std::string& sessionId) {
     const int id = page.browser->GetIdentifier();
     if (method.rfind("Network.", 0) == 0) return onNetworkEvent(page, method, params);
     if (method == "Page.frameStartedNavigating") {
-        const std::string frameId = text(params, "frameId");
-        const std::string url = text(params, "url");
+        const std::string frameId = stringMember(params, "frameId");
+        const std::string url = stringMember(params, "url");
         if (frameId == page.targetId && url != "about:blank") page.navigated = true;
         FrameRef frame = frameOf(page, frameId, url);
-        postUi([id, frame](BrowserList& list) { list.beforeBrowse(id, frame); });
+        postToBrowsers([id, frame](BrowserList& list) { list.beforeBrowse(id, frame); });
     } else if (method == "Page.frameNavigated") {
         const json frameInfo = params.value("frame", json::object());
-        const std::string frameId = text(frameInfo, "id");
+        const std::string frameId = stringMember(frameInfo, "id");
         frameSession_[frameId] = sessionId;
-        frameUrl_[frameId] = text(frameInfo, "url");
-        interceptor_.onDocumentCommitted(frameId, text(frameInfo, "loaderId"));
+        frameUrl_[frameId] = stringMember(frameInfo, "url");
+        interceptor_.onDocumentCommitted(frameId, stringMember(frameInfo, "loaderId"));
         FrameRef frame = frameOf(page, frameId, frameUrl_[frameId]);
-        postUi([id, frame](BrowserList& list) { list.frameNavigated(id, frame); });
+        postToBrowsers([id, frame](BrowserList& list) { list.frameNavigated(id, frame); });
     } else if (method == "Page.frameStoppedLoading") {
-        const std::string frameId = text(params, "frameId");
+        const std::string frameId = stringMember(params, "frameId");
         if (frameId == page.targetId && !page.navigated) return;  // the first about:blank
         const int status = frameStatus_.count(frameId) ? frameStatus_[frameId] : 0;
         FrameRef frame = frameOf(page, frameId, frameUrl_[frameId]);
-        postUi([id, frame, status](BrowserList& list) { list.loadEnd(id, frame, status); });
+        postToBrowsers([id, frame, status](BrowserList& list) { list.loadEnd(id, frame, status); });
     } else if (method == "Page.frameDetached") {
-        const std::string frameId = text(params, "frameId");
+        const std::string frameId = stringMember(params, "frameId");
         interceptor_.onFrameGone(frameId);
         frameSession_.erase(frameId);
         frameUrl_.erase(frameId);
         frameStatus_.erase(frameId);
     } else if (method == "Page.javascriptDialogOpening") {
-        onDialog(page, params, sessionId);
+        dialogs_.onOpening(id, params, sessionId);
     } else if (method == "Inspector.targetCrashed") {
-        postUi([id](BrowserList& list) { list.renderTerminated(id, TS_PROCESS_CRASHED); });
+        postToBrowsers([id](BrowserList& list) { list.renderTerminated(id, TS_PROCESS_CRASHED); });
     }
 }
 
 void TargetManager::onNetworkEvent(PageTarget& page, const std::string& method,
                                    const json& params) {
-    const std::string requestId = text(params, "requestId");
+    const std::string requestId = stringMember(params, "requestId");
     if (method == "Network.requestWillBeSent") {
         const json request = params.value("request", json::object());
-        interceptor_.onRequestSent(requestId, text(params, "loaderId"), text(request, "url"));
-        if (text(params, "type") != "Document") return;
-        documentRequests_[requestId] = {text(params, "frameId"), text(request, "url")};
+        interceptor_.onRequestSent(requestId, stringMember(params, "loaderId"),
+                                   stringMember(request, "url"));
+        if (stringMember(params, "type") != "Document") return;
+        documentRequests_[requestId] = {stringMember(params, "frameId"),
+                                        stringMember(request, "url")};
     } else if (method == "Network.responseReceived") {
         auto found = documentRequests_.find(requestId);
         if (found == documentRequests_.end()) return;
@@ -341,153 +324,18 @@ void TargetManager::onNetworkEvent(PageTarget& page, const std::string& method,
         if (found == documentRequests_.end()) return;
         const DocumentRequest request = found->second;
         documentRequests_.erase(found);
-        const NetError error = netErrorFromText(text(params, "errorText"));
+        const NetError error = netErrorFromText(stringMember(params, "errorText"));
         const int id = page.browser->GetIdentifier();
         FrameRef frame = frameOf(page, request.frameId, frameUrl_[request.frameId]);
-        postUi([id, frame, error, url = request.url](BrowserList& list) {
+        postToBrowsers([id, frame, error, url = request.url](BrowserList& list) {
             list.loadError(id, frame, error.code, error.name, url);
         });
     }
 }
 
-void TargetManager::onDialog(PageTarget& page, const json& params, const std::string& sessionId) {
-    auto answer = [sessionId](bool accept) {
-        postToTargets([sessionId, accept](TargetManager& targets) {
-            targets.connection_.send("Page.handleJavaScriptDialog", {{"accept", accept}},
-                                     sessionId);
-        });
-    };
-    if (text(params, "type") != "beforeunload") {
-        // No dialogs are shown: alerts are acknowledged, questions declined.
-        connection_.send("Page.handleJavaScriptDialog",
-                         {{"accept", text(params, "type") == "alert"}}, sessionId);
-        return;
-    }
-    const int id = page.browser->GetIdentifier();
-    const std::string message = text(params, "message");
-    postUi([id, message, answer](BrowserList& list) {
-        list.beforeUnload(id, message, false, answer);
-    });
-}
-
-void TargetManager::onContextEvent(const std::string& method, const json& params,
-                                   const std::string& sessionId) {
-    auto release = [this](std::int64_t ours) {
-        auto target = contextTarget_.find(ours);
-        if (target != contextTarget_.end()) {
-            contextOurs_.erase(target->second);
-            contextTarget_.erase(target);
-        }
-        waitingCalls_.erase(ours);
-        PostTask(TID_RENDERER, [ours] {
-            if (auto state = runtimeState()) state->render->contextReleased(ours);
-        });
-    };
-    if (method == "Runtime.bindingCalled" && text(params, "name") == bridgeKey_) {
-        const std::int64_t ours = std::atoll(text(params, "payload").c_str());
-        const std::pair<std::string, int> target{sessionId, params.value("executionContextId", 0)};
-        contextTarget_[ours] = target;
-        contextOurs_[target] = ours;
-        auto waiting = waitingCalls_.find(ours);
-        if (waiting == waitingCalls_.end()) return;
-        for (const auto& expression : waiting->second) {
-            connection_.send("Runtime.evaluate",
-                             {{"expression", expression}, {"contextId", target.second}}, sessionId);
-        }
-        waitingCalls_.erase(waiting);
-    } else if (method == "Runtime.executionContextDestroyed") {
-        auto found = contextOurs_.find({sessionId, params.value("executionContextId", 0)});
-        if (found != contextOurs_.end()) release(found->second);
-    } else if (method == "Runtime.executionContextsCleared") {
-        std::vector<std::int64_t> cleared;
-        for (const auto& [target, ours] : contextOurs_) {
-            if (target.first == sessionId) cleared.push_back(ours);
-        }
-        for (auto ours : cleared) release(ours);
-    }
-}
-
-void TargetManager::onBridgeRequest(const json& params) {
-    const std::string requestId = text(params, "requestId");
-    const json request = params.value("request", json::object());
-    const std::string url = text(request, "url");
-    const std::string frameId = text(params, "frameId");
-    const std::string path =
-        url.substr(std::min(url.size(), std::string(kBridgeOrigin).size() + 1));
-    BridgeRequest message;
-    if (const int status = decodeBridgeRequest(path, bridgeRequestBody(request), message);
-        status != 200) {
-        appLog(LogLevel::Warning, "Refused a page bridge request to /{}: {}", path,
-               status == 404 ? "no such path" : "malformed");
-        return fulfill(requestId, status, "null");
-    }
-    auto reply = [requestId](json answer) {
-        postToTargets(
-            [requestId, body = answer.dump(-1, ' ', false, json::error_handler_t::replace)](
-                TargetManager& targets) { targets.fulfill(requestId, 200, body); });
-    };
-
-    if (message.kind == BridgeRequest::Kind::Context) {
-        PageTarget* page = nullptr;
-        for (auto& [id, candidate] : pages_) {
-            if (candidate.targetId == message.target) page = &candidate;
-        }
-        if (page == nullptr) return fulfill(requestId, 404, "null");
-        if (!sentByDocumentAt(request, message.url)) {
-            appLog(LogLevel::Warning, "Refused page bindings to a document that is not at {}",
-                   message.url);
-            return fulfill(requestId, 403, "null");
-        }
-        FrameRef frame = frameOf(*page, frameId, message.url);
-        BrowserRef browser = page->browser;
-        PostTask(TID_RENDERER, [browser, frame, reply] {
-            if (auto state = runtimeState()) reply(state->render->contextCreated(browser, frame));
-        });
-        return;
-    }
-    if (message.kind == BridgeRequest::Kind::Call) {
-        PostTask(TID_RENDERER, [message = std::move(message), frameId, reply, requestId] {
-            auto state = runtimeState();
-            if (!state) return;
-            if (auto answer = state->render->call(message.context, frameId, message.function,
-                                                  message.arguments)) {
-                return reply(std::move(*answer));
-            }
-            postToTargets(
-                [requestId](TargetManager& targets) { targets.fulfill(requestId, 403, "null"); });
-        });
-        return;
-    }
-    PageTarget* page = pageForFrame(frameId);
-    if (page == nullptr) return fulfill(requestId, 404, "null");
-    const int id = page->browser->GetIdentifier();
-    if (message.kind == BridgeRequest::Kind::Menu) {
-        FrameRef frame = frameOf(*page, frameId, frameUrl_[frameId]);
-        ContextMenuParams menu{message.x, message.y, message.link};
-        postUi([id, frame, menu, reply](BrowserList& list) {
-            reply({{"show", list.contextMenu(id, frame, menu)}});
-        });
-    } else {
-        DragData data{message.files, message.links};
-        postUi([id, data, reply](BrowserList& list) {
-            reply({{"refuse", list.dragEnter(id, data)}});
-        });
-    }
-}
-
-void TargetManager::fulfill(const std::string& requestId, int status, const std::string& body) {
-    connection_.sendWithBinary(
-        "Fetch.fulfillRequest",
-        {{"requestId", requestId},
-         {"responseCode", status},
-         {"responseHeaders", json::array({{{"name", "Content-Type"}, {"value", "application/json"}},
-                                          {{"name", "Access-Control-Allow-Origin"}, {"value", "*"}},
-                                          {{"name", "Cache-Control"}, {"value", "no-store"}}})}},
-        "body", body);
-}
-
 void TargetManager::createBrowser(const WindowInfo& info, std::shared_ptr<Client> client,
                                   const std::string& url) {
+    DCHECK_CURRENTLY_ON(TID_IO);
     creations_.push_back({info, std::move(client), url});
     openNextWindow();
 }
@@ -506,6 +354,7 @@ void TargetManager::openNextWindow() {
 }
 
 void TargetManager::closeBrowser(int browserId, bool force) {
+    DCHECK_CURRENTLY_ON(TID_IO);
     auto found = pages_.find(browserId);
     if (found == pages_.end()) return;
     if (force) {
@@ -516,6 +365,7 @@ void TargetManager::closeBrowser(int browserId, bool force) {
 }
 
 void TargetManager::showWindow(int browserId) {
+    DCHECK_CURRENTLY_ON(TID_IO);
     auto found = pages_.find(browserId);
     if (found == pages_.end()) return;
     const PageTarget& page = found->second;
@@ -539,6 +389,7 @@ void TargetManager::showWindow(int browserId) {
 }
 
 void TargetManager::loadUrl(int browserId, const std::string& frameId, const std::string& url) {
+    DCHECK_CURRENTLY_ON(TID_IO);
     auto found = pages_.find(browserId);
     if (found == pages_.end()) return;
     auto session = frameSession_.find(frameId);
@@ -549,27 +400,15 @@ void TargetManager::loadUrl(int browserId, const std::string& frameId, const std
     connection_.send("Page.navigate", params, sessionId);
 }
 
-void TargetManager::invokePageFunction(std::int64_t contextId, std::int64_t functionId,
-                                       const std::string& encodedArguments) {
-    const std::string expression =
-        pageFunctionCall(bridgeKey_, contextId, functionId, encodedArguments);
-    auto target = contextTarget_.find(contextId);
-    if (target == contextTarget_.end()) {
-        waitingCalls_[contextId].push_back(expression);
-        return;
-    }
-    connection_.send("Runtime.evaluate",
-                     {{"expression", expression}, {"contextId", target->second.second}},
-                     target->second.first);
-}
-
 void TargetManager::dispatchInput(int browserId, const std::string& method, json params) {
+    DCHECK_CURRENTLY_ON(TID_IO);
     auto found = pages_.find(browserId);
     if (found == pages_.end()) return;
     connection_.send(method, std::move(params), found->second.sessionId);
 }
 
 void TargetManager::closeChromium(std::function<void()> done) {
+    DCHECK_CURRENTLY_ON(TID_IO);
     closing_ = true;
     connection_.send("Browser.close", json::object(), {},
                      [done = std::move(done)](const json&, const ProtocolError*) { done(); });
@@ -577,101 +416,14 @@ void TargetManager::closeChromium(std::function<void()> done) {
 
 void TargetManager::sendBrowserCommand(const std::string& method, json params,
                                        DevToolsConnection::Reply reply) {
+    DCHECK_CURRENTLY_ON(TID_IO);
     connection_.send(method, std::move(params), {}, std::move(reply));
 }
 
-// Chromium wrote the file under its guid. It goes where the client chose,
-// under the next free name when that one is taken (a user's file is never
-// replaced), or away when the client chose nothing. A file that cannot be
-// moved is reported interrupted and kept where it is.
-void TargetManager::finishDownload(DownloadItem& item) const {
-    const std::string written = downloadFolder_ + "/" + item.id;
-    if (!item.isComplete || item.fullPath.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(written, ignored);
-        return;
-    }
-    std::string movedTo;
-    if (platform::moveToFreeName(written, item.fullPath, movedTo) == platform::kErrorSuccess) {
-        item.fullPath = movedTo;
-        return;
-    }
-    item.isComplete = false;
-    item.isInterrupted = true;
-    item.fullPath = written;
-}
-
 void TargetManager::onDownloadEvent(const std::string& method, const json& params) {
-    const std::string guid = text(params, "guid");
-    if (method == "Browser.downloadWillBegin") {
-        PageTarget* page = pageForFrame(text(params, "frameId"));
-        if (page == nullptr) return;
-        const int id = page->browser->GetIdentifier();
-        downloads_[guid] = {{"browser", id},
-                            {"url", text(params, "url")},
-                            {"name", text(params, "suggestedFilename")},
-                            {"path", ""},
-                            {"chosen", false}};
-        DownloadItem item;
-        item.id = guid;
-        item.url = text(params, "url");
-        item.suggestedFileName = text(params, "suggestedFilename");
-        postUi([id, item](BrowserList& list) {
-            list.beforeDownload(id, item, [guid = item.id](std::string path) {
-                postToTargets([guid, path](TargetManager& targets) {
-                    targets.onDownloadPathChosen(guid, path);
-                });
-            });
-        });
-        return;
-    }
-    auto found = downloads_.find(guid);
-    if (found == downloads_.end()) return;
-    // A small download can end before the client has said where it goes:
-    // it is finished once the answer is here, never moved to nowhere.
-    if (text(params, "state") != "inProgress" && !found->second.value("chosen", false)) {
-        found->second["ended"] = params;
-        return;
-    }
-    reportDownload(found, params);
-}
-
-void TargetManager::onDownloadPathChosen(const std::string& guid, const std::string& path) {
-    auto found = downloads_.find(guid);
-    if (found == downloads_.end()) return;
-    found->second["path"] = path;
-    found->second["chosen"] = true;
-    if (found->second.contains("ended")) {
-        const json ended = found->second["ended"];
-        reportDownload(found, ended);
-    }
-}
-
-void TargetManager::reportDownload(std::map<std::string, json>::iterator found,
-                                   const json& params) {
-    const std::string state = text(params, "state");
-    DownloadItem item;
-    item.id = found->first;
-    item.url = text(found->second, "url");
-    item.suggestedFileName = text(found->second, "name");
-    item.fullPath = text(found->second, "path");
-    item.receivedBytes = params.value("receivedBytes", 0LL);
-    item.totalBytes = params.value("totalBytes", 0LL);
-    item.isComplete = state == "completed";
-    item.isCanceled = state == "canceled";
-    item.isInProgress = state == "inProgress";
-    const int id = found->second.value("browser", 0);
-    if (!item.isInProgress) {
-        finishDownload(item);
-        downloads_.erase(found);
-    }
-    postUi([id, item](BrowserList& list) {
-        list.downloadUpdated(id, item, [guid = item.id] {
-            postToTargets([guid](TargetManager& targets) {
-                targets.connection_.send("Browser.cancelDownload", {{"guid", guid}});
-            });
-        });
-    });
+    if (method != "Browser.downloadWillBegin") return downloads_.onProgress(params);
+    if (PageTarget* page = pageForFrame(stringMember(params, "frameId")))
+        downloads_.onWillBegin(page->browser->GetIdentifier(), params);
 }
 
 }  // namespace quillora::runtime

@@ -1,18 +1,22 @@
 // Chromium's page targets as browsers: creating their windows through an
 // off-screen launcher app window, attaching every page, pop-up and iframe
-// target (flattened sessions), turning protocol events into the client's
-// callbacks, answering the page bridge, and carrying host operations to
-// Chromium.
+// target (flattened sessions) and following their frames, turning protocol
+// events into the client's callbacks, and carrying host operations to
+// Chromium. The page bridge, dialogs and downloads are parts of their own
+// that it owns and routes their events to.
 //
 // Lives on the IO thread: created, called and destroyed there (other threads
-// post to it). Owned by the runtime state. Callbacks leave it as tasks posted
-// to the UI thread (browser side) or the RENDERER thread (render side).
+// post to it with postToTargets). Owned by the runtime state. Callbacks leave
+// it as tasks posted to the UI thread (browser side) or the RENDERER thread
+// (render side).
 #pragma once
 
 #include "runtime/browser.h"
 #include "runtime/chromium/devtools_connection.h"
+#include "runtime/chromium/dialog_handler.h"
+#include "runtime/chromium/download_tracker.h"
+#include "runtime/chromium/page_bridge.h"
 #include "runtime/chromium/request_interceptor.h"
-#include "runtime/download_handler.h"
 #include "runtime/scheme_handler_registry.h"
 
 #include <nlohmann/json.hpp>
@@ -21,16 +25,17 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 namespace quillora::runtime {
 
-class TargetManager {
+class TargetManager : private PageBridge::Pages {
   public:
     TargetManager(EventLoop& io, int socketFd, std::string downloadFolder,
                   const SchemeHandlerRegistry& schemes);
     ~TargetManager();
+    TargetManager(const TargetManager&) = delete;
+    TargetManager& operator=(const TargetManager&) = delete;
 
     // Sets Chromium up; `onReady` runs (on IO) once browsers can be created,
     // `onGone` once the pipe ended without closeChromium having asked for it,
@@ -43,14 +48,16 @@ class TargetManager {
     // Requests paused and not answered yet.
     std::size_t interceptedCount() const { return interceptor_.openCount(); }
 
+    // The parts that answers from other threads come back to.
+    PageBridge& bridge() { return bridge_; }
+    DialogHandler& dialogs() { return dialogs_; }
+    DownloadTracker& downloads() { return downloads_; }
+
     void createBrowser(const WindowInfo& info, std::shared_ptr<Client> client,
                        const std::string& url);
     void closeBrowser(int browserId, bool force);
     void showWindow(int browserId);
     void loadUrl(int browserId, const std::string& frameId, const std::string& url);
-    // Calls a page function (see V8Value::ExecuteFunction).
-    void invokePageFunction(std::int64_t contextId, std::int64_t functionId,
-                            const std::string& encodedArguments);
     // Forwards an input event to a browser's page ("Input.dispatch...").
     void dispatchInput(int browserId, const std::string& method, nlohmann::json params);
     // Asks Chromium to end (Browser.close); `done` runs when it answered or
@@ -90,27 +97,26 @@ class TargetManager {
     void onPageEvent(PageTarget& page, const std::string& method, const nlohmann::json& params,
                      const std::string& sessionId);
     void onNetworkEvent(PageTarget& page, const std::string& method, const nlohmann::json& params);
-    void onDialog(PageTarget& page, const nlohmann::json& params, const std::string& sessionId);
-    void onContextEvent(const std::string& method, const nlohmann::json& params,
-                        const std::string& sessionId);
     void onPaused(const nlohmann::json& params);
-    void onBridgeRequest(const nlohmann::json& params);
     void onDownloadEvent(const std::string& method, const nlohmann::json& params);
-    void onDownloadPathChosen(const std::string& guid, const std::string& path);
-    void reportDownload(std::map<std::string, nlohmann::json>::iterator found,
-                        const nlohmann::json& params);
-    void finishDownload(DownloadItem& item) const;
-    void fulfill(const std::string& requestId, int status, const std::string& body);
     void openNextWindow();
     PageTarget* pageForSession(const std::string& sessionId);
     PageTarget* pageForFrame(const std::string& frameId);
     FrameRef frameOf(const PageTarget& page, const std::string& frameId,
                      const std::string& url) const;
 
+    // PageBridge::Pages methods:
+    FrameRef frameOfTarget(const std::string& targetId, const std::string& frameId,
+                           const std::string& url) override;
+    FrameRef frame(const std::string& frameId) override;
+
     DevToolsConnection connection_;
-    RequestInterceptor interceptor_;  // after the connection it answers through
+    // The parts after the connection they answer through.
+    RequestInterceptor interceptor_;
+    PageBridge bridge_;
+    DialogHandler dialogs_;
+    DownloadTracker downloads_;
     std::string downloadFolder_;
-    std::string bridgeKey_;
     std::function<void()> onReady_;
     bool ready_ = false;
     std::string launcherTarget_;
@@ -124,12 +130,6 @@ class TargetManager {
     std::map<std::string, std::string> frameUrl_;
     std::map<std::string, int> frameStatus_;
     std::map<std::string, DocumentRequest> documentRequests_;
-    // Page contexts: ours to (session, Chromium's id) and back, linked when
-    // the page reports its context; calls wait until then.
-    std::map<std::int64_t, std::pair<std::string, int>> contextTarget_;
-    std::map<std::pair<std::string, int>, std::int64_t> contextOurs_;
-    std::map<std::int64_t, std::vector<std::string>> waitingCalls_;
-    std::map<std::string, nlohmann::json> downloads_;  // guid to its state
 };
 
 }  // namespace quillora::runtime
