@@ -1,8 +1,5 @@
 // The settings half of WallpaperRotator: the key, the three values and the
 // watcher thread. The rotation half is in wallpaper_rotation.cpp.
-#include <poll.h>
-#include <sys/eventfd.h>
-
 #include <array>
 #include <cstdlib>
 #include <stdexcept>
@@ -123,14 +120,12 @@ bool WallpaperRotator::toggleActivation() {
 }
 
 void WallpaperRotator::startWatcher() {
-    stopWatcher_.reset(::eventfd(0, EFD_CLOEXEC));
     watcher_ = platform::startThread([this] { watch(); });
 }
 
 void WallpaperRotator::shutdown() {
     if (watcher_.joinable()) {
-        const std::uint64_t one = 1;
-        (void)::write(stopWatcher_.get(), &one, sizeof one);
+        stopWatcher_.set();
         watcher_.join();
     }
     std::lock_guard lock(stateMutex_);
@@ -143,32 +138,24 @@ void WallpaperRotator::shutdown() {
 void WallpaperRotator::watch() {
     const bool rotatesItself = !isWindows8OrLater();
     for (bool first = true;; first = false) {
-        reg::RegistryChangeEvent event;
-        const bool armed = reg::regNotifyChangeKeyValue(key_, event) == reg::kErrorSuccess;
+        reg::WaitableEvent changed(reg::WaitableEvent::ResetMode::Manual);
+        const bool armed =
+            changed.isValid() && reg::regNotifyChangeKeyValue(key_, changed) == reg::kErrorSuccess;
         loadSettings();
         if (rotatesItself) applyState();
         if (!first) (void)reg::postMessage(window_, SettingsChangedMessage, 0, 0);
-        if (!armed || !waitForChange(event)) return;
+        if (!armed || !waitForChange(changed)) return;
     }
 }
 
-// False when the assistant is shutting down. A watch that fails ends the
-// process with the error as its exit code, as a failed wait does on Windows.
-bool WallpaperRotator::waitForChange(reg::RegistryChangeEvent& event) {
-    for (;;) {
-        pollfd fds[2] = {{stopWatcher_.get(), POLLIN, 0}, {event.pollDescriptor(), POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR) std::_Exit(reg::lastWin32Error());
-        if (fds[0].revents != 0) return false;
-        if (fds[1].revents == 0) continue;
-        switch (event.wait(std::chrono::milliseconds(0))) {
-            case reg::RegistryChangeEvent::WaitResult::Signalled:
-                return true;
-            case reg::RegistryChangeEvent::WaitResult::TimedOut:
-                continue;
-            case reg::RegistryChangeEvent::WaitResult::Failed:
-                std::_Exit(static_cast<int>(reg::kErrorGenFailure));
-        }
+// False when the assistant is shutting down. A wait that fails ends the
+// process with its error as the exit code, as a failed wait does on Windows.
+bool WallpaperRotator::waitForChange(reg::WaitableEvent& changed) {
+    const reg::WaitResult result = reg::waitForAny({&stopWatcher_, &changed});
+    if (result.status != reg::WaitResult::Status::Signalled) {
+        std::_Exit(static_cast<int>(result.error));
     }
+    return result.index == 1;
 }
 
 }  // namespace quillora::assistant

@@ -23,8 +23,8 @@
 #include <thread>
 
 #include "assistant/image_deck.h"
-#include "platform/hive/unique_fd.h"
 #include "platform/registry.h"
+#include "platform/waitable_event.h"
 #include "platform/window_messages.h"
 
 namespace quillora::assistant {
@@ -86,7 +86,7 @@ class WallpaperRotator {
     bool writeNumber(std::u16string_view name, std::uint32_t value) const;
     void setImageFolder(std::u16string folder);
     void watch();
-    bool waitForChange(platform::RegistryChangeEvent& event);
+    bool waitForChange(platform::WaitableEvent& changed);
     void rotate(std::shared_ptr<WakeSignal> wake);
     void setNextWallpaper();
     bool wallpaperIsOurs() const;
@@ -107,7 +107,7 @@ class WallpaperRotator {
     std::shared_ptr<WakeSignal> wake_;
 
     std::thread watcher_;
-    platform::hive::UniqueFd stopWatcher_;
+    platform::WaitableEvent stopWatcher_{platform::WaitableEvent::ResetMode::Manual};
 };
 
 }  // namespace quillora::assistant
