@@ -1,17 +1,12 @@
-// The settings half of WallpaperRotator: the key, the three values and the
-// watcher thread. The rotation half is in wallpaper_rotation.cpp.
+#include "assistant/assistant_settings.h"
+
 #include <array>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "assistant/assistant_tray.h"
-#include "assistant/image_list.h"
-#include "assistant/wake_signal.h"
-#include "assistant/wallpaper_rotator.h"
 #include "common/data_folder.h"
 #include "common/processes.h"
 #include "common/text.h"
-#include "platform/thread_start.h"
 #include "platform/win32_error.h"
 
 namespace quillora::assistant {
@@ -42,7 +37,7 @@ std::uint32_t intervalMsFromSeconds(std::uint32_t seconds) {
     return product;
 }
 
-WallpaperRotator::WallpaperRotator(std::shared_ptr<AssistantTray> tray) : tray_(std::move(tray)) {
+AssistantSettings::AssistantSettings(std::shared_ptr<AssistantTray> tray) : tray_(std::move(tray)) {
     const std::u16string path = utf8ToWide(AssistantKey);
     if (reg::regOpenKey(reg::RegistryHive::CurrentUser, path, kKeyAccess, key_) !=
             reg::kErrorSuccess &&
@@ -52,9 +47,7 @@ WallpaperRotator::WallpaperRotator(std::shared_ptr<AssistantTray> tray) : tray_(
     }
 }
 
-WallpaperRotator::~WallpaperRotator() { shutdown(); }
-
-bool WallpaperRotator::queryNumber(std::u16string_view name, std::uint32_t& out) const {
+bool AssistantSettings::queryNumber(std::u16string_view name, std::uint32_t& out) const {
     std::array<std::byte, 4> buffer{};
     std::uint32_t size = buffer.size();
     if (reg::regQueryValue(key_, name, nullptr, buffer.data(), &size) != reg::kErrorSuccess) {
@@ -64,7 +57,7 @@ bool WallpaperRotator::queryNumber(std::u16string_view name, std::uint32_t& out)
     return true;
 }
 
-std::u16string WallpaperRotator::queryFolder() const {
+std::u16string AssistantSettings::queryFolder() const {
     std::array<std::byte, kFolderBufferBytes + 2> buffer{};  // 2 spare bytes: always terminated
     std::uint32_t size = kFolderBufferBytes;
     if (reg::regQueryValue(key_, kImageFolder, nullptr, buffer.data(), &size) !=
@@ -75,87 +68,72 @@ std::u16string WallpaperRotator::queryFolder() const {
     return units.substr(0, units.find(u'\0'));
 }
 
-bool WallpaperRotator::writeNumber(std::u16string_view name, std::uint32_t value) const {
+bool AssistantSettings::writeNumber(std::u16string_view name, std::uint32_t value) const {
     const auto data = reg::regDwordData(value);
     return reg::regSetValue(key_, name, reg::kRegDword, data.data(),
                             static_cast<std::uint32_t>(data.size())) == reg::kErrorSuccess;
 }
 
-std::u16string WallpaperRotator::imageFolder() const {
-    std::lock_guard lock(folderMutex_);
-    return imageFolder_;
-}
-
-void WallpaperRotator::setImageFolder(std::u16string folder) {
-    std::lock_guard lock(folderMutex_);
-    imageFolder_ = std::move(folder);
-}
-
-void WallpaperRotator::loadSettings() {
+std::optional<std::u16string> AssistantSettings::load() {
     std::uint32_t activation = 0;
-    active_ = queryNumber(kActivation, activation) && activation != 0;
-    if (!active_) return;
-    const std::u16string folder = queryFolder();
-    setImageFolder(folder);
+    const bool active = queryNumber(kActivation, activation) && activation != 0;
+    if (!active) {
+        platform::MutexLock lock(mutex_);
+        active_ = false;
+        return std::nullopt;
+    }
+    std::u16string folder = queryFolder();
     std::uint32_t seconds = 0;
-    intervalMs_.store(queryNumber(kIntervalSeconds, seconds) ? intervalMsFromSeconds(seconds)
-                                                             : kDefaultIntervalMs);
-    deck_.replace(listImages(folder));
+    const std::uint32_t intervalMs = queryNumber(kIntervalSeconds, seconds)
+                                         ? intervalMsFromSeconds(seconds)
+                                         : kDefaultIntervalMs;
+    platform::MutexLock lock(mutex_);
+    active_ = true;
+    imageFolder_ = folder;
+    intervalMs_ = intervalMs;
+    return folder;
 }
 
-void WallpaperRotator::setInterval(std::int32_t seconds) {
+void AssistantSettings::setInterval(std::int32_t seconds) {
     const auto value = static_cast<std::uint32_t>(seconds);
     if (!writeNumber(kIntervalSeconds, value)) tray_->notifyError(1);
-    intervalMs_.store(intervalMsFromSeconds(value));
+    platform::MutexLock lock(mutex_);
+    intervalMs_ = intervalMsFromSeconds(value);
 }
 
-bool WallpaperRotator::toggleActivation() {
-    const bool next = !active_.load();
+bool AssistantSettings::toggleActivation() {
+    const bool next = !isActive();
     if (!writeNumber(kActivation, next ? 1 : 0)) {
         tray_->notifyError(2);
-        return active_.load();
+        return isActive();
     }
+    platform::MutexLock lock(mutex_);
     active_ = next;
     return next;
 }
 
-void WallpaperRotator::startWatcher() {
-    watcher_ = platform::startThread([this] { watch(); });
+void AssistantSettings::deactivate() {
+    if (!writeNumber(kActivation, 0)) {
+        tray_->notifyError(2);
+        return;
+    }
+    platform::MutexLock lock(mutex_);
+    active_ = false;
 }
 
-void WallpaperRotator::shutdown() {
-    if (watcher_.joinable()) {
-        stopWatcher_.set();
-        watcher_.join();
-    }
-    std::lock_guard lock(stateMutex_);
-    stopRotation();
-    if (rotation_.joinable()) rotation_.join();  // one that ended by itself
+bool AssistantSettings::isActive() const {
+    platform::MutexLock lock(mutex_);
+    return active_;
 }
 
-// The event is armed before the settings are read, so a change that lands
-// while they are being read signals it instead of being missed.
-void WallpaperRotator::watch() {
-    const bool rotatesItself = !isWindows8OrLater();
-    for (bool first = true;; first = false) {
-        reg::WaitableEvent changed(reg::WaitableEvent::ResetMode::Manual);
-        const bool armed =
-            changed.isValid() && reg::regNotifyChangeKeyValue(key_, changed) == reg::kErrorSuccess;
-        loadSettings();
-        if (rotatesItself) applyState();
-        if (!first) (void)reg::postMessage(window_, SettingsChangedMessage, 0, 0);
-        if (!armed || !waitForChange(changed)) return;
-    }
+std::uint32_t AssistantSettings::intervalMs() const {
+    platform::MutexLock lock(mutex_);
+    return intervalMs_;
 }
 
-// False when the assistant is shutting down. A wait that fails ends the
-// process with its error as the exit code, as a failed wait does on Windows.
-bool WallpaperRotator::waitForChange(reg::WaitableEvent& changed) {
-    const reg::WaitResult result = reg::waitForAny({&stopWatcher_, &changed});
-    if (result.status != reg::WaitResult::Status::Signalled) {
-        std::_Exit(static_cast<int>(result.error));
-    }
-    return result.index == 1;
+std::u16string AssistantSettings::imageFolder() const {
+    platform::MutexLock lock(mutex_);
+    return imageFolder_;
 }
 
 }  // namespace quillora::assistant

@@ -57,7 +57,7 @@ AssistantTray::InitResult AssistantTray::init() {
     if (const std::uint32_t error = p::createWindow(kAssistantWindowClass, window_)) {
         return {false, static_cast<int>(error)};
     }
-    std::lock_guard lock(iconMutex_);
+    platform::MutexLock lock(iconMutex_);
     fillIconRecord();
     (void)p::shellNotifyIcon(p::kNimAdd, icon_);
     return {true, 0};
@@ -86,19 +86,19 @@ void AssistantTray::setRotator(std::shared_ptr<WallpaperRotator> rotator) {
 }
 
 void AssistantTray::showBalloon(BalloonKind kind, const std::string& text) {
-    std::lock_guard lock(iconMutex_);
+    platform::MutexLock lock(iconMutex_);
     lastKind_ = kind;
     copyField(icon_.szInfo, text);
     (void)p::shellNotifyIcon(p::kNimModify, icon_);
 }
 
 BalloonKind AssistantTray::lastBalloonKind() const {
-    std::lock_guard lock(iconMutex_);
+    platform::MutexLock lock(iconMutex_);
     return lastKind_;
 }
 
 platform::NotifyIconData AssistantTray::iconRecord() const {
-    std::lock_guard lock(iconMutex_);
+    platform::MutexLock lock(iconMutex_);
     return icon_;
 }
 
@@ -115,7 +115,7 @@ std::intptr_t AssistantTray::handleMessage(std::uint32_t message, std::uintptr_t
     }
     switch (message) {
         case p::kWmActivate: {
-            std::lock_guard lock(iconMutex_);
+            platform::MutexLock lock(iconMutex_);
             (void)p::shellNotifyIcon(p::kNimAdd, icon_);
             (void)p::shellNotifyIcon(p::kNimSetVersion, icon_);
             break;
@@ -152,7 +152,7 @@ std::intptr_t AssistantTray::handleMessage(std::uint32_t message, std::uintptr_t
 
 void AssistantTray::removeIconAndQuit() {
     {
-        std::lock_guard lock(iconMutex_);
+        platform::MutexLock lock(iconMutex_);
         icon_.uFlags = 0;
         (void)p::shellNotifyIcon(p::kNimDelete, icon_);
     }

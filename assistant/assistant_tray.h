@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/notify_icon.h"
+#include "platform/thread_annotations.h"
 #include "platform/window_messages.h"
 
 namespace quillora::assistant {
@@ -80,7 +80,7 @@ class AssistantTray {
     AssistantTray() = default;
 
   private:
-    void fillIconRecord();
+    void fillIconRecord() REQUIRES(iconMutex_);
     void removeIconAndQuit();
     void onCommand(std::uint32_t id);
     void onTrayEvent(std::uintptr_t iconId, std::intptr_t event);
@@ -93,9 +93,9 @@ class AssistantTray {
     std::function<void()> openCallback_;
     std::shared_ptr<WallpaperRotator> rotator_;
 
-    mutable std::mutex iconMutex_;  // guards icon_ and lastKind_
-    platform::NotifyIconData icon_;
-    BalloonKind lastKind_ = NoBalloon;
+    mutable platform::Mutex iconMutex_;
+    platform::NotifyIconData icon_ GUARDED_BY(iconMutex_);
+    BalloonKind lastKind_ GUARDED_BY(iconMutex_) = NoBalloon;
 };
 
 }  // namespace quillora::assistant
