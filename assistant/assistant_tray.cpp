@@ -48,6 +48,7 @@ std::shared_ptr<AssistantTray> AssistantTray::getApp() {
 }
 
 AssistantTray::InitResult AssistantTray::init() {
+    DCHECK_ON_THREAD(mainThread_);
     taskbarMessage_ = p::registerWindowMessage("TaskbarCreated");
     const auto procedure = [this](p::WindowHandle, std::uint32_t message, std::uintptr_t wParam,
                                   std::intptr_t lParam) {
@@ -78,10 +79,12 @@ void AssistantTray::fillIconRecord() {
 }
 
 void AssistantTray::setOpenCallback(std::function<void()> callback) {
+    DCHECK_ON_THREAD(mainThread_);
     openCallback_ = std::move(callback);
 }
 
 void AssistantTray::setRotator(std::shared_ptr<WallpaperRotator> rotator) {
+    DCHECK_ON_THREAD(mainThread_);
     rotator_ = std::move(rotator);
 }
 
@@ -109,6 +112,7 @@ void AssistantTray::notifyError(int code) {
 
 std::intptr_t AssistantTray::handleMessage(std::uint32_t message, std::uintptr_t wParam,
                                            std::intptr_t lParam) {
+    DCHECK_ON_THREAD(mainThread_);
     if (message == taskbarMessage_) {
         if (!p::isWindowVisible(window_)) p::showWindow(window_, p::kSwHide);
         return 0;

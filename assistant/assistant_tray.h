@@ -4,9 +4,10 @@
 // reload and the notices Quillora sends, and opens Quillora.
 //
 // A process-wide singleton made on first use (getApp) on the main thread and
-// shared with the WallpaperRotator. The window handler runs on the main
-// thread; notifyError is also called from the rotation thread, so the icon
-// record and the last balloon kind are guarded by the tray's own lock.
+// shared with the WallpaperRotator. init, the setters and the window handler
+// run on the main thread (checked); notifyError is also called from the
+// rotation thread, so the icon record and the last balloon kind are guarded
+// by the tray's own lock.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "platform/notify_icon.h"
 #include "platform/thread_annotations.h"
+#include "platform/thread_checker.h"
 #include "platform/window_messages.h"
 
 namespace quillora::assistant {
@@ -88,6 +90,7 @@ class AssistantTray {
     void showMenu();
     void onCopyData(std::intptr_t lParam);
 
+    platform::ThreadChecker mainThread_;
     platform::WindowHandle window_ = 0;
     std::uint32_t taskbarMessage_ = 0;
     std::function<void()> openCallback_;
