@@ -48,6 +48,7 @@ std::shared_ptr<AssistantTray> AssistantTray::getApp() {
 }
 
 AssistantTray::InitResult AssistantTray::init() {
+    DCHECK_ON_THREAD(mainThread_);
     taskbarMessage_ = p::registerWindowMessage("TaskbarCreated");
     const auto procedure = [this](p::WindowHandle, std::uint32_t message, std::uintptr_t wParam,
                                   std::intptr_t lParam) {
@@ -57,7 +58,7 @@ AssistantTray::InitResult AssistantTray::init() {
     if (const std::uint32_t error = p::createWindow(kAssistantWindowClass, window_)) {
         return {false, static_cast<int>(error)};
     }
-    std::lock_guard lock(iconMutex_);
+    platform::MutexLock lock(iconMutex_);
     fillIconRecord();
     (void)p::shellNotifyIcon(p::kNimAdd, icon_);
     return {true, 0};
@@ -78,27 +79,29 @@ void AssistantTray::fillIconRecord() {
 }
 
 void AssistantTray::setOpenCallback(std::function<void()> callback) {
+    DCHECK_ON_THREAD(mainThread_);
     openCallback_ = std::move(callback);
 }
 
 void AssistantTray::setRotator(std::shared_ptr<WallpaperRotator> rotator) {
+    DCHECK_ON_THREAD(mainThread_);
     rotator_ = std::move(rotator);
 }
 
 void AssistantTray::showBalloon(BalloonKind kind, const std::string& text) {
-    std::lock_guard lock(iconMutex_);
+    platform::MutexLock lock(iconMutex_);
     lastKind_ = kind;
     copyField(icon_.szInfo, text);
     (void)p::shellNotifyIcon(p::kNimModify, icon_);
 }
 
 BalloonKind AssistantTray::lastBalloonKind() const {
-    std::lock_guard lock(iconMutex_);
+    platform::MutexLock lock(iconMutex_);
     return lastKind_;
 }
 
 platform::NotifyIconData AssistantTray::iconRecord() const {
-    std::lock_guard lock(iconMutex_);
+    platform::MutexLock lock(iconMutex_);
     return icon_;
 }
 
@@ -109,13 +112,14 @@ void AssistantTray::notifyError(int code) {
 
 std::intptr_t AssistantTray::handleMessage(std::uint32_t message, std::uintptr_t wParam,
                                            std::intptr_t lParam) {
+    DCHECK_ON_THREAD(mainThread_);
     if (message == taskbarMessage_) {
         if (!p::isWindowVisible(window_)) p::showWindow(window_, p::kSwHide);
         return 0;
     }
     switch (message) {
         case p::kWmActivate: {
-            std::lock_guard lock(iconMutex_);
+            platform::MutexLock lock(iconMutex_);
             (void)p::shellNotifyIcon(p::kNimAdd, icon_);
             (void)p::shellNotifyIcon(p::kNimSetVersion, icon_);
             break;
@@ -152,7 +156,7 @@ std::intptr_t AssistantTray::handleMessage(std::uint32_t message, std::uintptr_t
 
 void AssistantTray::removeIconAndQuit() {
     {
-        std::lock_guard lock(iconMutex_);
+        platform::MutexLock lock(iconMutex_);
         icon_.uFlags = 0;
         (void)p::shellNotifyIcon(p::kNimDelete, icon_);
     }

@@ -4,18 +4,20 @@
 // reload and the notices Quillora sends, and opens Quillora.
 //
 // A process-wide singleton made on first use (getApp) on the main thread and
-// shared with the WallpaperRotator. The window handler runs on the main
-// thread; notifyError is also called from the rotation thread, so the icon
-// record and the last balloon kind are guarded by the tray's own lock.
+// shared with the WallpaperRotator. init, the setters and the window handler
+// run on the main thread (checked); notifyError is also called from the
+// rotation thread, so the icon record and the last balloon kind are guarded
+// by the tray's own lock.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/notify_icon.h"
+#include "platform/thread_annotations.h"
+#include "platform/thread_checker.h"
 #include "platform/window_messages.h"
 
 namespace quillora::assistant {
@@ -80,7 +82,7 @@ class AssistantTray {
     AssistantTray() = default;
 
   private:
-    void fillIconRecord();
+    void fillIconRecord() REQUIRES(iconMutex_);
     void removeIconAndQuit();
     void onCommand(std::uint32_t id);
     void onTrayEvent(std::uintptr_t iconId, std::intptr_t event);
@@ -88,14 +90,15 @@ class AssistantTray {
     void showMenu();
     void onCopyData(std::intptr_t lParam);
 
+    platform::ThreadChecker mainThread_;
     platform::WindowHandle window_ = 0;
     std::uint32_t taskbarMessage_ = 0;
     std::function<void()> openCallback_;
     std::shared_ptr<WallpaperRotator> rotator_;
 
-    mutable std::mutex iconMutex_;  // guards icon_ and lastKind_
-    platform::NotifyIconData icon_;
-    BalloonKind lastKind_ = NoBalloon;
+    mutable platform::Mutex iconMutex_;
+    platform::NotifyIconData icon_ GUARDED_BY(iconMutex_);
+    BalloonKind lastKind_ GUARDED_BY(iconMutex_) = NoBalloon;
 };
 
 }  // namespace quillora::assistant

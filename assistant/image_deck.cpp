@@ -6,13 +6,13 @@
 namespace quillora::assistant {
 
 void ImageDeck::replace(std::vector<std::u16string> entries) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     position_ = 0;
     entries_ = std::move(entries);
 }
 
 std::u16string ImageDeck::next() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (entries_.empty()) return {};
     if (position_ == 0 && entries_.size() >= 2) shuffle();
     if (position_ >= entries_.size()) position_ = 0;
@@ -23,7 +23,7 @@ std::u16string ImageDeck::next() {
 }
 
 bool ImageDeck::isEmpty() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return entries_.empty();
 }
 

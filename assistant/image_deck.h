@@ -5,35 +5,36 @@
 //
 // One per WallpaperRotator, owned by it. replace runs on the settings
 // watcher thread, next on the rotation thread, isEmpty on both; the deck
-// owns the lock that guards its entries and position.
+// owns the lock that guards its entries, position and engine.
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "platform/thread_annotations.h"
 
 namespace quillora::assistant {
 
 class ImageDeck {
   public:
     // Replaces every entry; the next deal starts a new pass.
-    void replace(std::vector<std::u16string> entries);
+    void replace(std::vector<std::u16string> entries) EXCLUDES(mutex_);
 
     // A copy of the next image's path; the empty text when the deck is empty
     // (a reload may empty it while the rotation thread is about to deal).
-    std::u16string next();
+    std::u16string next() EXCLUDES(mutex_);
 
-    bool isEmpty() const;
+    bool isEmpty() const EXCLUDES(mutex_);
 
   private:
-    void shuffle();  // with mutex_ held
+    void shuffle() REQUIRES(mutex_);
 
-    mutable std::mutex mutex_;
-    std::vector<std::u16string> entries_;
-    std::uint16_t position_ = 0;  // 0: the next deal starts a new pass
-    std::mt19937 engine_;         // default seed 5489
+    mutable platform::Mutex mutex_;
+    std::vector<std::u16string> entries_ GUARDED_BY(mutex_);
+    std::uint16_t position_ GUARDED_BY(mutex_) = 0;  // 0: the next deal starts a new pass
+    std::mt19937 engine_ GUARDED_BY(mutex_);         // default seed 5489
 };
 
 }  // namespace quillora::assistant

@@ -1,9 +1,9 @@
-// The rotation half of WallpaperRotator: applyState, stopRotation and the
-// rotation thread.
-#include "assistant/assistant_tray.h"
+#include "assistant/wallpaper_rotation.h"
+
+#include "assistant/assistant_settings.h"
+#include "assistant/image_deck.h"
 #include "assistant/rotation_clock.h"
 #include "assistant/wake_signal.h"
-#include "assistant/wallpaper_rotator.h"
 #include "platform/thread_start.h"
 #include "platform/wallpaper_parameters.h"
 #include "platform/win32_error.h"
@@ -17,38 +17,43 @@ constexpr int kMaxRetries = 5;  // six attempts in all
 
 }  // namespace
 
-void WallpaperRotator::applyState() {
-    std::lock_guard lock(stateMutex_);
-    if (running_) stopRotation();
+WallpaperRotation::WallpaperRotation(AssistantSettings& settings, ImageDeck& deck)
+    : settings_(settings), deck_(deck) {
+    watcherThread_.detach();  // made on the main thread, used on the watcher's
+}
+
+WallpaperRotation::~WallpaperRotation() { stop(); }
+
+void WallpaperRotation::apply() {
+    DCHECK_ON_THREAD(watcherThread_);
+    stop();
     const bool empty = deck_.isEmpty();
-    if (!active_ || empty) {
+    if (!settings_.isActive() || empty) {
         if (empty) {
             (void)platform::setDeskWallpaper(u"", kWallpaperFlags);
             (void)platform::setSysColor(platform::kColorBackground, 0);
         }
         return;
     }
-    if (rotation_.joinable()) rotation_.join();  // ended by itself
     // The signal exists before the thread does, so a stop can always reach it.
     wake_ = std::make_shared<WakeSignal>();
-    running_ = true;
-    rotation_ = platform::startThread([this, wake = wake_] { rotate(wake); });
+    thread_ = platform::startThread([this, wake = wake_] { rotate(wake); });
 }
 
-void WallpaperRotator::stopRotation() {
-    running_ = false;
+// A thread that ended by itself (rotation switched off) is joined here too.
+void WallpaperRotation::stop() {
+    DCHECK_ON_THREAD(watcherThread_);
     if (wake_) wake_->set();
-    if (rotation_.joinable() && rotation_.get_id() != std::this_thread::get_id()) {
-        rotation_.join();
-    }
+    if (thread_.joinable()) thread_.join();
 }
 
-void WallpaperRotator::rotate(std::shared_ptr<WakeSignal> wake) {
-    while (running_) {
+void WallpaperRotation::rotate(const std::shared_ptr<WakeSignal>& wake) {
+    while (!wake->isSet()) {
         setNextWallpaper();
-        wake->waitUntil(std::chrono::system_clock::now() + realWait(intervalMs_.load()));
+        wake->waitUntil(std::chrono::system_clock::now() + realWait(settings_.intervalMs()));
         if (!wallpaperIsOurs()) {
-            deactivateFromRotation(*wake);
+            settings_.deactivate();
+            wake->set();
             return;
         }
     }
@@ -57,7 +62,7 @@ void WallpaperRotator::rotate(std::shared_ptr<WakeSignal> wake) {
 // A missing file is skipped for the next image, six attempts at most; other
 // failures wait for the next turn. An empty deal (the deck was emptied by a
 // reload) skips the turn.
-void WallpaperRotator::setNextWallpaper() {
+void WallpaperRotation::setNextWallpaper() {
     std::u16string path = deck_.next();
     for (int tries = 0; !path.empty();) {
         const std::uint32_t error = platform::setDeskWallpaper(path, kWallpaperFlags);
@@ -70,22 +75,11 @@ void WallpaperRotator::setNextWallpaper() {
     }
 }
 
-bool WallpaperRotator::wallpaperIsOurs() const {
+bool WallpaperRotation::wallpaperIsOurs() const {
     char16_t buffer[platform::kMaxWallpaperUnits] = {};
     (void)platform::getDeskWallpaper(buffer, platform::kMaxWallpaperUnits);
     const std::u16string_view wallpaper(buffer);
-    return wallpaper.starts_with(imageFolder());
-}
-
-// The wallpaper came from elsewhere: the user chose it, so rotation goes off.
-void WallpaperRotator::deactivateFromRotation(WakeSignal& wake) {
-    if (writeNumber(u"Activation", 0)) {
-        active_ = false;
-    } else {
-        tray_->notifyError(2);
-    }
-    running_ = false;
-    wake.set();
+    return wallpaper.starts_with(settings_.imageFolder());
 }
 
 }  // namespace quillora::assistant

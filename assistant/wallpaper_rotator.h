@@ -1,49 +1,37 @@
-// WallpaperRotator: the assistant's settings (whether rotation is on, the
-// image folder, the interval) kept in AssistantKey, the watcher that rereads
-// them after every change of the key, and the rotation thread that changes
-// the wallpaper before Windows 8.
+// WallpaperRotator: the assistant's wallpaper side, made of one object per
+// job, each with its own thread rule:
+// - AssistantSettings: the three settings in AssistantKey (any thread, its
+//   own lock);
+// - SettingsWatcher: its own thread, which rereads the settings after every
+//   change of the key, re-applies the rotation and posts
+//   SettingsChangedMessage to the window;
+// - WallpaperRotation: before Windows 8, the rotation thread that changes
+//   the wallpaper (driven from the watcher thread), over the ImageDeck (its
+//   own lock).
 //
 // Made once at start-up on the main thread and shared (std::shared_ptr) by
-// the entry point and the tray. Threads:
-// - main thread: setInterval, toggleActivation, isActive, intervalSeconds
-//   (commands and menu), setWindow and startWatcher once, shutdown at the end;
-// - settings watcher thread (its own): loadSettings and applyState;
-// - rotation thread (at most one, its own): deals images, waits, and switches
-//   rotation off when the wallpaper was changed from outside.
-// The state lock is held for all of applyState; the deck has its own lock;
-// the folder text has its own lock, so no thread sees it half-written;
-// active, running and the interval are atomics.
+// the entry point and the tray. The main thread calls everything except
+// loadSettings and applyState (checked), which the watcher thread calls (and
+// tests, before any watcher runs).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
+#include "assistant/assistant_settings.h"
 #include "assistant/image_deck.h"
-#include "platform/hive/unique_fd.h"
-#include "platform/registry.h"
+#include "assistant/settings_watcher.h"
+#include "assistant/wallpaper_rotation.h"
+#include "platform/thread_checker.h"
 #include "platform/window_messages.h"
 
 namespace quillora::assistant {
 
 class AssistantTray;
-class WakeSignal;
-
-inline constexpr std::string_view AssistantKey = "SOFTWARE\\RovodaZozud\\QuilloraAssistant";
 
 // Posted to the window after every reload.
 inline constexpr std::uint32_t SettingsChangedMessage = platform::kWmUser + 2;
-
-inline constexpr std::uint32_t kMinIntervalMs = 60'000;
-inline constexpr std::uint32_t kMaxIntervalMs = 86'400'000;
-inline constexpr std::uint32_t kDefaultIntervalMs = 1'800'000;
-
-// Seconds to milliseconds in unsigned 32-bit arithmetic (the product wraps),
-// then held to kMinIntervalMs ... kMaxIntervalMs.
-std::uint32_t intervalMsFromSeconds(std::uint32_t seconds);
 
 class WallpaperRotator {
   public:
@@ -54,60 +42,38 @@ class WallpaperRotator {
     WallpaperRotator(const WallpaperRotator&) = delete;
     WallpaperRotator& operator=(const WallpaperRotator&) = delete;
 
-    // Rereads the three values and, when rotation is on, the image list.
-    void loadSettings();
-    // Writes IntervalSeconds; the in-memory interval changes even when the
-    // write fails (the tray then shows error 1).
+    // Main thread: the commands and the menu.
     void setInterval(std::int32_t seconds);
-    // Writes the opposite state into Activation; returns the resulting state
-    // (the old one, with error 2 on the tray, when the write fails).
     bool toggleActivation();
-    bool isActive() const { return active_.load(); }
-    std::uint32_t intervalSeconds() const { return intervalMs_.load() / 1000; }
-    std::u16string imageFolder() const;
+    bool isActive() const;
+    std::uint32_t intervalSeconds() const;
+    std::u16string imageFolder() const { return settings_.imageFolder(); }
 
-    void setWindow(platform::WindowHandle window) { window_ = window; }
+    // Main thread, once each and in this order: the window that hears of
+    // every reload, then the watcher.
+    void setWindow(platform::WindowHandle window);
     void startWatcher();
     // Stops the watcher and the rotation and waits for both; called once by
     // the entry point before the process ends, so no thread of the rotator
     // runs while the process is taken down.
     void shutdown();
 
-    // Stops a running rotation, then starts one when rotation is on and there
-    // are images; with no images, removes the wallpaper and makes the
-    // background black. Watcher thread only.
-    void applyState();
-    // Watcher thread only, with the state lock held (or at shutdown).
-    void stopRotation();
+    // Watcher thread: rereads the settings and, when rotation is on, the
+    // image list.
+    void loadSettings();
+    // Watcher thread: stops a running rotation and starts one as the
+    // settings say (WallpaperRotation::apply).
+    void applyState() { rotation_.apply(); }
 
   private:
-    bool queryNumber(std::u16string_view name, std::uint32_t& out) const;
-    std::u16string queryFolder() const;
-    bool writeNumber(std::u16string_view name, std::uint32_t value) const;
-    void setImageFolder(std::u16string folder);
-    void watch();
-    bool waitForChange(platform::RegistryChangeEvent& event);
-    void rotate(std::shared_ptr<WakeSignal> wake);
-    void setNextWallpaper();
-    bool wallpaperIsOurs() const;
-    void deactivateFromRotation(WakeSignal& wake);
+    void reload(bool first);  // the watcher's callback
 
-    platform::RegistryKey key_;
-    std::shared_ptr<AssistantTray> tray_;
-    std::atomic<bool> active_{false};
-    std::atomic<std::uint32_t> intervalMs_{5000};
-    mutable std::mutex folderMutex_;
-    std::u16string imageFolder_;
-    platform::WindowHandle window_ = 0;
+    platform::ThreadChecker mainThread_;
+    AssistantSettings settings_;
     ImageDeck deck_;
-
-    std::mutex stateMutex_;
-    std::atomic<bool> running_{false};
-    std::thread rotation_;
-    std::shared_ptr<WakeSignal> wake_;
-
-    std::thread watcher_;
-    platform::hive::UniqueFd stopWatcher_;
+    WallpaperRotation rotation_{settings_, deck_};
+    platform::WindowHandle window_ = 0;  // set before the watcher starts
+    SettingsWatcher watcher_{settings_.key(), [this](bool first) { reload(first); }};
 };
 
 }  // namespace quillora::assistant

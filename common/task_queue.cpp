@@ -1,17 +1,8 @@
 #include "common/task_queue.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 namespace quillora {
-
-TaskQueue::TaskQueue() : wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-
-TaskQueue::~TaskQueue() {
-    if (wakeFd_ >= 0) close(wakeFd_);
-}
 
 bool TaskQueue::post(Task task, std::chrono::milliseconds delay) {
     {
@@ -45,8 +36,7 @@ std::optional<Task> TaskQueue::take() {
 }
 
 std::vector<Task> TaskQueue::takeDue(Clock::time_point now) {
-    std::uint64_t counter = 0;
-    [[maybe_unused]] const ssize_t drained = read(wakeFd_, &counter, sizeof counter);
+    wake_.reset();
     std::vector<Task> due;
     std::lock_guard guard(lock_);
     while (!tasks_.empty() && (stopped_ || tasks_.begin()->first.first <= now)) {
@@ -73,9 +63,6 @@ void TaskQueue::stop() {
     wake();
 }
 
-void TaskQueue::wake() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(wakeFd_, &one, sizeof one);
-}
+void TaskQueue::wake() { wake_.set(); }
 
 }  // namespace quillora

@@ -4,9 +4,9 @@
 // posting order, delayed ones by due time (posting order among equal times).
 //
 // Two ways to run it: take() blocks until a task is due (threads that only
-// run tasks, one or several on the same queue); takeDue() with wakeFd() and
-// timeUntilNext() serves a loop that also waits on file descriptors (the
-// eventfd is readable while tasks may be due).
+// run tasks, one or several on the same queue); takeDue() with wakeEvent()
+// and timeUntilNext() serves a loop that also waits for other things (the
+// event is signalled while tasks may be due).
 //
 // Any thread may post. The queue owns its lock and hands out nothing it
 // guards. Whoever runs the threads owns the queue (often through a
@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/waitable_event.h"
+
 namespace quillora {
 
 using Task = std::function<void()>;
@@ -31,8 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 class TaskQueue {
   public:
-    TaskQueue();
-    ~TaskQueue();
+    TaskQueue() = default;
     TaskQueue(const TaskQueue&) = delete;
     TaskQueue& operator=(const TaskQueue&) = delete;
 
@@ -51,8 +52,8 @@ class TaskQueue {
     // How long a loop may sleep before the next task is due; std::nullopt
     // when no task is waiting.
     std::optional<std::chrono::milliseconds> timeUntilNext(Clock::time_point now) const;
-    // Readable while tasks may be due; drained by takeDue.
-    int wakeFd() const { return wakeFd_; }
+    // Signalled while tasks may be due (manual reset); reset by takeDue.
+    platform::WaitableEvent& wakeEvent() { return wake_; }
 
     // Refuses further posts and wakes every runner.
     void stop();
@@ -68,7 +69,7 @@ class TaskQueue {
     std::map<Key, Task> tasks_;
     std::uint64_t nextSequence_ = 0;
     bool stopped_ = false;
-    int wakeFd_ = -1;
+    platform::WaitableEvent wake_{platform::WaitableEvent::ResetMode::Manual};
 };
 
 }  // namespace quillora

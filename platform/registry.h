@@ -18,15 +18,14 @@
 // Any thread may call any function.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/waitable_event.h"
 
 namespace quillora::platform {
 
@@ -141,39 +140,14 @@ std::uint32_t regEnumValue(const RegistryKey& key, std::uint32_t index, std::u16
 // last. Needs kKeyEnumerateSubKeys.
 std::uint32_t regEnumKey(const RegistryKey& key, std::uint32_t index, std::u16string& name);
 
-// The stand-in for an event that RegNotifyChangeKeyValue signals: manual
-// reset, not signalled until a change arrives after arming. Owned and waited
-// on by one thread at a time; not shared between threads.
-class RegistryChangeEvent {
-  public:
-    enum class WaitResult { Signalled, TimedOut, Failed };
-
-    RegistryChangeEvent();
-    ~RegistryChangeEvent();
-    RegistryChangeEvent(RegistryChangeEvent&&) noexcept;
-    RegistryChangeEvent& operator=(RegistryChangeEvent&&) noexcept;
-
-    // Blocks until the event is signalled, the timeout passes (none: wait for
-    // ever) or watching fails (the hive's folder went away). A signalled event
-    // stays signalled until it is armed again.
-    WaitResult wait(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
-
-    // A descriptor that becomes readable when the hive file may have changed,
-    // so the event can sit in a poll() beside other waits; when it is
-    // readable, wait(0ms) tells whether the event is now signalled. -1 before
-    // the event is armed.
-    int pollDescriptor() const;
-
-  private:
-    friend std::uint32_t regNotifyChangeKeyValue(const RegistryKey&, RegistryChangeEvent&);
-    struct State;
-    std::unique_ptr<State> state_;
-};
-
 // RegNotifyChangeKeyValue without subtree and with the filter
-// REG_NOTIFY_CHANGE_LAST_SET: arms `event` so that it is signalled when a
-// value of this key is set to something new, deleted or changes type, or the
-// key is deleted. Changes to other keys leave it alone. Needs kKeyNotify.
-std::uint32_t regNotifyChangeKeyValue(const RegistryKey& key, RegistryChangeEvent& event);
+// REG_NOTIFY_CHANGE_LAST_SET: `event` is signalled when a value of this key
+// is set (the same data again included), deleted or changes type, or the key
+// is deleted; changes to other keys leave it alone. Once per call, as on
+// Windows; unlike Windows, the call also resets the event and replaces an
+// earlier notification on it, so a change seen before arming is forgotten.
+// Waits on the event (waitForAny) fail with kErrorGenFailure once the hive's
+// folder can no longer be watched. Needs kKeyNotify.
+std::uint32_t regNotifyChangeKeyValue(const RegistryKey& key, WaitableEvent& event);
 
 }  // namespace quillora::platform

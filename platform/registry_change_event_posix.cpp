@@ -1,12 +1,12 @@
 // The change notification: inotify on the hive's folder says when the hive
 // file or its write counts were replaced; the watched key's write count and
-// values are then compared with what they were when the event was armed. The
-// count is what sees a write that stored the same data again, or one undone
-// before we looked; the values see a hive file changed by other means.
-// Watching the folder rather than the files is what makes this work across
-// writers, which replace the files (a new inode each time) instead of writing
-// into them.
-#include <poll.h>
+// values are then compared with what they were when the notification was
+// armed. The count is what sees a write that stored the same data again, or
+// one undone before we looked; the values see a hive file changed by other
+// means. Watching the folder rather than the files is what makes this work
+// across writers, which replace the files (a new inode each time) instead of
+// writing into them. The comparison runs in the thread that waits on the
+// event, as a source of that event (platform/waitable_event_posix.h).
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -20,6 +20,8 @@
 #include "platform/hive/key_write_counts.h"
 #include "platform/hive/unique_fd.h"
 #include "platform/registry.h"
+#include "platform/thread_annotations.h"
+#include "platform/waitable_event_posix.h"
 #include "platform/win32_error.h"
 
 namespace quillora::platform {
@@ -43,110 +45,98 @@ std::optional<std::optional<std::vector<HiveValue>>> valuesNow(const HiveLocatio
     return std::optional<std::vector<HiveValue>>(key->values);
 }
 
-}  // namespace
+// One armed notification: made by regNotifyChangeKeyValue, owned by the
+// event it signals; the threads waiting on that event ask it in turn.
+class KeyChangeSource : public EventSource {
+  public:
+    KeyChangeSource(hive::UniqueFd inotify, HiveLocation location, std::u16string keyPath)
+        : inotify_(std::move(inotify)),
+          location_(std::move(location)),
+          keyPath_(std::move(keyPath)) {}
 
-// Everything an event knows; owned by its RegistryChangeEvent and used on the
-// thread that owns that.
-struct RegistryChangeEvent::State {
-    hive::UniqueFd inotify;
-    int watch = -1;
-    HiveLocation location;
-    std::u16string keyPath;
-    std::optional<std::vector<HiveValue>> armedValues;  // nullopt: the key did not exist
-    std::uint64_t armedWrites = 0;
-    bool armed = false;
-    bool signalled = false;
-    bool failed = false;
+    // Watches first, then takes the values and the count: a change landing
+    // in between is still seen, as a difference at the next event.
+    std::uint32_t arm() {
+        MutexLock lock(mutex_);
+        watch_ = ::inotify_add_watch(inotify_.get(), location_.folder.c_str(), kWatchedEvents);
+        if (watch_ < 0) return lastWin32Error();
+        const auto values = valuesNow(location_, keyPath_);
+        if (!values) return kErrorBadDatabase;
+        armedValues_ = *values;
+        armedWrites_ = hive::keyWriteCount(location_, keyPath_);
+        return kErrorSuccess;
+    }
 
-    // Reads what inotify has queued; compares the key when its hive file was
-    // among the names.
-    void takeEvents();
+    int descriptor() const override { return inotify_.get(); }
+
+    Outcome check() override {
+        MutexLock lock(mutex_);
+        if (!signalled_ && takeEvents()) signalled_ = keyChanged();
+        if (signalled_) return Outcome::Signal;
+        return failed_ ? Outcome::Failed : Outcome::Nothing;
+    }
+
+    std::uint32_t failureError() const override { return kErrorGenFailure; }
+
+  private:
+    // Reads what inotify has queued; true when the hive file was among the
+    // names (or events were lost).
+    bool takeEvents() REQUIRES(mutex_);
+    bool keyChanged() REQUIRES(mutex_);
+
+    const hive::UniqueFd inotify_;
+    const HiveLocation location_;
+    const std::u16string keyPath_;
+
+    Mutex mutex_;
+    int watch_ GUARDED_BY(mutex_) = -1;
+    std::optional<std::vector<HiveValue>> armedValues_ GUARDED_BY(mutex_);  // nullopt: no key
+    std::uint64_t armedWrites_ GUARDED_BY(mutex_) = 0;
+    bool signalled_ GUARDED_BY(mutex_) = false;
+    bool failed_ GUARDED_BY(mutex_) = false;
 };
 
-void RegistryChangeEvent::State::takeEvents() {
+bool KeyChangeSource::takeEvents() {
     alignas(inotify_event) char buffer[4096];
     bool hiveTouched = false;
     for (;;) {
-        const ssize_t got = ::read(inotify.get(), buffer, sizeof buffer);
+        const ssize_t got = ::read(inotify_.get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;  // EAGAIN: nothing more queued
         for (ssize_t offset = 0; offset < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
             offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             if (event->mask & IN_Q_OVERFLOW) hiveTouched = true;
-            if (event->wd != watch) continue;
-            if (event->mask & IN_IGNORED) failed = true;  // the folder is gone
-            if (event->len > 0 && (location.fileName == event->name ||
-                                   hive::keyWriteCountsFileName(location) == event->name)) {
+            if (event->wd != watch_) continue;
+            if (event->mask & IN_IGNORED) failed_ = true;  // the folder is gone
+            if (event->len > 0 && (location_.fileName == event->name ||
+                                   hive::keyWriteCountsFileName(location_) == event->name)) {
                 hiveTouched = true;
             }
         }
     }
-    if (!hiveTouched || signalled) return;
-    if (hive::keyWriteCount(location, keyPath) != armedWrites) {
-        signalled = true;
-        return;
-    }
-    const auto now = valuesNow(location, keyPath);
-    if (now && *now != armedValues) signalled = true;
+    return hiveTouched;
 }
 
-RegistryChangeEvent::RegistryChangeEvent() : state_(std::make_unique<State>()) {}
-RegistryChangeEvent::~RegistryChangeEvent() = default;
-RegistryChangeEvent::RegistryChangeEvent(RegistryChangeEvent&&) noexcept = default;
-RegistryChangeEvent& RegistryChangeEvent::operator=(RegistryChangeEvent&&) noexcept = default;
-
-RegistryChangeEvent::WaitResult RegistryChangeEvent::wait(
-    std::optional<std::chrono::milliseconds> timeout) {
-    using Clock = std::chrono::steady_clock;
-    if (!state_ || !state_->armed) return WaitResult::Failed;
-    const auto deadline = Clock::now() + timeout.value_or(std::chrono::milliseconds(0));
-    for (;;) {
-        if (state_->signalled) return WaitResult::Signalled;
-        if (state_->failed) return WaitResult::Failed;
-        int pollTimeout = -1;
-        if (timeout) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            pollTimeout = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
-        }
-        pollfd descriptor{state_->inotify.get(), POLLIN, 0};
-        const int ready = ::poll(&descriptor, 1, pollTimeout);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) return WaitResult::Failed;
-        if (ready == 0) return WaitResult::TimedOut;
-        state_->takeEvents();
-    }
+bool KeyChangeSource::keyChanged() {
+    if (hive::keyWriteCount(location_, keyPath_) != armedWrites_) return true;
+    const auto now = valuesNow(location_, keyPath_);
+    return now && *now != armedValues_;
 }
 
-int RegistryChangeEvent::pollDescriptor() const { return state_ ? state_->inotify.get() : -1; }
+}  // namespace
 
-std::uint32_t regNotifyChangeKeyValue(const RegistryKey& key, RegistryChangeEvent& event) {
+std::uint32_t regNotifyChangeKeyValue(const RegistryKey& key, WaitableEvent& event) {
     if (!key.isOpen()) return kErrorInvalidHandle;
     if ((key.access() & kKeyNotify) != kKeyNotify) return kErrorAccessDenied;
-    if (!event.state_) event.state_ = std::make_unique<RegistryChangeEvent::State>();
-    RegistryChangeEvent::State& state = *event.state_;
-    if (!state.inotify) {
-        state.inotify.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-        if (!state.inotify) return lastWin32Error();
-    }
-    state.armed = false;
-    state.location = hive::hiveLocationIn(key.hive(), key.hiveFolder());
-    state.keyPath = key.path();
-    // Watch first, then take the values and the count: a change landing in
-    // between is still seen, as a difference at the next event.
-    const int watch =
-        ::inotify_add_watch(state.inotify.get(), state.location.folder.c_str(), kWatchedEvents);
-    if (watch < 0) return lastWin32Error();
-    if (state.watch >= 0 && state.watch != watch)
-        ::inotify_rm_watch(state.inotify.get(), state.watch);
-    state.watch = watch;
-    const auto values = valuesNow(state.location, state.keyPath);
-    if (!values) return kErrorBadDatabase;
-    state.armedValues = *values;
-    state.armedWrites = hive::keyWriteCount(state.location, state.keyPath);
-    state.signalled = false;
-    state.failed = false;
-    state.armed = true;
+    if (!event.isValid()) return kErrorInvalidHandle;
+    hive::UniqueFd inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!inotify) return lastWin32Error();
+    auto source = std::make_shared<KeyChangeSource>(
+        std::move(inotify), hive::hiveLocationIn(key.hive(), key.hiveFolder()), key.path());
+    if (const std::uint32_t error = source->arm(); error != kErrorSuccess) return error;
+    event.reset();
+    attachSource(event, std::move(source));
     return kErrorSuccess;
 }
 

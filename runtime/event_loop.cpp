@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/waitable_event_posix.h"
+
 namespace quillora::runtime {
 
 void EventLoop::watch(int fd, std::function<void()> onReadable, std::function<bool()> hasBuffered) {
@@ -29,7 +31,7 @@ void EventLoop::run() {
 }
 
 void EventLoop::waitForWork() {
-    std::vector<pollfd> fds{{queue_.wakeFd(), POLLIN, 0}};
+    std::vector<pollfd> fds{{platform::pollDescriptor(queue_.wakeEvent()), POLLIN, 0}};
     std::vector<bool> buffered{false};
     bool anyBuffered = false;
     for (const auto& [fd, watcher] : watchers_) {

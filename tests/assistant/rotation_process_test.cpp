@@ -57,7 +57,7 @@ class RotationTest : public AssistantProcessTest {
                   reg::kErrorSuccess);
         std::string last = from;
         while (seen.size() < count) {
-            reg::RegistryChangeEvent event;
+            reg::WaitableEvent event(reg::WaitableEvent::ResetMode::Manual);
             EXPECT_EQ(reg::regNotifyChangeKeyValue(key, event), reg::kErrorSuccess);
             const std::string now = text(kDesktopKey, "Wallpaper").value_or("");
             if (now != last) {
@@ -65,8 +65,8 @@ class RotationTest : public AssistantProcessTest {
                 last = now;
                 continue;
             }
-            if (event.wait(std::chrono::seconds(10)) !=
-                reg::RegistryChangeEvent::WaitResult::Signalled) {
+            if (reg::waitForAny({&event}, std::chrono::seconds(10)).status !=
+                reg::WaitResult::Status::Signalled) {
                 ADD_FAILURE() << "no wallpaper change";
                 break;
             }

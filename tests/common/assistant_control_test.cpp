@@ -1,8 +1,6 @@
 #include "common/assistant_control.h"
 
 #include <filesystem>
-#include <future>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +12,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/registry_sandbox.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/window_thread.h"
 
 namespace quillora {
 namespace {
@@ -79,36 +78,23 @@ TEST_F(AssistantControlTest, NothingStartsWhileAnAssistantRuns) {
 TEST_F(AssistantControlTest, SendingDeliversOneRecordAndWaits) {
     EXPECT_EQ(sendAssistantCommand(StopRotation, 0), error::kNotFound);  // no window
     std::vector<std::vector<std::byte>> received;
-    ASSERT_EQ(platform::registerWindowClass(
-                  kAssistantWindowClass,
-                  [&](platform::WindowHandle, std::uint32_t message, std::uintptr_t,
-                      std::intptr_t lParam) -> std::intptr_t {
-                      if (message == platform::kWmUser) platform::postQuitMessage(0);
-                      if (message != platform::kWmCopyData) return 0;
-                      const auto* data = reinterpret_cast<const platform::CopyDataStruct*>(lParam);
-                      const auto* bytes = static_cast<const std::byte*>(data->lpData);
-                      received.emplace_back(bytes, bytes + data->cbData);
-                      return received.size() == 2 ? -5 : 0;
-                  }),
-              0u);
-    std::promise<platform::WindowHandle> created;
-    std::thread owner([&] {
-        platform::WindowHandle window = 0;
-        (void)platform::createWindow(kAssistantWindowClass, window);
-        created.set_value(window);
-        platform::Message message;
-        while (platform::getMessage(message)) platform::dispatchMessage(message);
-        (void)platform::destroyWindow(window);
-    });
-    const platform::WindowHandle window = created.get_future().get();
+    testing::WindowThread assistant(
+        kAssistantWindowClass,
+        [&](platform::WindowHandle, std::uint32_t message, std::uintptr_t,
+            std::intptr_t lParam) -> std::intptr_t {
+            if (message != platform::kWmCopyData) return 0;
+            const auto* data = reinterpret_cast<const platform::CopyDataStruct*>(lParam);
+            const auto* bytes = static_cast<const std::byte*>(data->lpData);
+            received.emplace_back(bytes, bytes + data->cbData);
+            return received.size() == 2 ? -5 : 0;
+        });
+    ASSERT_NE(assistant.window(), 0u);
     EXPECT_EQ(sendAssistantCommand(SetRotationInterval, 600), error::kSuccess);
     ASSERT_EQ(received.size(), 1u);  // handled before the send returned
     const auto expected = encodeAssistantCommand({SetRotationInterval, 600});
     EXPECT_EQ(received[0], std::vector<std::byte>(expected.begin(), expected.end()));
     EXPECT_EQ(sendAssistantCommand(NotifyNewClient, 1), error::kFailure);  // a negative answer
-    std::intptr_t ignored = 0;
-    EXPECT_EQ(platform::sendMessage(window, platform::kWmUser, 0, 0, ignored), 0u);
-    owner.join();
+    assistant.stop();
     EXPECT_EQ(sendAssistantCommand(StopRotation, 0), error::kNotFound);
 }
 

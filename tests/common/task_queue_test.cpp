@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -60,6 +61,34 @@ TEST(TaskQueueTest, TakeHandsOutDelayedTasksAfterTheImmediateOnes) {
     queue.post([&] { order += "now "; });
     for (int i = 0; i < 2; ++i) (*queue.take())();
     EXPECT_EQ(order, "now later ");
+}
+
+// A loop sleeps on the wake event: a post or a stop from another thread
+// must signal it, and taking the due tasks resets it.
+TEST(TaskQueueTest, PostsAndStopSignalTheWakeEventAndTakingResetsIt) {
+    using platform::WaitResult;
+    const auto signalled = [](TaskQueue& queue, std::chrono::milliseconds timeout) {
+        return platform::waitForAny({&queue.wakeEvent()}, timeout).status ==
+               WaitResult::Status::Signalled;
+    };
+    const struct {
+        const char* name;
+        std::function<void(TaskQueue&)> wake;
+    } cases[] = {
+        {"post", [](TaskQueue& queue) { queue.post([] {}); }},
+        {"delayed post", [](TaskQueue& queue) { queue.post([] {}, std::chrono::hours(1)); }},
+        {"stop", [](TaskQueue& queue) { queue.stop(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskQueue queue;
+        EXPECT_FALSE(signalled(queue, std::chrono::milliseconds(0)));
+        std::thread other([&] { c.wake(queue); });
+        EXPECT_TRUE(signalled(queue, std::chrono::seconds(10)));
+        other.join();
+        (void)queue.takeDue(Clock::now());
+        EXPECT_FALSE(signalled(queue, std::chrono::milliseconds(0)));
+    }
 }
 
 TEST(TaskQueueTest, StopHandsOutDelayedTasksAtOnce) {

@@ -5,15 +5,14 @@
 // the bindings. The program refuses each plainly and goes on.
 #include <cstring>
 #include <filesystem>
-#include <future>
 #include <mutex>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "common/assistant_command.h"
 #include "platform/window_messages.h"
 #include "tests/e2e/program_fixture.h"
+#include "tests/support/window_thread.h"
 
 namespace quillora::testing {
 namespace {
@@ -132,36 +131,20 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 class RecordingAssistant {
   public:
     explicit RecordingAssistant(const std::string& runtimeFolder)
-        : runtime_("XDG_RUNTIME_DIR", runtimeFolder) {
-        (void)platform::registerWindowClass(
-            kAssistantWindowClass,
-            [this](platform::WindowHandle, std::uint32_t message, std::uintptr_t,
-                   std::intptr_t lParam) -> std::intptr_t {
-                if (message == platform::kWmUser) platform::postQuitMessage(0);
-                if (message != platform::kWmCopyData) return 0;
-                const auto* data = reinterpret_cast<const platform::CopyDataStruct*>(lParam);
-                std::int32_t command[2] = {0, 0};
-                if (data->cbData == sizeof command)
-                    std::memcpy(command, data->lpData, sizeof command);
-                std::lock_guard guard(lock_);
-                received_.push_back(std::to_string(command[0]) + "/" + std::to_string(command[1]));
-                return 0;
-            });
-        std::promise<platform::WindowHandle> created;
-        owner_ = std::thread([&created] {
-            platform::WindowHandle window = 0;
-            (void)platform::createWindow(kAssistantWindowClass, window);
-            created.set_value(window);
-            platform::Message message;
-            while (platform::getMessage(message)) platform::dispatchMessage(message);
-            (void)platform::destroyWindow(window);
-        });
-        window_ = created.get_future().get();
-    }
-    ~RecordingAssistant() {
-        (void)platform::postMessage(window_, platform::kWmUser, 0, 0);
-        owner_.join();
-    }
+        : runtime_("XDG_RUNTIME_DIR", runtimeFolder),
+          window_(kAssistantWindowClass,
+                  [this](platform::WindowHandle, std::uint32_t message, std::uintptr_t,
+                         std::intptr_t lParam) -> std::intptr_t {
+                      if (message != platform::kWmCopyData) return 0;
+                      const auto* data = reinterpret_cast<const platform::CopyDataStruct*>(lParam);
+                      std::int32_t command[2] = {0, 0};
+                      if (data->cbData == sizeof command)
+                          std::memcpy(command, data->lpData, sizeof command);
+                      std::lock_guard guard(lock_);
+                      received_.push_back(std::to_string(command[0]) + "/" +
+                                          std::to_string(command[1]));
+                      return 0;
+                  }) {}
     std::vector<std::string> received() {
         std::lock_guard guard(lock_);
         return received_;
@@ -171,8 +154,7 @@ class RecordingAssistant {
     ScopedEnv runtime_;
     std::mutex lock_;
     std::vector<std::string> received_;
-    platform::WindowHandle window_ = 0;
-    std::thread owner_;
+    WindowThread window_;  // last: gone before what its procedure uses
 };
 
 class HostilePageTest : public ProgramFixture {

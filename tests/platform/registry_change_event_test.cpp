@@ -1,4 +1,3 @@
-#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,13 +21,18 @@ using quillora::testing::bytes;
 using quillora::testing::dwordBytes;
 using quillora::testing::RegistrySandbox;
 using quillora::testing::utf16Bytes;
-using Result = RegistryChangeEvent::WaitResult;
+using Result = WaitResult::Status;
 
 // Long enough never to fail on a slow machine, only ever waited in full when
 // the code is broken.
 constexpr auto kChangeArrives = 10s;
 // How long a change that must not signal is given to show up anyway.
 constexpr auto kNoChange = 150ms;
+
+// The status of a wait on `event` alone.
+Result waitOn(WaitableEvent& event, std::chrono::milliseconds timeout) {
+    return waitForAny({&event}, timeout).status;
+}
 
 class RegistryChangeEventTest : public ::testing::Test {
   protected:
@@ -88,11 +92,11 @@ TEST_F(RegistryChangeEventTest, ChangesToTheWatchedKeysValuesSignal) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         resetKeys();
-        RegistryChangeEvent event;
+        WaitableEvent event(WaitableEvent::ResetMode::Manual);
         ASSERT_EQ(regNotifyChangeKeyValue(watched_, event), kErrorSuccess);
         c.change(watched_);
-        EXPECT_EQ(event.wait(kChangeArrives), Result::Signalled);
-        EXPECT_EQ(event.wait(0ms), Result::Signalled) << "stays signalled until armed again";
+        EXPECT_EQ(waitOn(event, kChangeArrives), Result::Signalled);
+        EXPECT_EQ(waitOn(event, 0ms), Result::Signalled) << "stays signalled until armed again";
     }
 }
 
@@ -119,50 +123,51 @@ TEST_F(RegistryChangeEventTest, ChangesElsewhereDoNotSignal) {
              set(key, u"Existing", kRegDword, dwordBytes(5));
          }},
     };
-    RegistryChangeEvent event;
+    WaitableEvent event(WaitableEvent::ResetMode::Manual);
     ASSERT_EQ(regNotifyChangeKeyValue(watched_, event), kErrorSuccess);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.change();
-        EXPECT_EQ(event.wait(kNoChange), Result::TimedOut);
+        EXPECT_EQ(waitOn(event, kNoChange), Result::TimedOut);
     }
     set(watched_, u"Existing", kRegDword, dwordBytes(9));
-    EXPECT_EQ(event.wait(kChangeArrives), Result::Signalled) << "the event still works";
+    EXPECT_EQ(waitOn(event, kChangeArrives), Result::Signalled) << "the event still works";
 }
 
 TEST_F(RegistryChangeEventTest, ArmingAgainResetsAndForgetsEarlierChanges) {
-    RegistryChangeEvent event;
+    WaitableEvent event(WaitableEvent::ResetMode::Manual);
     ASSERT_EQ(regNotifyChangeKeyValue(watched_, event), kErrorSuccess);
     set(watched_, u"Existing", kRegDword, dwordBytes(2));
-    ASSERT_EQ(event.wait(kChangeArrives), Result::Signalled);
+    ASSERT_EQ(waitOn(event, kChangeArrives), Result::Signalled);
     ASSERT_EQ(regNotifyChangeKeyValue(watched_, event), kErrorSuccess);
-    EXPECT_EQ(event.wait(kNoChange), Result::TimedOut);
+    EXPECT_EQ(waitOn(event, kNoChange), Result::TimedOut);
 }
 
-TEST_F(RegistryChangeEventTest, ItsDescriptorWorksInAPollWithOtherDescriptors) {
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    RegistryChangeEvent event;
-    EXPECT_EQ(event.pollDescriptor(), -1);
-    EXPECT_EQ(event.wait(0ms), Result::Failed) << "never armed";
-    ASSERT_EQ(regNotifyChangeKeyValue(watched_, event), kErrorSuccess);
+// The watcher's way: the change event waited on beside a stop event.
+TEST_F(RegistryChangeEventTest, IsWaitedOnBesideOtherEvents) {
+    WaitableEvent stop(WaitableEvent::ResetMode::Manual);
+    WaitableEvent changed(WaitableEvent::ResetMode::Automatic);
+    ASSERT_EQ(regNotifyChangeKeyValue(watched_, changed), kErrorSuccess);
+    EXPECT_EQ(waitForAny({&stop, &changed}, kNoChange).status, Result::TimedOut);
     set(watched_, u"Existing", kRegDword, dwordBytes(3));
-    pollfd fds[] = {{pipeFds[0], POLLIN, 0}, {event.pollDescriptor(), POLLIN, 0}};
-    ASSERT_EQ(::poll(fds, 2, 10000), 1);
-    EXPECT_TRUE(fds[1].revents & POLLIN);
-    EXPECT_EQ(event.wait(0ms), Result::Signalled);
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
+    const WaitResult result = waitForAny({&stop, &changed}, kChangeArrives);
+    EXPECT_EQ(result.status, Result::Signalled);
+    EXPECT_EQ(result.index, 1u);
+    set(watched_, u"Existing", kRegDword, dwordBytes(4));
+    EXPECT_EQ(waitForAny({&stop, &changed}, kNoChange).status, Result::TimedOut)
+        << "signalled once per arming, and the auto-reset event was reset by the wait";
+    stop.set();
+    EXPECT_EQ(waitForAny({&stop, &changed}, 0ms).index, 0u);
 }
 
 TEST_F(RegistryChangeEventTest, SeesAChangeMadeByAnotherProcess) {
-    RegistryChangeEvent event;
+    WaitableEvent event(WaitableEvent::ResetMode::Manual);
     ASSERT_EQ(regNotifyChangeKeyValue(watched_, event), kErrorSuccess);
     std::string args[] = {QUILLORA_REGISTRY_WRITER, "Software\\Watched", "FromOutside", "1"};
     char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), nullptr};
     pid_t pid = -1;
     ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
-    EXPECT_EQ(event.wait(kChangeArrives), Result::Signalled);
+    EXPECT_EQ(waitOn(event, kChangeArrives), Result::Signalled);
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_EQ(status, 0);
@@ -171,10 +176,10 @@ TEST_F(RegistryChangeEventTest, SeesAChangeMadeByAnotherProcess) {
 // Removing the hive removes every key: the waiter wakes, and cannot arm
 // again on a hive that is no longer there.
 TEST_F(RegistryChangeEventTest, WakesWhenTheHiveFolderGoesAway) {
-    RegistryChangeEvent event;
+    WaitableEvent event(WaitableEvent::ResetMode::Manual);
     ASSERT_EQ(regNotifyChangeKeyValue(watched_, event), kErrorSuccess);
     std::filesystem::remove_all(sandbox_.folder());
-    EXPECT_EQ(event.wait(kChangeArrives), Result::Signalled);
+    EXPECT_EQ(waitOn(event, kChangeArrives), Result::Signalled);
     EXPECT_EQ(regNotifyChangeKeyValue(watched_, event), kErrorFileNotFound);
 }
 

@@ -114,7 +114,7 @@ TEST_F(RegistryTest, EachCallNeedsItsAccessRight) {
     ASSERT_EQ(regOpenKey(kUser, u"K", kKeySetValue, setOnly), kErrorSuccess);
     const auto data = dwordBytes(1);
     std::u16string name;
-    RegistryChangeEvent event;
+    WaitableEvent event(WaitableEvent::ResetMode::Manual);
     EXPECT_EQ(set(queryOnly, u"v", kRegDword, data), kErrorAccessDenied);
     EXPECT_EQ(regDeleteValue(queryOnly, u"v"), kErrorAccessDenied);
     EXPECT_EQ(regEnumKey(queryOnly, 0, name), kErrorAccessDenied);

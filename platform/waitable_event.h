@@ -1,0 +1,74 @@
+// Events that threads wait on, one or several at a time: the stand-in for
+// CreateEventW, SetEvent, ResetEvent and WaitForMultipleObjects with
+// bWaitAll FALSE. A manual-reset event stays signalled until reset and
+// releases every waiter; an auto-reset event releases one waiter and is
+// reset by that release, as Windows does it.
+//
+// Whoever creates an event owns it; it must outlive every wait on it. Any
+// thread may set, reset or wait on any event.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace quillora::platform {
+
+class WaitableEvent {
+  public:
+    enum class ResetMode { Manual, Automatic };
+
+    // Not signalled unless `signalled`. An event that could not be made (no
+    // descriptors left) is not valid: waits on it fail, set and reset do
+    // nothing, as with the null handle CreateEventW answers then.
+    explicit WaitableEvent(ResetMode mode, bool signalled = false);
+    ~WaitableEvent();
+    WaitableEvent(const WaitableEvent&) = delete;
+    WaitableEvent& operator=(const WaitableEvent&) = delete;
+
+    bool isValid() const;
+    ResetMode resetMode() const { return mode_; }
+
+    // SetEvent: signalled until reset (manual) or until one waiter is
+    // released (automatic). Setting a signalled event changes nothing.
+    void set();
+    // ResetEvent: not signalled.
+    void reset();
+
+    struct Core;  // the POSIX side; see waitable_event_posix.h
+
+  private:
+    friend Core& coreOf(const WaitableEvent& event);
+
+    ResetMode mode_;
+    std::shared_ptr<Core> core_;
+};
+
+// What ended a wait: one event signalled (the lowest index when several
+// were), the timeout, or a failure with its Windows error number.
+struct WaitResult {
+    enum class Status { Signalled, TimedOut, Failed };
+    Status status = Status::Failed;
+    std::size_t index = 0;    // of the signalled event
+    std::uint32_t error = 0;  // when Failed
+};
+
+// The most events one wait takes (MAXIMUM_WAIT_OBJECTS).
+inline constexpr std::size_t kMaxWaitEvents = 64;
+
+// WaitForMultipleObjects(bWaitAll FALSE): blocks until one of `events` is
+// signalled (an auto-reset one is reset by the release), or `timeout` passes
+// (none: wait for ever; zero: only look). Fails with kErrorInvalidParameter
+// for no events or more than kMaxWaitEvents, kErrorInvalidHandle for an
+// invalid event, and with the error of a change notification that can no
+// longer be watched (platform/registry.h).
+WaitResult waitForAny(std::span<WaitableEvent* const> events,
+                      std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+WaitResult waitForAny(std::initializer_list<WaitableEvent*> events,
+                      std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+
+}  // namespace quillora::platform

@@ -1,0 +1,150 @@
+#include "platform/waitable_event.h"
+
+#include <array>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/win32_error.h"
+#include "tests/support/background_process.h"
+
+namespace quillora::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Mode = WaitableEvent::ResetMode;
+using Status = WaitResult::Status;
+
+// Long enough never to fail on a slow machine, only ever waited in full when
+// the code is broken.
+constexpr auto kArrives = 10s;
+// How long something that must not happen is given to happen anyway.
+constexpr auto kNotArriving = 150ms;
+
+struct ModeCase {
+    const char* name;
+    Mode mode;
+    bool staysSignalled;  // after releasing a waiter
+};
+constexpr ModeCase kModes[] = {
+    {"manual reset", Mode::Manual, true},
+    {"auto reset", Mode::Automatic, false},
+};
+
+Status waitOn(WaitableEvent& event, std::chrono::milliseconds timeout) {
+    return waitForAny({&event}, timeout).status;
+}
+
+TEST(WaitableEventTest, AManualEventStaysSignalledAnAutomaticOneReleasesOneWait) {
+    for (const auto& c : kModes) {
+        SCOPED_TRACE(c.name);
+        WaitableEvent event(c.mode);
+        ASSERT_TRUE(event.isValid());
+        EXPECT_EQ(waitOn(event, 0ms), Status::TimedOut) << "not signalled when made";
+        event.set();
+        event.set();  // setting twice is still one signal
+        EXPECT_EQ(waitOn(event, 0ms), Status::Signalled);
+        EXPECT_EQ(waitOn(event, 0ms), c.staysSignalled ? Status::Signalled : Status::TimedOut);
+        event.set();
+        event.reset();
+        EXPECT_EQ(waitOn(event, 0ms), Status::TimedOut) << "reset";
+
+        WaitableEvent initially(c.mode, true);
+        EXPECT_EQ(waitOn(initially, 0ms), Status::Signalled) << "made signalled";
+    }
+}
+
+// WaitForMultipleObjects answers the lowest signalled index, and takes only
+// that one: a second auto-reset event signalled at the same time stays so.
+TEST(WaitableEventTest, WaitForAnyAnswersTheLowestSignalledEvent) {
+    const struct {
+        const char* name;
+        std::vector<std::size_t> set;
+        Status status;
+        std::size_t index;
+    } cases[] = {
+        {"none", {}, Status::TimedOut, 0},           {"the first", {0}, Status::Signalled, 0},
+        {"the last", {3}, Status::Signalled, 3},     {"two", {2, 1}, Status::Signalled, 1},
+        {"all", {3, 2, 1, 0}, Status::Signalled, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WaitableEvent a(Mode::Automatic), b(Mode::Manual), d(Mode::Automatic), e(Mode::Manual);
+        const std::array<WaitableEvent*, 4> events = {&a, &b, &d, &e};
+        for (std::size_t i : c.set) events[i]->set();
+        const WaitResult result = waitForAny(events, kNotArriving);
+        EXPECT_EQ(result.status, c.status);
+        if (c.status == Status::Signalled) {
+            EXPECT_EQ(result.index, c.index);
+        }
+        for (std::size_t i : c.set) {
+            if (i == c.index) continue;
+            EXPECT_EQ(waitOn(*events[i], 0ms), Status::Signalled) << "event " << i << " untouched";
+        }
+    }
+}
+
+TEST(WaitableEventTest, ASetFromAnotherThreadEndsAnEndlessWait) {
+    for (const auto& c : kModes) {
+        SCOPED_TRACE(c.name);
+        WaitableEvent stop(Mode::Manual), work(c.mode);
+        std::thread setter([&] {
+            std::this_thread::sleep_for(20ms);
+            work.set();
+        });
+        const WaitResult result = waitForAny({&stop, &work});
+        setter.join();
+        EXPECT_EQ(result.status, Status::Signalled);
+        EXPECT_EQ(result.index, 1u);
+    }
+}
+
+// One set of an auto-reset event releases one of the threads waiting on it;
+// a manual-reset event releases them all.
+TEST(WaitableEventTest, OneSetReleasesOneWaiterOfAnAutomaticEventAndAllOfAManualOne) {
+    for (const auto& c : kModes) {
+        SCOPED_TRACE(c.name);
+        WaitableEvent event(c.mode);
+        std::atomic<int> released{0};
+        std::vector<std::thread> waiters;
+        for (int i = 0; i < 2; ++i) {
+            waiters.emplace_back([&] {
+                if (waitOn(event, kArrives) == Status::Signalled) ++released;
+            });
+        }
+        event.set();
+        const int expected = c.staysSignalled ? 2 : 1;
+        EXPECT_TRUE(quillora::testing::eventually([&] { return released.load() >= expected; }));
+        std::this_thread::sleep_for(kNotArriving);
+        EXPECT_EQ(released.load(), expected);
+        event.set();  // lets the other waiter of the automatic event go
+        for (auto& waiter : waiters) waiter.join();
+        EXPECT_EQ(released.load(), 2);
+    }
+}
+
+TEST(WaitableEventTest, WaitsOnNothingOrOnTooManyEventsFail) {
+    WaitableEvent event(Mode::Manual, true);
+    std::vector<WaitableEvent*> tooMany(kMaxWaitEvents + 1, &event);
+    const struct {
+        const char* name;
+        std::span<WaitableEvent* const> events;
+        std::uint32_t error;
+    } cases[] = {
+        {"no events", {}, kErrorInvalidParameter},
+        {"too many", tooMany, kErrorInvalidParameter},
+        {"as many as allowed", std::span(tooMany).first(kMaxWaitEvents), kErrorSuccess},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WaitResult result = waitForAny(c.events, 0ms);
+        EXPECT_EQ(result.status, c.error == kErrorSuccess ? Status::Signalled : Status::Failed);
+        EXPECT_EQ(result.error, c.error);
+    }
+    EXPECT_EQ(waitForAny({&event, nullptr}, 0ms).error, kErrorInvalidHandle);
+}
+
+}  // namespace
+}  // namespace quillora::platform
