@@ -23,6 +23,7 @@ void WallpaperRotator::applyState() {
     const bool empty = deck_.isEmpty();
     if (!active_ || empty) {
         if (empty) {
+            // Best effort, as on Windows: the assistant has nobody to tell.
             (void)platform::setDeskWallpaper(u"", kWallpaperFlags);
             (void)platform::setSysColor(platform::kColorBackground, 0);
         }
@@ -60,7 +61,7 @@ void WallpaperRotator::rotate(std::shared_ptr<WakeSignal> wake) {
 void WallpaperRotator::setNextWallpaper() {
     std::u16string path = deck_.next();
     for (int tries = 0; !path.empty();) {
-        const std::uint32_t error = platform::setDeskWallpaper(path, kWallpaperFlags);
+        const platform::Win32Error error = platform::setDeskWallpaper(path, kWallpaperFlags);
         if (error == platform::kErrorSuccess) return;
         ++tries;
         if (error != platform::kErrorFileNotFound || deck_.isEmpty() || tries > kMaxRetries) {
@@ -72,6 +73,7 @@ void WallpaperRotator::setNextWallpaper() {
 
 bool WallpaperRotator::wallpaperIsOurs() const {
     char16_t buffer[platform::kMaxWallpaperUnits] = {};
+    // Unread, the buffer stays "": a wallpaper that is not ours.
     (void)platform::getDeskWallpaper(buffer, platform::kMaxWallpaperUnits);
     const std::u16string_view wallpaper(buffer);
     return wallpaper.starts_with(imageFolder());

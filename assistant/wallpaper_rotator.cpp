@@ -32,7 +32,7 @@ constexpr std::uint32_t kFolderBufferBytes = 2048;
 // data folder cannot be found.
 std::u16string defaultImageFolder() {
     std::string localAppData;
-    if (localAppDataPath(localAppData) != error::kSuccess) return {};
+    if (localAppDataPath(localAppData) != ErrorCode::kSuccess) return {};
     return utf8ToWide(DataFolder(localAppData).wallpapersFolder());
 }
 
@@ -147,6 +147,7 @@ void WallpaperRotator::watch() {
         const bool armed = reg::regNotifyChangeKeyValue(key_, event) == reg::kErrorSuccess;
         loadSettings();
         if (rotatesItself) applyState();
+        // Fails only once the window is gone, when nobody waits for the news.
         if (!first) (void)reg::postMessage(window_, SettingsChangedMessage, 0, 0);
         if (!armed || !waitForChange(event)) return;
     }
@@ -157,7 +158,9 @@ void WallpaperRotator::watch() {
 bool WallpaperRotator::waitForChange(reg::RegistryChangeEvent& event) {
     for (;;) {
         pollfd fds[2] = {{stopWatcher_.get(), POLLIN, 0}, {event.pollDescriptor(), POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR) std::_Exit(reg::lastWin32Error());
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
+            std::_Exit(static_cast<int>(reg::toNumber(reg::lastWin32Error())));
+        }
         if (fds[0].revents != 0) return false;
         if (fds[1].revents == 0) continue;
         switch (event.wait(std::chrono::milliseconds(0))) {

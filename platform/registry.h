@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win32_error.h"
+
 namespace quillora::platform {
 
 enum class RegistryHive { CurrentUser, LocalMachine };
@@ -87,7 +89,7 @@ class RegistryKey {
     const std::string& hiveFolder() const { return folder_; }
 
   private:
-    friend std::uint32_t regOpenKey(RegistryHive, std::u16string_view, std::uint32_t, RegistryKey&);
+    friend Win32Error regOpenKey(RegistryHive, std::u16string_view, std::uint32_t, RegistryKey&);
     RegistryKey(RegistryHive hive, std::u16string_view path, std::uint32_t access,
                 std::string folder);
 
@@ -101,12 +103,12 @@ class RegistryKey {
 // Opens an existing key; kErrorFileNotFound when it does not exist (also when
 // its hive file is missing or does not parse), kErrorBadPathname for a path
 // with empty parts or control characters. "" opens the hive's root.
-std::uint32_t regOpenKey(RegistryHive hive, std::u16string_view path, std::uint32_t access,
-                         RegistryKey& out);
+Win32Error regOpenKey(RegistryHive hive, std::u16string_view path, std::uint32_t access,
+                      RegistryKey& out);
 
 // Opens the key, creating it and its missing parents first.
-std::uint32_t regCreateKey(RegistryHive hive, std::u16string_view path, std::uint32_t access,
-                           RegistryKey& out);
+Win32Error regCreateKey(RegistryHive hive, std::u16string_view path, std::uint32_t access,
+                        RegistryKey& out);
 
 // Closes the key; using it afterwards answers kErrorInvalidHandle.
 void regCloseKey(RegistryKey& key);
@@ -115,31 +117,31 @@ void regCloseKey(RegistryKey& key);
 // of `data` in bytes; on return it is the size of the value. A buffer too
 // small gives kErrorMoreData (with *size and *type set); a missing value
 // kErrorFileNotFound. Needs kKeyQueryValue.
-std::uint32_t regQueryValue(const RegistryKey& key, std::u16string_view name, std::uint32_t* type,
-                            std::byte* data, std::uint32_t* size);
+Win32Error regQueryValue(const RegistryKey& key, std::u16string_view name, std::uint32_t* type,
+                         std::byte* data, std::uint32_t* size);
 
 // RegSetValueExW: stores `size` bytes of `data` as they are, replacing a value
 // of the same name whatever its type. Needs kKeySetValue.
-std::uint32_t regSetValue(const RegistryKey& key, std::u16string_view name, std::uint32_t type,
-                          const std::byte* data, std::uint32_t size);
+Win32Error regSetValue(const RegistryKey& key, std::u16string_view name, std::uint32_t type,
+                       const std::byte* data, std::uint32_t size);
 
 // kErrorFileNotFound when the value does not exist. Needs kKeySetValue.
-std::uint32_t regDeleteValue(const RegistryKey& key, std::u16string_view name);
+Win32Error regDeleteValue(const RegistryKey& key, std::u16string_view name);
 
 // Deletes the key with all its subkeys (RegDeleteTreeW followed by
 // RegDeleteKeyW). kErrorFileNotFound when it does not exist; the root cannot
 // be deleted (kErrorAccessDenied).
-std::uint32_t regDeleteKey(RegistryHive hive, std::u16string_view path);
+Win32Error regDeleteKey(RegistryHive hive, std::u16string_view path);
 
 // RegEnumValueW: the value at `index` in the order the values were created;
 // kErrorNoMoreItems past the last. `type` and `data` may be null. Needs
 // kKeyQueryValue.
-std::uint32_t regEnumValue(const RegistryKey& key, std::uint32_t index, std::u16string& name,
-                           std::uint32_t* type, std::vector<std::byte>* data);
+Win32Error regEnumValue(const RegistryKey& key, std::uint32_t index, std::u16string& name,
+                        std::uint32_t* type, std::vector<std::byte>* data);
 
 // RegEnumKeyExW: the name of the subkey at `index`; kErrorNoMoreItems past the
 // last. Needs kKeyEnumerateSubKeys.
-std::uint32_t regEnumKey(const RegistryKey& key, std::uint32_t index, std::u16string& name);
+Win32Error regEnumKey(const RegistryKey& key, std::uint32_t index, std::u16string& name);
 
 // The stand-in for an event that RegNotifyChangeKeyValue signals: manual
 // reset, not signalled until a change arrives after arming. Owned and waited
@@ -165,7 +167,7 @@ class RegistryChangeEvent {
     int pollDescriptor() const;
 
   private:
-    friend std::uint32_t regNotifyChangeKeyValue(const RegistryKey&, RegistryChangeEvent&);
+    friend Win32Error regNotifyChangeKeyValue(const RegistryKey&, RegistryChangeEvent&);
     struct State;
     std::unique_ptr<State> state_;
 };
@@ -174,6 +176,6 @@ class RegistryChangeEvent {
 // REG_NOTIFY_CHANGE_LAST_SET: arms `event` so that it is signalled when a
 // value of this key is set to something new, deleted or changes type, or the
 // key is deleted. Changes to other keys leave it alone. Needs kKeyNotify.
-std::uint32_t regNotifyChangeKeyValue(const RegistryKey& key, RegistryChangeEvent& event);
+Win32Error regNotifyChangeKeyValue(const RegistryKey& key, RegistryChangeEvent& event);
 
 }  // namespace quillora::platform

@@ -37,7 +37,7 @@ constexpr std::uint32_t kWatchedEvents = IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELET
 std::optional<std::optional<std::vector<HiveValue>>> valuesNow(const HiveLocation& location,
                                                                std::u16string_view path) {
     const hive::HiveSnapshot snapshot = HiveCache::instance().load(location);
-    if (snapshot.error) return std::nullopt;
+    if (snapshot.error != kErrorSuccess) return std::nullopt;
     const hive::HiveKey* key = snapshot.hive->findKey(path);
     if (key == nullptr) return std::optional<std::vector<HiveValue>>();
     return std::optional<std::vector<HiveValue>>(key->values);
@@ -120,7 +120,7 @@ RegistryChangeEvent::WaitResult RegistryChangeEvent::wait(
 
 int RegistryChangeEvent::pollDescriptor() const { return state_ ? state_->inotify.get() : -1; }
 
-std::uint32_t regNotifyChangeKeyValue(const RegistryKey& key, RegistryChangeEvent& event) {
+Win32Error regNotifyChangeKeyValue(const RegistryKey& key, RegistryChangeEvent& event) {
     if (!key.isOpen()) return kErrorInvalidHandle;
     if ((key.access() & kKeyNotify) != kKeyNotify) return kErrorAccessDenied;
     if (!event.state_) event.state_ = std::make_unique<RegistryChangeEvent::State>();

@@ -83,7 +83,7 @@ void makePrivateFolder(const std::string& folder) {
 }  // namespace
 
 ErrorCode Initialize(const MainArgs&, const Settings& settings, std::shared_ptr<App> app) {
-    if (state.load() != nullptr) return error::kAlreadyExists;
+    if (state.load() != nullptr) return ErrorCode::kAlreadyExists;
     auto* current = new RuntimeState;
     current->settings = settings;
     current->app = std::move(app);
@@ -110,9 +110,9 @@ ErrorCode Initialize(const MainArgs&, const Settings& settings, std::shared_ptr<
     current->chromiumArgv = chromiumArguments(launch, settings, added);
 
     const ErrorCode started = current->chromium.start(current->chromiumArgv, settings.log_file);
-    if (started != error::kSuccess) {
+    if (started != ErrorCode::kSuccess) {
         appLog(LogLevel::Error, "Chromium could not be started from {} (error {})", launch.program,
-               started);
+               toNumber(started));
         return started;
     }
     PostTask(TID_UI, [] { keepLauncherOutOfSight(0, kLauncherLooks, kLauncherLooksOnceFound); });
@@ -138,7 +138,7 @@ ErrorCode Initialize(const MainArgs&, const Settings& settings, std::shared_ptr<
                 PostTask(TID_UI, [] { QuitMessageLoop(); });
             });
     });
-    return error::kSuccess;
+    return ErrorCode::kSuccess;
 }
 
 void RunMessageLoop() {

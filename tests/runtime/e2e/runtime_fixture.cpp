@@ -98,7 +98,7 @@ void RuntimeFixture::SetUp() {
     settings.cache_path = cache_.path();
     ASSERT_EQ(Initialize({}, settings,
                          std::make_shared<FixtureApp>(contextInitialized_, chromiumSwitches())),
-              0);
+              ErrorCode::kSuccess);
     ASSERT_TRUE(runUntil([this] { return contextInitialized_; }));
 }
 
