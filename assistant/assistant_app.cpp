@@ -21,7 +21,7 @@ bool unwantedAtWindowsStart(const std::vector<std::string>& arguments) {
     }
     std::uint32_t run = 1;
     return readRegistryDword(RegistryHive::CurrentUser, SettingsKey, "RunAssistantWhenWindowsStart",
-                             run) == error::kSuccess &&
+                             run) == ErrorCode::kSuccess &&
            run == 0;
 }
 
@@ -52,6 +52,7 @@ int runAssistant(const std::vector<std::string>& arguments) {
     rotator->startWatcher();
     const int exitCode = runMessageLoop();
     rotator->shutdown();
+    // The process ends next; a window already gone needs nothing more.
     (void)platform::destroyWindow(tray->window());
     tray->setRotator(nullptr);
     return exitCode;

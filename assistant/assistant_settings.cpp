@@ -24,7 +24,7 @@ constexpr std::uint32_t kFolderBufferBytes = 2048;
 // data folder cannot be found.
 std::u16string defaultImageFolder() {
     std::string localAppData;
-    if (localAppDataPath(localAppData) != error::kSuccess) return {};
+    if (localAppDataPath(localAppData) != ErrorCode::kSuccess) return {};
     return utf8ToWide(DataFolder(localAppData).wallpapersFolder());
 }
 

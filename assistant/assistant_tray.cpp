@@ -54,9 +54,12 @@ AssistantTray::InitResult AssistantTray::init() {
                                   std::intptr_t lParam) {
         return handleMessage(message, wParam, lParam);
     };
-    if (p::registerWindowClass(kAssistantWindowClass, procedure) != 0) return {false, 0};
-    if (const std::uint32_t error = p::createWindow(kAssistantWindowClass, window_)) {
-        return {false, static_cast<int>(error)};
+    if (p::registerWindowClass(kAssistantWindowClass, procedure) != p::kErrorSuccess) {
+        return {false, 0};
+    }
+    if (const p::Win32Error error = p::createWindow(kAssistantWindowClass, window_);
+        error != p::kErrorSuccess) {
+        return {false, static_cast<int>(p::toNumber(error))};
     }
     platform::MutexLock lock(iconMutex_);
     fillIconRecord();

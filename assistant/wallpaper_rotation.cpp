@@ -30,6 +30,7 @@ void WallpaperRotation::apply() {
     const bool empty = deck_.isEmpty();
     if (!settings_.isActive() || empty) {
         if (empty) {
+            // Best effort, as on Windows: the assistant has nobody to tell.
             (void)platform::setDeskWallpaper(u"", kWallpaperFlags);
             (void)platform::setSysColor(platform::kColorBackground, 0);
         }
@@ -65,7 +66,7 @@ void WallpaperRotation::rotate(const std::shared_ptr<WakeSignal>& wake) {
 void WallpaperRotation::setNextWallpaper() {
     std::u16string path = deck_.next();
     for (int tries = 0; !path.empty();) {
-        const std::uint32_t error = platform::setDeskWallpaper(path, kWallpaperFlags);
+        const platform::Win32Error error = platform::setDeskWallpaper(path, kWallpaperFlags);
         if (error == platform::kErrorSuccess) return;
         ++tries;
         if (error != platform::kErrorFileNotFound || deck_.isEmpty() || tries > kMaxRetries) {
@@ -77,6 +78,7 @@ void WallpaperRotation::setNextWallpaper() {
 
 bool WallpaperRotation::wallpaperIsOurs() const {
     char16_t buffer[platform::kMaxWallpaperUnits] = {};
+    // Unread, the buffer stays "": a wallpaper that is not ours.
     (void)platform::getDeskWallpaper(buffer, platform::kMaxWallpaperUnits);
     const std::u16string_view wallpaper(buffer);
     return wallpaper.starts_with(settings_.imageFolder());

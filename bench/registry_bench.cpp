@@ -35,7 +35,8 @@ class BenchHive {
         for (int i = 0; i < kValues; ++i) {
             const std::string name = "Value" + std::to_string(i);
             ok_ = ok_ && quillora::writeRegistryString(RegistryHive::CurrentUser, kKey, name,
-                                                       "C:\\Users\\someone\\setting " + name) == 0;
+                                                       "C:\\Users\\someone\\setting " + name) ==
+                             quillora::ErrorCode::kSuccess;
         }
     }
     ~BenchHive() {
@@ -72,7 +73,7 @@ void BM_WriteDwordInto1000Values(benchmark::State& state) {
         // A new number each time, so every write really replaces the file.
         const auto result =
             quillora::writeRegistryDword(RegistryHive::CurrentUser, kKey, "Counter", ++number);
-        if (result != 0) return state.SkipWithError("write failed");
+        if (result != quillora::ErrorCode::kSuccess) return state.SkipWithError("write failed");
     }
 }
 BENCHMARK(BM_WriteDwordInto1000Values);

@@ -183,7 +183,7 @@ std::vector<double> bareChromiumOpening(const std::string& url, const std::strin
     argv.push_back("about:blank");
     ChromiumProcess chromium;
     std::vector<double> times;
-    if (chromium.start(argv, "") != error::kSuccess) return times;
+    if (chromium.start(argv, "") != ErrorCode::kSuccess) return times;
     EventLoop loop;
     DevToolsConnection connection(loop, chromium.socketFd(), chromium.socketFd());
     Clock::time_point started;
@@ -265,7 +265,7 @@ int run(const char* jsonFile) {
     auto app = std::make_shared<BenchApp>();
     Settings settings;
     settings.cache_path = cache.path();
-    if (Initialize(settings, app, nullptr) != error::kSuccess ||
+    if (Initialize(settings, app, nullptr) != ErrorCode::kSuccess ||
         !runUntil([&] { return app->ready; }, 30000))
         return 1;
     // The measuring pages stand in for the application's own.

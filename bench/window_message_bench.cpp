@@ -46,7 +46,7 @@ int serve() {
             return 0;
         });
     p::WindowHandle window = 0;
-    if (p::createWindow(quillora::kAssistantWindowClass, window) != 0) return 1;
+    if (p::createWindow(quillora::kAssistantWindowClass, window) != p::kErrorSuccess) return 1;
     p::Message message;
     while (p::getMessage(message)) p::dispatchMessage(message);
     (void)p::destroyWindow(window);
@@ -91,7 +91,8 @@ class Receiver {
         const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
         char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--serve"), nullptr};
         if (posix_spawn(&pid_, self.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = -1;
-        for (int i = 0; i < 500 && p::findWindow(quillora::kAssistantWindowClass, window_) != 0;
+        for (int i = 0;
+             i < 500 && p::findWindow(quillora::kAssistantWindowClass, window_) != p::kErrorSuccess;
              ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -187,7 +188,7 @@ void BM_SendMessageCopyData(benchmark::State& state) {
     measure(state, [&] {
         std::intptr_t result = -1;
         return p::sendMessage(window, p::kWmCopyData, 0, reinterpret_cast<std::intptr_t>(&data),
-                              result) == 0 &&
+                              result) == p::kErrorSuccess &&
                result == 0;
     });
 }
@@ -195,7 +196,9 @@ BENCHMARK(BM_SendMessageCopyData);
 
 void BM_SendAssistantCommand(benchmark::State& state) {
     (void)receiver();
-    measure(state, [] { return quillora::sendAssistantCommand(4242, 0) == 0; });
+    measure(state, [] {
+        return quillora::sendAssistantCommand(4242, 0) == quillora::ErrorCode::kSuccess;
+    });
 }
 BENCHMARK(BM_SendAssistantCommand);
 

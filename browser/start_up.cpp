@@ -23,11 +23,11 @@ void reportRuntimeFailure(ErrorCode code) {
     const auto commandLine = runtime::ChromiumCommandLine();
     const std::string program = commandLine.empty() ? std::string("chromium") : commandLine.front();
     const std::string text =
-        code == error::kNotFound
+        code == ErrorCode::kNotFound
             ? "Quillora cannot start: Chromium, which shows its pages, was not found at " +
                   program + ". Install Chromium, or set QUILLORA_CHROMIUM to its program."
             : "Quillora cannot start: Chromium (" + program + ") could not be started (error " +
-                  std::to_string(code) + ").";
+                  std::to_string(toNumber(code)) + ").";
     appLog(LogLevel::Error, "{}", text);
     platform::showMessageBox(browserString(text_id::kProgramName), text,
                              platform::MessageBoxIcon::Error);
@@ -41,7 +41,7 @@ void runBrowserProcess(const LaunchOptions& options) {
     // Without Chromium no window can open and nothing would ever end the
     // loop: the run ends here instead.
     if (const ErrorCode started = runtime::Initialize(settings, app, std::make_shared<RenderApp>());
-        started == error::kSuccess) {
+        started == ErrorCode::kSuccess) {
         runtime::RunMessageLoop();
     } else {
         reportRuntimeFailure(started);
@@ -55,16 +55,16 @@ void runBrowserProcess(const LaunchOptions& options) {
 
 runtime::Settings runtimeSettings(const LaunchOptions& options) {
     runtime::Settings settings;
-    if (std::string logFile; runtimeLogPath(logFile, options.runMode) == error::kSuccess) {
+    if (std::string logFile; runtimeLogPath(logFile, options.runMode) == ErrorCode::kSuccess) {
         settings.log_file = logFile;
-        if (rotateRuntimeLogs(options.runMode) != error::kSuccess) {
+        if (rotateRuntimeLogs(options.runMode) != ErrorCode::kSuccess) {
             appLog(LogLevel::Warning, "Failed to rotate log files");
         }
     }
     if (options.remoteDebugging) settings.remote_debugging_port = kRemoteDebuggingPort;
     if (options.verbose) settings.log_severity = runtime::LOGSEVERITY_VERBOSE;
     std::string localAppData;
-    if (localAppDataPath(localAppData) != error::kSuccess) localAppData.clear();
+    if (localAppDataPath(localAppData) != ErrorCode::kSuccess) localAppData.clear();
     settings.cache_path =
         dataFolderUnder(localAppData) +
         (options.runMode == RunMode::Screensaver ? "/cefCachePlayer" : "/cefCache");

@@ -23,34 +23,38 @@ bool assistantRuns() { return findProcessByName(kAssistantProcessName) > 0; }
 
 ErrorCode sendAssistantCommand(std::int32_t command, std::int32_t value) {
     platform::WindowHandle window = 0;
-    if (const std::uint32_t error = platform::findWindow(kAssistantWindowClass, window)) {
+    if (const platform::Win32Error error = platform::findWindow(kAssistantWindowClass, window);
+        error != platform::kErrorSuccess) {
         return errorFromWin32(error);
     }
     const auto bytes = encodeAssistantCommand({command, value});
     const platform::CopyDataStruct data{0, static_cast<std::uint32_t>(bytes.size()), bytes.data()};
     std::intptr_t result = 0;
     // No window is active in this process here: wParam carries none.
-    const std::uint32_t error = platform::sendMessage(
+    const platform::Win32Error error = platform::sendMessage(
         window, platform::kWmCopyData, 0, reinterpret_cast<std::intptr_t>(&data), result);
-    if (error != 0) return errorFromWin32(error);
-    return result >= 0 ? error::kSuccess : error::kFailure;
+    if (error != platform::kErrorSuccess) return errorFromWin32(error);
+    return result >= 0 ? ErrorCode::kSuccess : ErrorCode::kFailure;
 }
 
 ErrorCode launchAssistant() {
-    if (assistantRuns()) return error::kSuccess;
+    if (assistantRuns()) return ErrorCode::kSuccess;
     const std::string path = assistantPath();
-    if (!fileExists(path)) return error::kAssistantNotStarted;
-    return platform::shellExecute(path, {}) > 32 ? error::kSuccess : error::kAssistantNotStarted;
+    if (!fileExists(path)) return ErrorCode::kAssistantNotStarted;
+    return platform::shellExecute(path, {}) > 32 ? ErrorCode::kSuccess
+                                                 : ErrorCode::kAssistantNotStarted;
 }
 
 ErrorCode ensureAssistantRunning() {
-    if (assistantRuns()) return error::kSuccess;
+    if (assistantRuns()) return ErrorCode::kSuccess;
     const std::string installPath =
         readRegistryString(RegistryHive::LocalMachine, SettingsKey, "InstallPath");
-    if (installPath.empty()) return error::kRegistryReadFailed;
+    if (installPath.empty()) return ErrorCode::kRegistryReadFailed;
     const std::string path = installPath + std::string(kAssistantRelativePath);
-    if (!fileExists(path)) return error::kAssistantNotInstalled;
-    return platform::startProcess(path, {}) == 0 ? error::kSuccess : error::kAssistantNotStarted;
+    if (!fileExists(path)) return ErrorCode::kAssistantNotInstalled;
+    return platform::startProcess(path, {}) == platform::kErrorSuccess
+               ? ErrorCode::kSuccess
+               : ErrorCode::kAssistantNotStarted;
 }
 
 }  // namespace quillora

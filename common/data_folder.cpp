@@ -14,19 +14,20 @@ bool fitsWindowsBuffers(const std::string& folder) {
 
 std::string localAppDataOrEmpty() {
     std::string folder;
-    return localAppDataPath(folder) == error::kSuccess ? folder : std::string();
+    return localAppDataPath(folder) == ErrorCode::kSuccess ? folder : std::string();
 }
 
 }  // namespace
 
 ErrorCode localAppDataPath(std::string& out) {
     std::string folder;
-    if (const auto result = platform::localAppDataFolder(folder); result != 0) {
+    if (const auto result = platform::localAppDataFolder(folder);
+        result != platform::kErrorSuccess) {
         return errorFromWin32(result);
     }
-    if (!fitsWindowsBuffers(folder)) return error::kBadPath;
+    if (!fitsWindowsBuffers(folder)) return ErrorCode::kBadPath;
     out = std::move(folder);
-    return error::kSuccess;
+    return ErrorCode::kSuccess;
 }
 
 std::string dataFolderUnder(std::string_view localAppData) {

@@ -17,7 +17,7 @@ inline constexpr std::string_view kDataFolderName = "RirUzuzezUrizi";
 
 // The local application data folder, UTF-8 without trailing separator; `out`
 // is replaced only on success. A folder longer than the Windows buffers allow
-// (260 UTF-16 units) gives error::kBadPath.
+// (260 UTF-16 units) gives ErrorCode::kBadPath.
 [[nodiscard]] ErrorCode localAppDataPath(std::string& out);
 
 // localAppData + "/RirUzuzezUrizi".

@@ -7,42 +7,57 @@
 namespace quillora {
 namespace {
 
-constexpr std::array<std::pair<std::uint32_t, ErrorCode>, 14> kWin32Table{{
-    {0, 0},      // ERROR_SUCCESS
-    {2, 2},      // ERROR_FILE_NOT_FOUND
-    {3, 2},      // ERROR_PATH_NOT_FOUND
-    {4, 10},     // ERROR_TOO_MANY_OPEN_FILES
-    {5, 8},      // ERROR_ACCESS_DENIED
-    {110, 10},   // ERROR_OPEN_FAILED
-    {112, 7},    // ERROR_DISK_FULL
-    {120, 3},    // ERROR_CALL_NOT_IMPLEMENTED
-    {127, 2},    // ERROR_PROC_NOT_FOUND
-    {160, 5},    // ERROR_BAD_ARGUMENTS
-    {161, 4},    // ERROR_BAD_PATHNAME
-    {183, 9},    // ERROR_ALREADY_EXISTS
-    {267, 4},    // ERROR_DIRECTORY
-    {1260, 13},  // ERROR_ACCESS_DISABLED_BY_POLICY
+namespace p = platform;
+
+constexpr std::array<std::pair<p::Win32Error, ErrorCode>, 14> kWin32Table{{
+    {p::kErrorSuccess, ErrorCode::kSuccess},
+    {p::kErrorFileNotFound, ErrorCode::kNotFound},
+    {p::kErrorPathNotFound, ErrorCode::kNotFound},
+    {p::kErrorTooManyOpenFiles, ErrorCode::kFileNotOpened},
+    {p::kErrorAccessDenied, ErrorCode::kAccessDenied},
+    {p::kErrorOpenFailed, ErrorCode::kFileNotOpened},
+    {p::kErrorDiskFull, ErrorCode::kDiskFull},
+    {p::kErrorCallNotImplemented, ErrorCode::kNotSupported},
+    {p::kErrorProcNotFound, ErrorCode::kNotFound},
+    {p::kErrorBadArguments, ErrorCode::kBadArguments},
+    {p::kErrorBadPathname, ErrorCode::kBadPath},
+    {p::kErrorAlreadyExists, ErrorCode::kAlreadyExists},
+    {p::kErrorDirectory, ErrorCode::kBadPath},
+    {p::kErrorAccessDisabledByPolicy, ErrorCode::kBlockedByPolicy},
 }};
 
+// The HTTP statuses the table answers with.
+constexpr int kOk = 200;
+constexpr int kBadRequest = 400;
+// Access denied reaches the page as 401, not 403: the pages were written
+// against these statuses.
+constexpr int kUnauthorized = 401;
+constexpr int kForbidden = 403;
+constexpr int kNotFound = 404;
+constexpr int kInternalServerError = 500;
+constexpr int kNotImplemented = 501;
+constexpr int kInsufficientStorage = 507;
+
+// FileNotOpened and the registry failures have no row: they answer 500.
 constexpr std::array<std::pair<ErrorCode, int>, 18> kStatusTable{{
-    {0, 200},
-    {1, 500},
-    {2, 404},
-    {3, 501},
-    {4, 500},
-    {5, 400},
-    {6, 401},
-    {7, 507},
-    {8, 401},
-    {9, 401},
-    {13, 401},
-    {1000, 500},
-    {1001, 500},
-    {1002, 500},
-    {1004, 403},
-    {2000, 500},
-    {3000, 500},
-    {3001, 500},
+    {ErrorCode::kSuccess, kOk},
+    {ErrorCode::kFailure, kInternalServerError},
+    {ErrorCode::kNotFound, kNotFound},
+    {ErrorCode::kNotSupported, kNotImplemented},
+    {ErrorCode::kBadPath, kInternalServerError},
+    {ErrorCode::kBadArguments, kBadRequest},
+    {ErrorCode::kReserved6, kUnauthorized},
+    {ErrorCode::kDiskFull, kInsufficientStorage},
+    {ErrorCode::kAccessDenied, kUnauthorized},
+    {ErrorCode::kAlreadyExists, kUnauthorized},
+    {ErrorCode::kBlockedByPolicy, kUnauthorized},
+    {ErrorCode::kReserved1000, kInternalServerError},
+    {ErrorCode::kReserved1001, kInternalServerError},
+    {ErrorCode::kReserved1002, kInternalServerError},
+    {ErrorCode::kSlideshowAlreadyShown, kForbidden},
+    {ErrorCode::kReserved2000, kInternalServerError},
+    {ErrorCode::kAssistantNotStarted, kInternalServerError},
+    {ErrorCode::kAssistantNotInstalled, kInternalServerError},
 }};
 
 template <typename Table, typename Key, typename Value>
@@ -54,10 +69,10 @@ constexpr Value lookup(const Table& table, Key key, Value fallback) {
 
 }  // namespace
 
-ErrorCode errorFromWin32(std::uint32_t win32Error) {
-    return lookup(kWin32Table, win32Error, error::kFailure);
+ErrorCode errorFromWin32(platform::Win32Error win32Error) {
+    return lookup(kWin32Table, win32Error, ErrorCode::kFailure);
 }
 
-int responseStatusFor(ErrorCode code) { return lookup(kStatusTable, code, 500); }
+int responseStatusFor(ErrorCode code) { return lookup(kStatusTable, code, kInternalServerError); }
 
 }  // namespace quillora

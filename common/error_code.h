@@ -8,32 +8,53 @@
 
 #include <cstdint>
 
+#include "platform/win32_error.h"
+
 namespace quillora {
 
-// 0 is success; every other value is a failure.
-using ErrorCode = std::int32_t;
+// Success or the reason of a failure. A type of its own so that a Windows
+// error number or a count is never taken for one, and a result of this type
+// cannot be dropped unnoticed. The numbers are fixed: they reach the pages
+// (as statuses), the logs and the assistant. The enumerators carry the k of
+// constants, which also keeps them clear of X11's macros (Success, None).
+enum class [[nodiscard]] ErrorCode : std::int32_t{
+    kSuccess = 0,
+    // Failure without a more precise code; also every Windows error that
+    // errorFromWin32 does not know.
+    kFailure = 1,
+    kNotFound = 2,
+    kNotSupported = 3,
+    kBadPath = 4,
+    kBadArguments = 5,
+    // 6, 1000 to 1002 and 2000 keep their rows in the status table, but no
+    // operation gives them.
+    kReserved6 = 6,
+    kDiskFull = 7,
+    kAccessDenied = 8,
+    kAlreadyExists = 9,
+    kFileNotOpened = 10,
+    kRegistryReadFailed = 11,
+    kRegistryWriteFailed = 12,
+    kBlockedByPolicy = 13,
+    kReserved1000 = 1000,
+    kReserved1001 = 1001,
+    kReserved1002 = 1002,
+    // The desktop slideshow already shows the wallpapers folder.
+    kSlideshowAlreadyShown = 1004,
+    kReserved2000 = 2000,
+    kAssistantNotStarted = 3000,
+    kAssistantNotInstalled = 3001,
+};
 
-namespace error {
-inline constexpr ErrorCode kSuccess = 0;
-inline constexpr ErrorCode kFailure = 1;
-inline constexpr ErrorCode kNotFound = 2;
-inline constexpr ErrorCode kNotSupported = 3;
-inline constexpr ErrorCode kBadPath = 4;
-inline constexpr ErrorCode kBadArguments = 5;
-inline constexpr ErrorCode kDiskFull = 7;
-inline constexpr ErrorCode kAccessDenied = 8;
-inline constexpr ErrorCode kAlreadyExists = 9;
-inline constexpr ErrorCode kFileNotOpened = 10;
-inline constexpr ErrorCode kRegistryReadFailed = 11;
-inline constexpr ErrorCode kRegistryWriteFailed = 12;
-inline constexpr ErrorCode kBlockedByPolicy = 13;
-inline constexpr ErrorCode kSlideshowAlreadyShown = 1004;
-inline constexpr ErrorCode kAssistantNotStarted = 3000;
-inline constexpr ErrorCode kAssistantNotInstalled = 3001;
-}  // namespace error
+// The number itself, where a code leaves the program: a log line, a page, a
+// file. The only place a code becomes a plain integer.
+[[nodiscard]] constexpr std::int32_t toNumber(ErrorCode code) {
+    return static_cast<std::int32_t>(code);
+}
 
-// Translates a Windows error number; a number the table does not know gives 1.
-[[nodiscard]] ErrorCode errorFromWin32(std::uint32_t win32Error);
+// Translates a Windows error number; a number the table does not know gives
+// ErrorCode::kFailure.
+[[nodiscard]] ErrorCode errorFromWin32(platform::Win32Error win32Error);
 
 // The HTTP status for a code; a code the table does not know gives 500.
 [[nodiscard]] int responseStatusFor(ErrorCode code);

@@ -2,7 +2,7 @@
 //
 // Windows hands these paths to calls with fixed buffers of 260 UTF-16 units
 // (terminator included); a path that does not fit is refused with
-// error::kBadPath instead of being cut and used. No state; any thread; none
+// ErrorCode::kBadPath instead of being cut and used. No state; any thread; none
 // of them throws, shows anything or logs.
 #pragma once
 
@@ -28,7 +28,7 @@ bool fitsPathBuffer(std::string_view path, std::size_t units = kMaxPathUnits);
 // Removes a file, or a folder with everything in it, without confirmation.
 [[nodiscard]] ErrorCode deleteTree(const std::string& path);
 
-// Removes one file; a missing file gives error::kNotFound.
+// Removes one file; a missing file gives ErrorCode::kNotFound.
 [[nodiscard]] ErrorCode deleteFile(const std::string& path);
 
 // True when the path is a file that can be opened for reading now.

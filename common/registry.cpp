@@ -15,8 +15,8 @@ constexpr std::uint32_t kStringBufferBytes = 2048;
 constexpr std::uint32_t kSpareBytes = 2;  // keep the text NUL-terminated whatever was read
 
 // Opens the key for writing, creating it (and its parents) when it is missing.
-std::uint32_t openForWriting(RegistryHive hive, std::u16string_view path, reg::RegistryKey& key) {
-    const std::uint32_t error = reg::regOpenKey(hive, path, reg::kKeySetValue, key);
+reg::Win32Error openForWriting(RegistryHive hive, std::u16string_view path, reg::RegistryKey& key) {
+    const platform::Win32Error error = reg::regOpenKey(hive, path, reg::kKeySetValue, key);
     if (error != reg::kErrorFileNotFound) return error;
     return reg::regCreateKey(hive, path, reg::kKeyWrite, key);
 }
@@ -25,10 +25,11 @@ ErrorCode writeValue(RegistryHive hive, std::string_view keyPath, std::string_vi
                      std::uint32_t type, const std::byte* data, std::uint32_t size) {
     reg::RegistryKey key;
     if (openForWriting(hive, utf8ToWide(keyPath), key) != reg::kErrorSuccess) {
-        return error::kRegistryWriteFailed;
+        return ErrorCode::kRegistryWriteFailed;
     }
-    const std::uint32_t error = reg::regSetValue(key, utf8ToWide(valueName), type, data, size);
-    return error == reg::kErrorSuccess ? error::kSuccess : error::kRegistryWriteFailed;
+    const platform::Win32Error error =
+        reg::regSetValue(key, utf8ToWide(valueName), type, data, size);
+    return error == reg::kErrorSuccess ? ErrorCode::kSuccess : ErrorCode::kRegistryWriteFailed;
 }
 
 }  // namespace
@@ -42,7 +43,7 @@ std::string readRegistryString(RegistryHive hive, std::string_view keyPath,
     }
     std::array<std::byte, kStringBufferBytes + kSpareBytes> buffer{};
     std::uint32_t size = kStringBufferBytes;
-    const std::uint32_t error =
+    const platform::Win32Error error =
         reg::regQueryValue(key, utf8ToWide(valueName), nullptr, buffer.data(), &size);
     if (error != reg::kErrorSuccess || size > kStringBufferBytes) return {};
     const std::u16string units = reg::regSzUnits(buffer);
@@ -53,16 +54,17 @@ ErrorCode readRegistryDword(RegistryHive hive, std::string_view keyPath, std::st
                             std::uint32_t& out) {
     reg::RegistryKey key;
     if (reg::regOpenKey(hive, utf8ToWide(keyPath), reg::kKeyRead, key) != reg::kErrorSuccess) {
-        return error::kRegistryReadFailed;
+        return ErrorCode::kRegistryReadFailed;
     }
     std::array<std::byte, 4> buffer{};
     std::uint32_t type = 0;
     std::uint32_t size = buffer.size();
-    const std::uint32_t error =
+    const platform::Win32Error error =
         reg::regQueryValue(key, utf8ToWide(valueName), &type, buffer.data(), &size);
-    if (error != reg::kErrorSuccess || type != reg::kRegDword) return error::kRegistryReadFailed;
+    if (error != reg::kErrorSuccess || type != reg::kRegDword)
+        return ErrorCode::kRegistryReadFailed;
     out = static_cast<std::uint32_t>(reg::regNumberFromData(buffer));
-    return error::kSuccess;
+    return ErrorCode::kSuccess;
 }
 
 ErrorCode writeRegistryString(RegistryHive hive, std::string_view keyPath,
@@ -82,12 +84,12 @@ ErrorCode writeRegistryDword(RegistryHive hive, std::string_view keyPath,
 ErrorCode deleteRegistryValue(RegistryHive hive, std::string_view keyPath,
                               std::string_view valueName) {
     reg::RegistryKey key;
-    const std::uint32_t opened =
+    const platform::Win32Error opened =
         reg::regOpenKey(hive, utf8ToWide(keyPath), reg::kKeyAllAccess, key);
-    if (opened == reg::kErrorFileNotFound) return error::kSuccess;
-    if (opened != reg::kErrorSuccess) return error::kRegistryWriteFailed;
-    const std::uint32_t error = reg::regDeleteValue(key, utf8ToWide(valueName));
-    return error == reg::kErrorSuccess ? error::kSuccess : error::kRegistryWriteFailed;
+    if (opened == reg::kErrorFileNotFound) return ErrorCode::kSuccess;
+    if (opened != reg::kErrorSuccess) return ErrorCode::kRegistryWriteFailed;
+    const platform::Win32Error error = reg::regDeleteValue(key, utf8ToWide(valueName));
+    return error == reg::kErrorSuccess ? ErrorCode::kSuccess : ErrorCode::kRegistryWriteFailed;
 }
 
 }  // namespace quillora

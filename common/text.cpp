@@ -30,7 +30,9 @@ bool isUnsafeInFileUrl(char16_t c) {
 }
 
 constexpr std::size_t kEscapeBufferUnits = 32768;
-constexpr std::uint32_t kPointerTooSmall = 0x80004003;  // E_POINTER, as UrlEscapeW answers
+// E_POINTER, as UrlEscapeW answers; not a Windows error number, but looked
+// up like one.
+constexpr platform::Win32Error kPointerTooSmall{0x80004003};
 
 }  // namespace
 
@@ -65,7 +67,7 @@ ErrorCode escapeFileUrl(std::string& text) {
     if (escaped.size() >= kEscapeBufferUnits) return errorFromWin32(kPointerTooSmall);
     text = wideToUtf8(escaped);
     replaceAll(text, "#", "%23");
-    return error::kSuccess;
+    return ErrorCode::kSuccess;
 }
 
 }  // namespace quillora

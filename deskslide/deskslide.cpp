@@ -28,7 +28,7 @@ HRESULT withDesktopWallpaper(Steps steps) {
 // UTF-8 or does not fit the buffer fails here and is never handed on cut.
 HRESULT folderItems(const char* folder, ShellItemArray& items) {
     char16_t path[kPathUnits];
-    std::uint32_t error = 0;
+    quillora::platform::Win32Error error = quillora::platform::kErrorSuccess;
     if (multiByteToWideChar(folder, path, kPathUnits, error) == 0) return hresultFromWin32(error);
     ShellItem item;
     if (const HRESULT result = shCreateItemFromParsingName(path, item); failed(result))

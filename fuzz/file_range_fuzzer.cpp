@@ -35,9 +35,9 @@ void checkRange(std::string_view value, std::uint32_t size) {
 void checkPath(const std::string& relative) {
     static const FileStore store;
     std::string root;
-    if (store.rootPath(root) != error::kSuccess) return;
+    if (store.rootPath(root) != ErrorCode::kSuccess) return;
     std::string full;
-    if (store.resolvePath(relative, full) != error::kSuccess) return;
+    if (store.resolvePath(relative, full) != ErrorCode::kSuccess) return;
     check(full.starts_with(root + "/") || full == root);
     check(full.find('\0') == std::string::npos);
     check(full.find('\\') == std::string::npos);

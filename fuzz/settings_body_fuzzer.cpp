@@ -27,29 +27,29 @@ class AcceptingSettings : public SystemSettings {
   public:
     std::vector<std::string> playlist;
     bool isScreensaverActive() override { return false; }
-    ErrorCode activateScreensaver() override { return 0; }
-    ErrorCode deactivateScreensaver() override { return 0; }
+    ErrorCode activateScreensaver() override { return ErrorCode::kSuccess; }
+    ErrorCode deactivateScreensaver() override { return ErrorCode::kSuccess; }
     ErrorCode setScreensaverPlaylist(const std::vector<std::string>& assets) override {
         playlist = assets;
-        return 0;
+        return ErrorCode::kSuccess;
     }
-    ErrorCode readScreensaverPlaylist(std::string&) override { return 0; }
+    ErrorCode readScreensaverPlaylist(std::string&) override { return ErrorCode::kSuccess; }
     ErrorCode setWallpaperPlaylist(const std::vector<std::string>& assets) override {
         playlist = assets;
-        return 0;
+        return ErrorCode::kSuccess;
     }
-    ErrorCode listWallpapers(std::vector<std::string>&) override { return 0; }
-    ErrorCode setRotationFrequency(std::int32_t) override { return 0; }
-    ErrorCode setAssistantStartup(bool) override { return 0; }
+    ErrorCode listWallpapers(std::vector<std::string>&) override { return ErrorCode::kSuccess; }
+    ErrorCode setRotationFrequency(std::int32_t) override { return ErrorCode::kSuccess; }
+    ErrorCode setAssistantStartup(bool) override { return ErrorCode::kSuccess; }
     bool isAssistantStartup() override { return true; }
-    ErrorCode launchAssistant() override { return 0; }
-    ErrorCode setScreensaverSecure(bool) override { return 0; }
+    ErrorCode launchAssistant() override { return ErrorCode::kSuccess; }
+    ErrorCode setScreensaverSecure(bool) override { return ErrorCode::kSuccess; }
     bool isScreensaverSecure() override { return false; }
-    ErrorCode setScreensaverTimeout(std::int32_t) override { return 0; }
+    ErrorCode setScreensaverTimeout(std::int32_t) override { return ErrorCode::kSuccess; }
     std::int32_t getScreensaverTimeout() override { return 60; }
-    ErrorCode setDisplayTimeout(std::uint32_t) override { return 0; }
+    ErrorCode setDisplayTimeout(std::uint32_t) override { return ErrorCode::kSuccess; }
     PowerTimeout getDisplayTimeout() override { return {}; }
-    ErrorCode setLockscreenTimeout(std::uint32_t) override { return 0; }
+    ErrorCode setLockscreenTimeout(std::uint32_t) override { return ErrorCode::kSuccess; }
     PowerTimeout getLockscreenTimeout() override { return {}; }
     bool isLaptop() override { return false; }
 };
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(status == 200 ? body.empty() : body.starts_with("Error code ") || body.empty());
 
     std::vector<std::string> assets;
-    const bool parsed = parsePlaylistBody(request.body, assets) == error::kSuccess;
+    const bool parsed = parsePlaylistBody(request.body, assets) == ErrorCode::kSuccess;
     if (request.method == std::string("POST")) {
         check(parsed == (status == 200));
         if (parsed) check(settings->playlist == assets);

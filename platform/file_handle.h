@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/win32_error.h"
+
 namespace quillora::platform {
 
 class FileHandle {
@@ -24,22 +26,22 @@ class FileHandle {
 
     // An existing file for reading. A folder is refused with
     // kErrorAccessDenied, as CreateFileW refuses one without backup semantics.
-    static std::uint32_t openForReading(const std::string& path, FileHandle& out);
+    static Win32Error openForReading(const std::string& path, FileHandle& out);
     // A file for writing, created (mode 0600: only its user reads it) or cut
     // to zero length.
-    static std::uint32_t openForWriting(const std::string& path, FileHandle& out);
+    static Win32Error openForWriting(const std::string& path, FileHandle& out);
 
     bool isOpen() const { return fd_ >= 0; }
     // The file's length now.
-    std::uint32_t size(std::uint64_t& out) const;
+    Win32Error size(std::uint64_t& out) const;
     // Reads from `offset` until `count` bytes are in or the file ends;
     // `done` says how many arrived.
-    std::uint32_t readAt(std::uint64_t offset, void* buffer, std::size_t count,
-                         std::size_t& done) const;
+    Win32Error readAt(std::uint64_t offset, void* buffer, std::size_t count,
+                      std::size_t& done) const;
     // Writes all `count` bytes at the current position.
-    std::uint32_t write(const void* data, std::size_t count);
+    Win32Error write(const void* data, std::size_t count);
     // Closes the file; a failure to write out what was buffered shows here.
-    std::uint32_t close();
+    Win32Error close();
 
   private:
     friend class RootedFolder;

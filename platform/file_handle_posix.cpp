@@ -11,19 +11,22 @@
 
 namespace quillora::platform {
 
-FileHandle::~FileHandle() { close(); }
+FileHandle::~FileHandle() {
+    // A destructor has nobody to tell; a caller that cares closes first.
+    (void)close();
+}
 
 FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     if (this != &other) {
-        close();
+        (void)close();  // as the destructor: nobody to tell
         fd_ = std::exchange(other.fd_, -1);
     }
     return *this;
 }
 
-std::uint32_t FileHandle::openForReading(const std::string& path, FileHandle& out) {
+Win32Error FileHandle::openForReading(const std::string& path, FileHandle& out) {
     // Non-blocking so that opening a named pipe never waits for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return lastWin32Error();
@@ -37,22 +40,22 @@ std::uint32_t FileHandle::openForReading(const std::string& path, FileHandle& ou
     return kErrorSuccess;
 }
 
-std::uint32_t FileHandle::openForWriting(const std::string& path, FileHandle& out) {
+Win32Error FileHandle::openForWriting(const std::string& path, FileHandle& out) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return lastWin32Error();
     out = FileHandle(fd);
     return kErrorSuccess;
 }
 
-std::uint32_t FileHandle::size(std::uint64_t& out) const {
+Win32Error FileHandle::size(std::uint64_t& out) const {
     struct stat info {};
     if (fstat(fd_, &info) != 0) return lastWin32Error();
     out = static_cast<std::uint64_t>(info.st_size);
     return kErrorSuccess;
 }
 
-std::uint32_t FileHandle::readAt(std::uint64_t offset, void* buffer, std::size_t count,
-                                 std::size_t& done) const {
+Win32Error FileHandle::readAt(std::uint64_t offset, void* buffer, std::size_t count,
+                              std::size_t& done) const {
     done = 0;
     auto* bytes = static_cast<char*>(buffer);
     while (done < count) {
@@ -66,7 +69,7 @@ std::uint32_t FileHandle::readAt(std::uint64_t offset, void* buffer, std::size_t
     return kErrorSuccess;
 }
 
-std::uint32_t FileHandle::write(const void* data, std::size_t count) {
+Win32Error FileHandle::write(const void* data, std::size_t count) {
     const auto* bytes = static_cast<const char*>(data);
     for (std::size_t done = 0; done < count;) {
         const ssize_t put = ::write(fd_, bytes + done, count - done);
@@ -77,7 +80,7 @@ std::uint32_t FileHandle::write(const void* data, std::size_t count) {
     return kErrorSuccess;
 }
 
-std::uint32_t FileHandle::close() {
+Win32Error FileHandle::close() {
     if (fd_ < 0) return kErrorSuccess;
     const int result = ::close(std::exchange(fd_, -1));
     return result == 0 || errno == EINTR ? kErrorSuccess : lastWin32Error();

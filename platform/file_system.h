@@ -10,24 +10,26 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32_error.h"
+
 namespace quillora::platform {
 
 // Creates one folder, private to its user (mode 0700) as a Windows user's
 // application data is; kErrorAlreadyExists when something of that name
 // exists, folder or file.
-std::uint32_t createDirectory(const std::string& path);
+Win32Error createDirectory(const std::string& path);
 
 // Makes what `path` names this user's alone: mode 0700 for a folder, 0600
 // for a file (a Windows user's application data is private in the same way).
 // A folder or file made before by an older version is closed this way too.
-std::uint32_t makePrivate(const std::string& path);
+Win32Error makePrivate(const std::string& path);
 
 // Removes a file, or a folder with everything in it, outright. Symbolic links
 // are removed, never followed. Missing path: kErrorFileNotFound.
-std::uint32_t deleteTree(const std::string& path);
+Win32Error deleteTree(const std::string& path);
 
 // Removes one file; a folder is refused (kErrorAccessDenied) as DeleteFileW does.
-std::uint32_t deleteFile(const std::string& path);
+Win32Error deleteFile(const std::string& path);
 
 // True when `path` is a file that can be opened for reading now.
 bool canOpenForReading(const std::string& path);
@@ -40,16 +42,16 @@ bool pathExists(const std::string& path);
 bool isDirectory(const std::string& path);
 
 // Moves a file; fails when the new name exists. Works across file systems.
-std::uint32_t moveFile(const std::string& from, const std::string& to);
+Win32Error moveFile(const std::string& from, const std::string& to);
 
 // Moves a file to `to` or, when that name is taken, to the first free one of
 // "NAME (1).EXT" to "NAME (100).EXT", as a browser names a second download
 // of the same name; never replaces anything. `movedTo` says where it went.
 // A failed move leaves the file where it was.
-std::uint32_t moveToFreeName(const std::string& from, const std::string& to, std::string& movedTo);
+Win32Error moveToFreeName(const std::string& from, const std::string& to, std::string& movedTo);
 
 // Appends the names of the folder's entries in the order the system returns
 // them, "." and ".." included (the caller filters).
-std::uint32_t listFolder(const std::string& path, std::vector<std::string>& names);
+Win32Error listFolder(const std::string& path, std::vector<std::string>& names);
 
 }  // namespace quillora::platform

@@ -22,7 +22,7 @@ using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 }  // namespace
 
-std::uint32_t removeAt(int parentFd, const char* name) {
+Win32Error removeAt(int parentFd, const char* name) {
     struct stat info {};
     if (fstatat(parentFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return lastWin32Error();
     if (!S_ISDIR(info.st_mode)) {
@@ -48,7 +48,7 @@ std::uint32_t removeAt(int parentFd, const char* name) {
 
 namespace {
 
-std::uint32_t copyThenRemove(const std::string& from, const std::string& to) {
+Win32Error copyThenRemove(const std::string& from, const std::string& to) {
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return lastWin32Error();
     struct stat info {};
@@ -61,7 +61,7 @@ std::uint32_t copyThenRemove(const std::string& from, const std::string& to) {
     }
     char buffer[65536];
     ssize_t got = 0;
-    std::uint32_t error = kErrorSuccess;
+    Win32Error error = kErrorSuccess;
     while ((got = read(in, buffer, sizeof buffer)) > 0 && error == kErrorSuccess) {
         for (ssize_t done = 0; done < got;) {
             const ssize_t put = write(out, buffer + done, got - done);
@@ -85,11 +85,11 @@ std::uint32_t copyThenRemove(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-std::uint32_t createDirectory(const std::string& path) {
+Win32Error createDirectory(const std::string& path) {
     return mkdir(path.c_str(), 0700) == 0 ? kErrorSuccess : lastWin32Error();
 }
 
-std::uint32_t makePrivate(const std::string& path) {
+Win32Error makePrivate(const std::string& path) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return lastWin32Error();
     const mode_t mode = S_ISDIR(info.st_mode) ? 0700 : 0600;
@@ -97,12 +97,12 @@ std::uint32_t makePrivate(const std::string& path) {
     return chmod(path.c_str(), mode) == 0 ? kErrorSuccess : lastWin32Error();
 }
 
-std::uint32_t deleteTree(const std::string& path) {
+Win32Error deleteTree(const std::string& path) {
     if (path.empty()) return kErrorFileNotFound;
     return removeAt(AT_FDCWD, path.c_str());
 }
 
-std::uint32_t deleteFile(const std::string& path) {
+Win32Error deleteFile(const std::string& path) {
     struct stat info {};
     if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return kErrorAccessDenied;
     return unlink(path.c_str()) == 0 ? kErrorSuccess : lastWin32Error();
@@ -127,7 +127,7 @@ bool canOpenForReading(const std::string& path) {
     return isFile;
 }
 
-std::uint32_t moveFile(const std::string& from, const std::string& to) {
+Win32Error moveFile(const std::string& from, const std::string& to) {
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return kErrorSuccess;
     }
@@ -156,10 +156,10 @@ std::string numberedName(const std::string& path, int number) {
 
 }  // namespace
 
-std::uint32_t moveToFreeName(const std::string& from, const std::string& to, std::string& movedTo) {
+Win32Error moveToFreeName(const std::string& from, const std::string& to, std::string& movedTo) {
     for (int number = 0; number <= kMaxNumberedNames; ++number) {
         const std::string candidate = number == 0 ? to : numberedName(to, number);
-        const std::uint32_t error = moveFile(from, candidate);
+        const Win32Error error = moveFile(from, candidate);
         if (error == kErrorAlreadyExists) continue;
         if (error == kErrorSuccess) movedTo = candidate;
         return error;
@@ -167,7 +167,7 @@ std::uint32_t moveToFreeName(const std::string& from, const std::string& to, std
     return kErrorAlreadyExists;
 }
 
-std::uint32_t listFolder(const std::string& path, std::vector<std::string>& names) {
+Win32Error listFolder(const std::string& path, std::vector<std::string>& names) {
     DirHandle dir(opendir(path.c_str()));
     if (!dir) return lastWin32Error();
     while (dirent* entry = readdir(dir.get())) names.emplace_back(entry->d_name);

@@ -7,13 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/win32_error.h"
+
 namespace quillora::platform {
 
 // The per-user local application data folder, UTF-8, no trailing separator:
 // $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share, with
 // the account's home folder when HOME is unset. Answers a Windows error
 // number; `out` is set only on success. The folder need not exist yet.
-std::uint32_t localAppDataFolder(std::string& out);
+Win32Error localAppDataFolder(std::string& out);
 
 // The user's own folders that the shell names (CSIDL_PROFILE + "\Downloads",
 // CSIDL_DESKTOPDIRECTORY): the XDG user directories, read from
@@ -21,6 +23,6 @@ std::uint32_t localAppDataFolder(std::string& out);
 // $HOME/Desktop. No trailing separator; the folder need not exist. Answers a
 // Windows error number; `out` is set only on success.
 enum class UserFolder { Downloads, Desktop };
-std::uint32_t userFolder(UserFolder which, std::string& out);
+Win32Error userFolder(UserFolder which, std::string& out);
 
 }  // namespace quillora::platform

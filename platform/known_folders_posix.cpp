@@ -61,7 +61,7 @@ std::string userDirsEntry(const std::string& name, const std::string& home) {
 
 }  // namespace
 
-std::uint32_t localAppDataFolder(std::string& out) {
+Win32Error localAppDataFolder(std::string& out) {
     std::string folder = environmentPath("XDG_DATA_HOME");
     if (folder.empty()) {
         std::string home = environmentPath("HOME");
@@ -75,7 +75,7 @@ std::uint32_t localAppDataFolder(std::string& out) {
     return kErrorSuccess;
 }
 
-std::uint32_t userFolder(UserFolder which, std::string& out) {
+Win32Error userFolder(UserFolder which, std::string& out) {
     const std::string home = homeFolder();
     if (home.empty()) return kErrorPathNotFound;
     const bool downloads = which == UserFolder::Downloads;

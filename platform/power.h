@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/win32_error.h"
+
 namespace quillora::platform {
 
 // GUIDs in their registry form: lower case, without braces.
@@ -25,19 +27,19 @@ inline constexpr const char* kVideoPowerdownTimeout = "3c0bc021-c8a8-4e07-a973-6
 inline constexpr const char* kVideoConsoleLockTimeout = "8ec4b3a5-6868-48c2-be75-4f3044be88a7";
 
 // The active scheme's GUID (the Balanced scheme until another is set).
-std::uint32_t powerGetActiveScheme(std::string& scheme);
-std::uint32_t powerSetActiveScheme(const std::string& scheme);
+Win32Error powerGetActiveScheme(std::string& scheme);
+Win32Error powerSetActiveScheme(const std::string& scheme);
 
-std::uint32_t powerReadACValueIndex(const std::string& scheme, const char* subgroup,
-                                    const char* setting, std::uint32_t& value);
-std::uint32_t powerReadDCValueIndex(const std::string& scheme, const char* subgroup,
-                                    const char* setting, std::uint32_t& value);
-std::uint32_t powerWriteACValueIndex(const std::string& scheme, const char* subgroup,
-                                     const char* setting, std::uint32_t value);
-std::uint32_t powerWriteDCValueIndex(const std::string& scheme, const char* subgroup,
-                                     const char* setting, std::uint32_t value);
-std::uint32_t powerWriteSettingAttributes(const char* subgroup, const char* setting,
-                                          std::uint32_t attributes);
+Win32Error powerReadACValueIndex(const std::string& scheme, const char* subgroup,
+                                 const char* setting, std::uint32_t& value);
+Win32Error powerReadDCValueIndex(const std::string& scheme, const char* subgroup,
+                                 const char* setting, std::uint32_t& value);
+Win32Error powerWriteACValueIndex(const std::string& scheme, const char* subgroup,
+                                  const char* setting, std::uint32_t value);
+Win32Error powerWriteDCValueIndex(const std::string& scheme, const char* subgroup,
+                                  const char* setting, std::uint32_t value);
+Win32Error powerWriteSettingAttributes(const char* subgroup, const char* setting,
+                                       std::uint32_t attributes);
 
 struct PowerCapabilities {
     bool systemBatteriesPresent = false;  // a battery that powers the system

@@ -38,8 +38,8 @@ bool isSchemeGuid(std::string_view scheme) {
     return true;
 }
 
-std::uint32_t readIndex(const std::string& scheme, const char* subgroup, const char* setting,
-                        bool ac, std::uint32_t& value) {
+Win32Error readIndex(const std::string& scheme, const char* subgroup, const char* setting, bool ac,
+                     std::uint32_t& value) {
     if (!isSchemeGuid(scheme)) return kErrorInvalidParameter;
     value = readDwordValue(RegistryHive::CurrentUser, settingKey(scheme, subgroup, setting),
                            ac ? "ACSettingIndex" : "DCSettingIndex")
@@ -47,8 +47,8 @@ std::uint32_t readIndex(const std::string& scheme, const char* subgroup, const c
     return kErrorSuccess;
 }
 
-std::uint32_t writeIndex(const std::string& scheme, const char* subgroup, const char* setting,
-                         bool ac, std::uint32_t value) {
+Win32Error writeIndex(const std::string& scheme, const char* subgroup, const char* setting, bool ac,
+                      std::uint32_t value) {
     if (!isSchemeGuid(scheme)) return kErrorInvalidParameter;
     return writeDwordValue(RegistryHive::CurrentUser, settingKey(scheme, subgroup, setting),
                            ac ? "ACSettingIndex" : "DCSettingIndex", value);
@@ -63,39 +63,39 @@ std::string readWord(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::uint32_t powerGetActiveScheme(std::string& scheme) {
+Win32Error powerGetActiveScheme(std::string& scheme) {
     scheme = readStringValue(RegistryHive::CurrentUser, kSchemesKey, "ActivePowerScheme")
                  .value_or(kBalancedScheme);
     return kErrorSuccess;
 }
 
-std::uint32_t powerSetActiveScheme(const std::string& scheme) {
+Win32Error powerSetActiveScheme(const std::string& scheme) {
     if (!isSchemeGuid(scheme)) return kErrorInvalidParameter;
     return writeStringValue(RegistryHive::CurrentUser, kSchemesKey, "ActivePowerScheme", scheme);
 }
 
-std::uint32_t powerReadACValueIndex(const std::string& scheme, const char* subgroup,
-                                    const char* setting, std::uint32_t& value) {
+Win32Error powerReadACValueIndex(const std::string& scheme, const char* subgroup,
+                                 const char* setting, std::uint32_t& value) {
     return readIndex(scheme, subgroup, setting, true, value);
 }
 
-std::uint32_t powerReadDCValueIndex(const std::string& scheme, const char* subgroup,
-                                    const char* setting, std::uint32_t& value) {
+Win32Error powerReadDCValueIndex(const std::string& scheme, const char* subgroup,
+                                 const char* setting, std::uint32_t& value) {
     return readIndex(scheme, subgroup, setting, false, value);
 }
 
-std::uint32_t powerWriteACValueIndex(const std::string& scheme, const char* subgroup,
-                                     const char* setting, std::uint32_t value) {
+Win32Error powerWriteACValueIndex(const std::string& scheme, const char* subgroup,
+                                  const char* setting, std::uint32_t value) {
     return writeIndex(scheme, subgroup, setting, true, value);
 }
 
-std::uint32_t powerWriteDCValueIndex(const std::string& scheme, const char* subgroup,
-                                     const char* setting, std::uint32_t value) {
+Win32Error powerWriteDCValueIndex(const std::string& scheme, const char* subgroup,
+                                  const char* setting, std::uint32_t value) {
     return writeIndex(scheme, subgroup, setting, false, value);
 }
 
-std::uint32_t powerWriteSettingAttributes(const char* subgroup, const char* setting,
-                                          std::uint32_t attributes) {
+Win32Error powerWriteSettingAttributes(const char* subgroup, const char* setting,
+                                       std::uint32_t attributes) {
     return writeDwordValue(RegistryHive::CurrentUser,
                            std::string(kSettingsKey) + "\\" + subgroup + "\\" + setting,
                            "Attributes", attributes);

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32_error.h"
+
 namespace quillora::platform {
 
 // CreateProcessW: argv is `path` followed by `arguments`. Answers a Windows
 // error number (kErrorFileNotFound, kErrorAccessDenied ...).
-std::uint32_t startProcess(const std::string& path, const std::vector<std::string>& arguments);
+Win32Error startProcess(const std::string& path, const std::vector<std::string>& arguments);
 
 // ShellExecuteW with the verb "open": an executable file is started as
 // startProcess does; any other file or address is handed to xdg-open as its

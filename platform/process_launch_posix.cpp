@@ -50,7 +50,7 @@ int spawn(const std::string& program, bool searchPath, std::vector<std::string> 
 
 }  // namespace
 
-std::uint32_t startProcess(const std::string& path, const std::vector<std::string>& arguments) {
+Win32Error startProcess(const std::string& path, const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return win32ErrorFromErrno(spawn(path, false, std::move(argv)));
@@ -60,7 +60,7 @@ std::intptr_t shellExecute(const std::string& file, const std::vector<std::strin
     struct stat info {};
     const bool exists = ::stat(file.c_str(), &info) == 0;
     if (exists && S_ISREG(info.st_mode) && ::access(file.c_str(), X_OK) == 0) {
-        const std::uint32_t error = startProcess(file, arguments);
+        const Win32Error error = startProcess(file, arguments);
         if (error == kErrorSuccess) return kShellSuccess;
         return error == kErrorFileNotFound ? kShellFileNotFound : kShellAccessDenied;
     }

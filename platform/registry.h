@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/waitable_event.h"
+#include "platform/win32_error.h"
 
 namespace quillora::platform {
 
@@ -86,7 +87,7 @@ class RegistryKey {
     const std::string& hiveFolder() const { return folder_; }
 
   private:
-    friend std::uint32_t regOpenKey(RegistryHive, std::u16string_view, std::uint32_t, RegistryKey&);
+    friend Win32Error regOpenKey(RegistryHive, std::u16string_view, std::uint32_t, RegistryKey&);
     RegistryKey(RegistryHive hive, std::u16string_view path, std::uint32_t access,
                 std::string folder);
 
@@ -100,12 +101,12 @@ class RegistryKey {
 // Opens an existing key; kErrorFileNotFound when it does not exist (also when
 // its hive file is missing or does not parse), kErrorBadPathname for a path
 // with empty parts or control characters. "" opens the hive's root.
-std::uint32_t regOpenKey(RegistryHive hive, std::u16string_view path, std::uint32_t access,
-                         RegistryKey& out);
+Win32Error regOpenKey(RegistryHive hive, std::u16string_view path, std::uint32_t access,
+                      RegistryKey& out);
 
 // Opens the key, creating it and its missing parents first.
-std::uint32_t regCreateKey(RegistryHive hive, std::u16string_view path, std::uint32_t access,
-                           RegistryKey& out);
+Win32Error regCreateKey(RegistryHive hive, std::u16string_view path, std::uint32_t access,
+                        RegistryKey& out);
 
 // Closes the key; using it afterwards answers kErrorInvalidHandle.
 void regCloseKey(RegistryKey& key);
@@ -114,31 +115,31 @@ void regCloseKey(RegistryKey& key);
 // of `data` in bytes; on return it is the size of the value. A buffer too
 // small gives kErrorMoreData (with *size and *type set); a missing value
 // kErrorFileNotFound. Needs kKeyQueryValue.
-std::uint32_t regQueryValue(const RegistryKey& key, std::u16string_view name, std::uint32_t* type,
-                            std::byte* data, std::uint32_t* size);
+Win32Error regQueryValue(const RegistryKey& key, std::u16string_view name, std::uint32_t* type,
+                         std::byte* data, std::uint32_t* size);
 
 // RegSetValueExW: stores `size` bytes of `data` as they are, replacing a value
 // of the same name whatever its type. Needs kKeySetValue.
-std::uint32_t regSetValue(const RegistryKey& key, std::u16string_view name, std::uint32_t type,
-                          const std::byte* data, std::uint32_t size);
+Win32Error regSetValue(const RegistryKey& key, std::u16string_view name, std::uint32_t type,
+                       const std::byte* data, std::uint32_t size);
 
 // kErrorFileNotFound when the value does not exist. Needs kKeySetValue.
-std::uint32_t regDeleteValue(const RegistryKey& key, std::u16string_view name);
+Win32Error regDeleteValue(const RegistryKey& key, std::u16string_view name);
 
 // Deletes the key with all its subkeys (RegDeleteTreeW followed by
 // RegDeleteKeyW). kErrorFileNotFound when it does not exist; the root cannot
 // be deleted (kErrorAccessDenied).
-std::uint32_t regDeleteKey(RegistryHive hive, std::u16string_view path);
+Win32Error regDeleteKey(RegistryHive hive, std::u16string_view path);
 
 // RegEnumValueW: the value at `index` in the order the values were created;
 // kErrorNoMoreItems past the last. `type` and `data` may be null. Needs
 // kKeyQueryValue.
-std::uint32_t regEnumValue(const RegistryKey& key, std::uint32_t index, std::u16string& name,
-                           std::uint32_t* type, std::vector<std::byte>* data);
+Win32Error regEnumValue(const RegistryKey& key, std::uint32_t index, std::u16string& name,
+                        std::uint32_t* type, std::vector<std::byte>* data);
 
 // RegEnumKeyExW: the name of the subkey at `index`; kErrorNoMoreItems past the
 // last. Needs kKeyEnumerateSubKeys.
-std::uint32_t regEnumKey(const RegistryKey& key, std::uint32_t index, std::u16string& name);
+Win32Error regEnumKey(const RegistryKey& key, std::uint32_t index, std::u16string& name);
 
 // RegNotifyChangeKeyValue without subtree and with the filter
 // REG_NOTIFY_CHANGE_LAST_SET: `event` is signalled when a value of this key
@@ -148,6 +149,6 @@ std::uint32_t regEnumKey(const RegistryKey& key, std::uint32_t index, std::u16st
 // earlier notification on it, so a change seen before arming is forgotten.
 // Waits on the event (waitForAny) fail with kErrorGenFailure once the hive's
 // folder can no longer be watched. Needs kKeyNotify.
-std::uint32_t regNotifyChangeKeyValue(const RegistryKey& key, WaitableEvent& event);
+Win32Error regNotifyChangeKeyValue(const RegistryKey& key, WaitableEvent& event);
 
 }  // namespace quillora::platform

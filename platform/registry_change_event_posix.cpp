@@ -39,7 +39,7 @@ constexpr std::uint32_t kWatchedEvents = IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELET
 std::optional<std::optional<std::vector<HiveValue>>> valuesNow(const HiveLocation& location,
                                                                std::u16string_view path) {
     const hive::HiveSnapshot snapshot = HiveCache::instance().load(location);
-    if (snapshot.error) return std::nullopt;
+    if (snapshot.error != kErrorSuccess) return std::nullopt;
     const hive::HiveKey* key = snapshot.hive->findKey(path);
     if (key == nullptr) return std::optional<std::vector<HiveValue>>();
     return std::optional<std::vector<HiveValue>>(key->values);
@@ -56,7 +56,7 @@ class KeyChangeSource : public EventSource {
 
     // Watches first, then takes the values and the count: a change landing
     // in between is still seen, as a difference at the next event.
-    std::uint32_t arm() {
+    Win32Error arm() {
         MutexLock lock(mutex_);
         watch_ = ::inotify_add_watch(inotify_.get(), location_.folder.c_str(), kWatchedEvents);
         if (watch_ < 0) return lastWin32Error();
@@ -76,7 +76,7 @@ class KeyChangeSource : public EventSource {
         return failed_ ? Outcome::Failed : Outcome::Nothing;
     }
 
-    std::uint32_t failureError() const override { return kErrorGenFailure; }
+    Win32Error failureError() const override { return kErrorGenFailure; }
 
   private:
     // Reads what inotify has queued; true when the hive file was among the
@@ -126,7 +126,7 @@ bool KeyChangeSource::keyChanged() {
 
 }  // namespace
 
-std::uint32_t regNotifyChangeKeyValue(const RegistryKey& key, WaitableEvent& event) {
+Win32Error regNotifyChangeKeyValue(const RegistryKey& key, WaitableEvent& event) {
     if (!key.isOpen()) return kErrorInvalidHandle;
     if ((key.access() & kKeyNotify) != kKeyNotify) return kErrorAccessDenied;
     if (!event.isValid()) return kErrorInvalidHandle;
@@ -134,7 +134,7 @@ std::uint32_t regNotifyChangeKeyValue(const RegistryKey& key, WaitableEvent& eve
     if (!inotify) return lastWin32Error();
     auto source = std::make_shared<KeyChangeSource>(
         std::move(inotify), hive::hiveLocationIn(key.hive(), key.hiveFolder()), key.path());
-    if (const std::uint32_t error = source->arm(); error != kErrorSuccess) return error;
+    if (const Win32Error error = source->arm(); error != kErrorSuccess) return error;
     event.reset();
     attachSource(event, std::move(source));
     return kErrorSuccess;

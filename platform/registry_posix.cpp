@@ -18,7 +18,7 @@ using hive::HiveKey;
 using hive::HiveLocation;
 using hive::HiveValue;
 
-std::uint32_t checkKey(const RegistryKey& key, std::uint32_t neededAccess) {
+Win32Error checkKey(const RegistryKey& key, std::uint32_t neededAccess) {
     if (!key.isOpen()) return kErrorInvalidHandle;
     return (key.access() & neededAccess) == neededAccess ? kErrorSuccess : kErrorAccessDenied;
 }
@@ -62,38 +62,43 @@ RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
     return *this;
 }
 
-std::uint32_t regOpenKey(RegistryHive hive, std::u16string_view path, std::uint32_t access,
-                         RegistryKey& out) {
+Win32Error regOpenKey(RegistryHive hive, std::u16string_view path, std::uint32_t access,
+                      RegistryKey& out) {
     out = RegistryKey();
     if (!hive::isValidKeyPath(path)) return kErrorBadPathname;
     HiveLocation location;
-    if (const std::uint32_t error = hive::locateHive(hive, location)) return error;
+    if (const Win32Error error = hive::locateHive(hive, location); error != kErrorSuccess)
+        return error;
     const hive::HiveSnapshot snapshot = HiveCache::instance().load(location);
-    if (snapshot.error && snapshot.error != kErrorBadDatabase) return snapshot.error;
+    if (snapshot.error != kErrorSuccess && snapshot.error != kErrorBadDatabase)
+        return snapshot.error;
     if (snapshot.hive->findKey(path) == nullptr) return kErrorFileNotFound;
     out = RegistryKey(hive, path, access, std::move(location.folder));
     return kErrorSuccess;
 }
 
-std::uint32_t regCreateKey(RegistryHive hive, std::u16string_view path, std::uint32_t access,
-                           RegistryKey& out) {
+Win32Error regCreateKey(RegistryHive hive, std::u16string_view path, std::uint32_t access,
+                        RegistryKey& out) {
     out = RegistryKey();
     if (!hive::isValidKeyPath(path)) return kErrorBadPathname;
     HiveLocation location;
-    if (const std::uint32_t error = hive::locateHive(hive, location)) return error;
-    const std::uint32_t error = hive::updateHive(location, [&](Hive& current, bool& changed) {
-        changed = current.createKey(path);
-        return kErrorSuccess;
-    });
-    if (error) return error;
+    if (const Win32Error error = hive::locateHive(hive, location); error != kErrorSuccess)
+        return error;
+    const Win32Error error =
+        hive::updateHive(location, [&](Hive& current, bool& changed) -> Win32Error {
+            changed = current.createKey(path);
+            return kErrorSuccess;
+        });
+    if (error != kErrorSuccess) return error;
     return regOpenKey(hive, path, access, out);
 }
 
 void regCloseKey(RegistryKey& key) { key = RegistryKey(); }
 
-std::uint32_t regQueryValue(const RegistryKey& key, std::u16string_view name, std::uint32_t* type,
-                            std::byte* data, std::uint32_t* size) {
-    if (const std::uint32_t error = checkKey(key, kKeyQueryValue)) return error;
+Win32Error regQueryValue(const RegistryKey& key, std::u16string_view name, std::uint32_t* type,
+                         std::byte* data, std::uint32_t* size) {
+    if (const Win32Error error = checkKey(key, kKeyQueryValue); error != kErrorSuccess)
+        return error;
     if (data != nullptr && size == nullptr) return kErrorInvalidParameter;
     const KeyView view = currentKey(key);
     if (view.key == nullptr) return kErrorKeyDeleted;
@@ -107,14 +112,14 @@ std::uint32_t regQueryValue(const RegistryKey& key, std::u16string_view name, st
     return fits ? kErrorSuccess : kErrorMoreData;
 }
 
-std::uint32_t regSetValue(const RegistryKey& key, std::u16string_view name, std::uint32_t type,
-                          const std::byte* data, std::uint32_t size) {
-    if (const std::uint32_t error = checkKey(key, kKeySetValue)) return error;
+Win32Error regSetValue(const RegistryKey& key, std::u16string_view name, std::uint32_t type,
+                       const std::byte* data, std::uint32_t size) {
+    if (const Win32Error error = checkKey(key, kKeySetValue); error != kErrorSuccess) return error;
     if (!hive::isValidValueName(name) || (data == nullptr && size != 0)) {
         return kErrorInvalidParameter;
     }
     HiveValue value{std::u16string(name), type, std::vector<std::byte>(data, data + size)};
-    const auto set = [&](Hive& current, bool& changed) {
+    const auto set = [&](Hive& current, bool& changed) -> Win32Error {
         if (current.findKey(key.path()) == nullptr) return kErrorKeyDeleted;
         changed = current.setValue(key.path(), std::move(value));
         return kErrorSuccess;
@@ -122,12 +127,12 @@ std::uint32_t regSetValue(const RegistryKey& key, std::u16string_view name, std:
     return hive::updateHive(locationOf(key), set, key.path());
 }
 
-std::uint32_t regDeleteValue(const RegistryKey& key, std::u16string_view name) {
-    if (const std::uint32_t error = checkKey(key, kKeySetValue)) return error;
+Win32Error regDeleteValue(const RegistryKey& key, std::u16string_view name) {
+    if (const Win32Error error = checkKey(key, kKeySetValue); error != kErrorSuccess) return error;
     const KeyView view = currentKey(key);
     if (view.key == nullptr) return kErrorKeyDeleted;
     if (hive::findValue(*view.key, name) == nullptr) return kErrorFileNotFound;
-    const auto remove = [&](Hive& current, bool& changed) {
+    const auto remove = [&](Hive& current, bool& changed) -> Win32Error {
         if (current.findKey(key.path()) == nullptr) return kErrorKeyDeleted;
         changed = current.deleteValue(key.path(), name);
         return changed ? kErrorSuccess : kErrorFileNotFound;
@@ -135,24 +140,26 @@ std::uint32_t regDeleteValue(const RegistryKey& key, std::u16string_view name) {
     return hive::updateHive(locationOf(key), remove, key.path());
 }
 
-std::uint32_t regDeleteKey(RegistryHive hive, std::u16string_view path) {
+Win32Error regDeleteKey(RegistryHive hive, std::u16string_view path) {
     if (!hive::isValidKeyPath(path)) return kErrorBadPathname;
     if (path.empty()) return kErrorAccessDenied;
     HiveLocation location;
-    if (const std::uint32_t error = hive::locateHive(hive, location)) return error;
+    if (const Win32Error error = hive::locateHive(hive, location); error != kErrorSuccess)
+        return error;
     const hive::HiveSnapshot snapshot = HiveCache::instance().load(location);
     if (snapshot.error == kErrorSuccess && snapshot.hive->findKey(path) == nullptr) {
         return kErrorFileNotFound;  // nothing to lock for
     }
-    return hive::updateHive(location, [&](Hive& current, bool& changed) {
+    return hive::updateHive(location, [&](Hive& current, bool& changed) -> Win32Error {
         changed = current.deleteKey(path);
         return changed ? kErrorSuccess : kErrorFileNotFound;
     });
 }
 
-std::uint32_t regEnumValue(const RegistryKey& key, std::uint32_t index, std::u16string& name,
-                           std::uint32_t* type, std::vector<std::byte>* data) {
-    if (const std::uint32_t error = checkKey(key, kKeyQueryValue)) return error;
+Win32Error regEnumValue(const RegistryKey& key, std::uint32_t index, std::u16string& name,
+                        std::uint32_t* type, std::vector<std::byte>* data) {
+    if (const Win32Error error = checkKey(key, kKeyQueryValue); error != kErrorSuccess)
+        return error;
     const KeyView view = currentKey(key);
     if (view.key == nullptr) return kErrorKeyDeleted;
     if (index >= view.key->values.size()) return kErrorNoMoreItems;
@@ -163,8 +170,9 @@ std::uint32_t regEnumValue(const RegistryKey& key, std::uint32_t index, std::u16
     return kErrorSuccess;
 }
 
-std::uint32_t regEnumKey(const RegistryKey& key, std::uint32_t index, std::u16string& name) {
-    if (const std::uint32_t error = checkKey(key, kKeyEnumerateSubKeys)) return error;
+Win32Error regEnumKey(const RegistryKey& key, std::uint32_t index, std::u16string& name) {
+    if (const Win32Error error = checkKey(key, kKeyEnumerateSubKeys); error != kErrorSuccess)
+        return error;
     const KeyView view = currentKey(key);
     if (view.key == nullptr) return kErrorKeyDeleted;
     const std::vector<std::u16string> names = view.hive->subKeyNames(key.path());

@@ -27,8 +27,8 @@ std::optional<std::pair<std::uint32_t, std::vector<std::byte>>> readValue(Regist
     return std::make_pair(type, std::move(data));
 }
 
-std::uint32_t writeValue(RegistryHive hive, std::string_view keyPath, std::string_view name,
-                         std::uint32_t type, const std::vector<std::byte>& data) {
+Win32Error writeValue(RegistryHive hive, std::string_view keyPath, std::string_view name,
+                      std::uint32_t type, const std::vector<std::byte>& data) {
     RegistryKey key;
     if (auto error = regCreateKey(hive, wide(keyPath), kKeyWrite, key); error != kErrorSuccess) {
         return error;
@@ -54,13 +54,13 @@ std::optional<std::string> readStringValue(RegistryHive hive, std::string_view k
     return strictUtf16ToUtf8(units);
 }
 
-std::uint32_t writeDwordValue(RegistryHive hive, std::string_view keyPath, std::string_view name,
-                              std::uint32_t value) {
+Win32Error writeDwordValue(RegistryHive hive, std::string_view keyPath, std::string_view name,
+                           std::uint32_t value) {
     return writeValue(hive, keyPath, name, kRegDword, regDwordData(value));
 }
 
-std::uint32_t writeStringValue(RegistryHive hive, std::string_view keyPath, std::string_view name,
-                               std::string_view text) {
+Win32Error writeStringValue(RegistryHive hive, std::string_view keyPath, std::string_view name,
+                            std::string_view text) {
     return writeValue(hive, keyPath, name, kRegSz, regSzData(wide(text)));
 }
 

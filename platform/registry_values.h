@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/registry.h"
+#include "platform/win32_error.h"
 
 namespace quillora::platform {
 
@@ -24,9 +25,9 @@ std::optional<std::string> readStringValue(RegistryHive hive, std::string_view k
                                            std::string_view name);
 
 // Windows error numbers: 0 on success.
-std::uint32_t writeDwordValue(RegistryHive hive, std::string_view keyPath, std::string_view name,
-                              std::uint32_t value);
-std::uint32_t writeStringValue(RegistryHive hive, std::string_view keyPath, std::string_view name,
-                               std::string_view text);
+Win32Error writeDwordValue(RegistryHive hive, std::string_view keyPath, std::string_view name,
+                           std::uint32_t value);
+Win32Error writeStringValue(RegistryHive hive, std::string_view keyPath, std::string_view name,
+                            std::string_view text);
 
 }  // namespace quillora::platform

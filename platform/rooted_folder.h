@@ -29,6 +29,7 @@
 #include <string_view>
 
 #include "platform/file_handle.h"
+#include "platform/win32_error.h"
 
 namespace quillora::platform {
 
@@ -48,29 +49,28 @@ class RootedFolder {
     RootedFolder& operator=(const RootedFolder&) = delete;
 
     // Opens the folder `path` itself (which may be reached through links).
-    static std::uint32_t open(const std::string& path, RootedFolder& out,
-                              Resolution resolution = Resolution::Automatic);
+    static Win32Error open(const std::string& path, RootedFolder& out,
+                           Resolution resolution = Resolution::Automatic);
 
     bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
 
     // An existing file for reading; a folder is kErrorAccessDenied.
-    std::uint32_t openForReading(const std::string& relative, FileHandle& out) const;
+    Win32Error openForReading(const std::string& relative, FileHandle& out) const;
     // The folder and its missing parents (mode 0700).
-    std::uint32_t createFolders(const std::string& relative) const;
+    Win32Error createFolders(const std::string& relative) const;
     // Puts a file of these bytes (mode 0600) in place of what the name held.
     // kErrorOpenFailed when the name is a folder or no partial file can be
     // created beside it; a failure after that (a full disk: kErrorDiskFull)
     // leaves the old file as it was.
-    std::uint32_t replaceFile(const std::string& relative, const void* data,
-                              std::size_t length) const;
+    Win32Error replaceFile(const std::string& relative, const void* data, std::size_t length) const;
     // A file, or a folder with everything in it (links inside are removed,
     // not followed). The empty path removes the folder itself.
-    std::uint32_t remove(const std::string& relative) const;
+    Win32Error remove(const std::string& relative) const;
     // A hard link named `name` in `folder` to the file at `relative`, which
     // must be a regular file; kErrorAlreadyExists when the name is taken.
-    std::uint32_t linkInto(const std::string& relative, const RootedFolder& folder,
-                           const std::string& name) const;
+    Win32Error linkInto(const std::string& relative, const RootedFolder& folder,
+                        const std::string& name) const;
 
     // Removes the partial files that killed writers left anywhere below the
     // folder; a folder where a writer is at work keeps its own.

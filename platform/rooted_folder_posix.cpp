@@ -30,7 +30,7 @@ constexpr mode_t kFileMode = 0600;
 std::atomic<bool> gKernelResolves{true};
 
 struct Parts {
-    std::uint32_t error = kErrorSuccess;
+    Win32Error error = kErrorSuccess;
     std::vector<std::string> names;
 };
 
@@ -56,7 +56,7 @@ Parts split(const std::string& relative) {
 // Meeting a link is meeting nothing: opened without following, a link at
 // the end is ELOOP (a missing file) and one on the way ENOTDIR (a missing
 // folder).
-std::uint32_t resolveError() { return errno == ELOOP ? kErrorFileNotFound : lastWin32Error(); }
+Win32Error resolveError() { return errno == ELOOP ? kErrorFileNotFound : lastWin32Error(); }
 
 std::string joined(const std::vector<std::string>& names, std::size_t count) {
     std::string path = ".";
@@ -66,9 +66,9 @@ std::string joined(const std::vector<std::string>& names, std::size_t count) {
 
 // Opens the first `count` parts below `rootFd` with `flags`, following no
 // link on the way or at the end.
-std::uint32_t openBeneath(int rootFd, RootedFolder::Resolution resolution,
-                          const std::vector<std::string>& names, std::size_t count, int flags,
-                          UniqueFd& out) {
+Win32Error openBeneath(int rootFd, RootedFolder::Resolution resolution,
+                       const std::vector<std::string>& names, std::size_t count, int flags,
+                       UniqueFd& out) {
     flags |= O_CLOEXEC | O_NOFOLLOW;
     if (resolution == RootedFolder::Resolution::Automatic && gKernelResolves.load()) {
         open_how how{};
@@ -191,7 +191,7 @@ void lockForWriting(int folderFd) {
 }
 
 // Creates a new partial file in `folderFd`; its name goes to `name`.
-std::uint32_t createPartial(int folderFd, std::string& name, UniqueFd& out) {
+Win32Error createPartial(int folderFd, std::string& name, UniqueFd& out) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = partialName();
         out.reset(::openat(folderFd, name.c_str(),
@@ -203,8 +203,8 @@ std::uint32_t createPartial(int folderFd, std::string& name, UniqueFd& out) {
 }
 
 // The error of the last call, or kErrorGenFailure when it left none.
-std::uint32_t lastErrorOr() {
-    const std::uint32_t error = lastWin32Error();
+Win32Error lastErrorOr() {
+    const Win32Error error = lastWin32Error();
     return error == kErrorSuccess ? kErrorGenFailure : error;
 }
 
@@ -229,8 +229,7 @@ RootedFolder& RootedFolder::operator=(RootedFolder&& other) noexcept {
     return *this;
 }
 
-std::uint32_t RootedFolder::open(const std::string& path, RootedFolder& out,
-                                 Resolution resolution) {
+Win32Error RootedFolder::open(const std::string& path, RootedFolder& out, Resolution resolution) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return lastWin32Error();
     RootedFolder folder;
@@ -241,13 +240,14 @@ std::uint32_t RootedFolder::open(const std::string& path, RootedFolder& out,
     return kErrorSuccess;
 }
 
-std::uint32_t RootedFolder::openForReading(const std::string& relative, FileHandle& out) const {
+Win32Error RootedFolder::openForReading(const std::string& relative, FileHandle& out) const {
     const Parts parts = split(relative);
-    if (parts.error) return parts.error;
+    if (parts.error != kErrorSuccess) return parts.error;
     UniqueFd fd;
     // Non-blocking so that opening a named pipe never waits for a writer.
     if (const auto error = openBeneath(fd_, resolution_, parts.names, parts.names.size(),
-                                       O_RDONLY | O_NONBLOCK, fd)) {
+                                       O_RDONLY | O_NONBLOCK, fd);
+        error != kErrorSuccess) {
         return error;
     }
     struct stat info {};
@@ -257,9 +257,9 @@ std::uint32_t RootedFolder::openForReading(const std::string& relative, FileHand
     return kErrorSuccess;
 }
 
-std::uint32_t RootedFolder::createFolders(const std::string& relative) const {
+Win32Error RootedFolder::createFolders(const std::string& relative) const {
     const Parts parts = split(relative);
-    if (parts.error) return parts.error;
+    if (parts.error != kErrorSuccess) return parts.error;
     UniqueFd folder(::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder) return lastWin32Error();
     for (const std::string& name : parts.names) {
@@ -274,14 +274,15 @@ std::uint32_t RootedFolder::createFolders(const std::string& relative) const {
     return kErrorSuccess;
 }
 
-std::uint32_t RootedFolder::replaceFile(const std::string& relative, const void* data,
-                                        std::size_t length) const {
+Win32Error RootedFolder::replaceFile(const std::string& relative, const void* data,
+                                     std::size_t length) const {
     const Parts parts = split(relative);
-    if (parts.error) return parts.error;
+    if (parts.error != kErrorSuccess) return parts.error;
     if (parts.names.empty()) return kErrorOpenFailed;
     UniqueFd folder;
     if (const auto error = openBeneath(fd_, resolution_, parts.names, parts.names.size() - 1,
-                                       O_RDONLY | O_DIRECTORY, folder)) {
+                                       O_RDONLY | O_DIRECTORY, folder);
+        error != kErrorSuccess) {
         return error;
     }
     // A folder of that name cannot be opened for writing: it stays.
@@ -293,8 +294,9 @@ std::uint32_t RootedFolder::replaceFile(const std::string& relative, const void*
     lockForWriting(folder.get());
     std::string partial;
     UniqueFd file;
-    if (const auto error = createPartial(folder.get(), partial, file)) return error;
-    std::uint32_t error = kErrorSuccess;
+    if (const auto error = createPartial(folder.get(), partial, file); error != kErrorSuccess)
+        return error;
+    Win32Error error = kErrorSuccess;
     if (!writeAll(file.get(), data, length) || ::fsync(file.get()) != 0 ||
         ::close(file.release()) != 0 ||
         ::renameat(folder.get(), partial.c_str(), folder.get(), parts.names.back().c_str()) != 0) {
@@ -306,13 +308,14 @@ std::uint32_t RootedFolder::replaceFile(const std::string& relative, const void*
     return kErrorSuccess;  // closing the folder releases its lock
 }
 
-std::uint32_t RootedFolder::remove(const std::string& relative) const {
+Win32Error RootedFolder::remove(const std::string& relative) const {
     const Parts parts = split(relative);
-    if (parts.error) return parts.error;
+    if (parts.error != kErrorSuccess) return parts.error;
     if (parts.names.empty()) return removeAt(AT_FDCWD, path_.c_str());
     UniqueFd folder;
     if (const auto error = openBeneath(fd_, resolution_, parts.names, parts.names.size() - 1,
-                                       O_RDONLY | O_DIRECTORY, folder)) {
+                                       O_RDONLY | O_DIRECTORY, folder);
+        error != kErrorSuccess) {
         return error;
     }
     const char* name = parts.names.back().c_str();
@@ -327,18 +330,19 @@ void RootedFolder::removeLeftovers() const {
     if (folder) removeLeftoversBelow(folder.get());
 }
 
-std::uint32_t RootedFolder::linkInto(const std::string& relative, const RootedFolder& folder,
-                                     const std::string& name) const {
+Win32Error RootedFolder::linkInto(const std::string& relative, const RootedFolder& folder,
+                                  const std::string& name) const {
     const Parts parts = split(relative);
-    if (parts.error) return parts.error;
+    if (parts.error != kErrorSuccess) return parts.error;
     const Parts linkName = split(name);
-    if (linkName.error) return linkName.error;
+    if (linkName.error != kErrorSuccess) return linkName.error;
     if (parts.names.empty() || linkName.names.size() != 1 || linkName.names[0] != name) {
         return kErrorBadPathname;
     }
     UniqueFd source;
     if (const auto error = openBeneath(fd_, resolution_, parts.names, parts.names.size() - 1,
-                                       O_RDONLY | O_DIRECTORY, source)) {
+                                       O_RDONLY | O_DIRECTORY, source);
+        error != kErrorSuccess) {
         return error;
     }
     const char* sourceName = parts.names.back().c_str();

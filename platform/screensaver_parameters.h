@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "platform/win32_error.h"
+
 namespace quillora::platform {
 
 inline constexpr std::uint32_t kSpiGetScreenSaveTimeout = 0x000E;
@@ -20,9 +22,9 @@ inline constexpr std::uint32_t kSpiSetScreenSaveSecure = 0x0077;
 
 // `seconds` is the call's unsigned parameter: more than 2147483647 (a negative
 // number passed in) is refused with kErrorInvalidParameter.
-std::uint32_t setScreenSaveTimeout(std::uint32_t seconds, std::uint32_t winIniFlags);
-std::uint32_t getScreenSaveTimeout(std::int32_t& seconds);
-std::uint32_t setScreenSaveSecure(bool secure, std::uint32_t winIniFlags);
-std::uint32_t getScreenSaveSecure(std::uint32_t& secure);
+Win32Error setScreenSaveTimeout(std::uint32_t seconds, std::uint32_t winIniFlags);
+Win32Error getScreenSaveTimeout(std::int32_t& seconds);
+Win32Error setScreenSaveSecure(bool secure, std::uint32_t winIniFlags);
+Win32Error getScreenSaveSecure(std::uint32_t& secure);
 
 }  // namespace quillora::platform

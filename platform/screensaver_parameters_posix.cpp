@@ -15,13 +15,13 @@ constexpr std::int32_t kDefaultTimeout = 600;
 
 }  // namespace
 
-std::uint32_t setScreenSaveTimeout(std::uint32_t seconds, std::uint32_t) {
+Win32Error setScreenSaveTimeout(std::uint32_t seconds, std::uint32_t) {
     if (seconds > static_cast<std::uint32_t>(INT_MAX)) return kErrorInvalidParameter;
     return writeStringValue(RegistryHive::CurrentUser, kDesktopKey, "ScreenSaveTimeOut",
                             std::to_string(seconds));
 }
 
-std::uint32_t getScreenSaveTimeout(std::int32_t& seconds) {
+Win32Error getScreenSaveTimeout(std::int32_t& seconds) {
     const auto text = readStringValue(RegistryHive::CurrentUser, kDesktopKey, "ScreenSaveTimeOut");
     seconds = kDefaultTimeout;
     if (text) {
@@ -32,12 +32,12 @@ std::uint32_t getScreenSaveTimeout(std::int32_t& seconds) {
     return kErrorSuccess;
 }
 
-std::uint32_t setScreenSaveSecure(bool secure, std::uint32_t) {
+Win32Error setScreenSaveSecure(bool secure, std::uint32_t) {
     return writeStringValue(RegistryHive::CurrentUser, kDesktopKey, "ScreenSaverIsSecure",
                             secure ? "1" : "0");
 }
 
-std::uint32_t getScreenSaveSecure(std::uint32_t& secure) {
+Win32Error getScreenSaveSecure(std::uint32_t& secure) {
     secure = readStringValue(RegistryHive::CurrentUser, kDesktopKey, "ScreenSaverIsSecure") == "1"
                  ? 1
                  : 0;

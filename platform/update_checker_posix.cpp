@@ -155,7 +155,8 @@ class UpdateChecker {
     }
 
     void writeNumber(const char* name, std::uint32_t value) {
-        writeDwordValue(RegistryHive::CurrentUser, settingsKey(), name, value);
+        // A number not kept only makes the next start check again.
+        (void)writeDwordValue(RegistryHive::CurrentUser, settingsKey(), name, value);
     }
 
     void check(bool withDialogs, CheckCancellation& cancellation);

@@ -16,6 +16,8 @@
 #include <optional>
 #include <span>
 
+#include "platform/win32_error.h"
+
 namespace quillora::platform {
 
 class WaitableEvent {
@@ -53,8 +55,8 @@ class WaitableEvent {
 struct WaitResult {
     enum class Status { Signalled, TimedOut, Failed };
     Status status = Status::Failed;
-    std::size_t index = 0;    // of the signalled event
-    std::uint32_t error = 0;  // when Failed
+    std::size_t index = 0;             // of the signalled event
+    Win32Error error = kErrorSuccess;  // when Failed
 };
 
 // The most events one wait takes (MAXIMUM_WAIT_OBJECTS).

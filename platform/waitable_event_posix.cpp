@@ -63,7 +63,7 @@ bool take(const WaitableEvent& event) {
     return event.resetMode() == WaitableEvent::ResetMode::Automatic ? drain(fd) : readable(fd);
 }
 
-WaitResult failed(std::uint32_t error) { return {WaitResult::Status::Failed, 0, error}; }
+WaitResult failed(Win32Error error) { return {WaitResult::Status::Failed, 0, error}; }
 
 // What one round of a wait looks at: the sources attached now (held, so a
 // source replaced meanwhile stays alive until the round ends) and the
@@ -83,8 +83,8 @@ struct Round {
 
     // Lets each source signal its event; the error of the first source that
     // can no longer signal, else kErrorSuccess.
-    std::uint32_t askSources(std::span<WaitableEvent* const> events) {
-        std::uint32_t error = kErrorSuccess;
+    Win32Error askSources(std::span<WaitableEvent* const> events) {
+        Win32Error error = kErrorSuccess;
         for (std::size_t i = 0; i < events.size(); ++i) {
             if (!sources[i]) continue;
             switch (sources[i]->check()) {
@@ -146,7 +146,7 @@ WaitResult waitForAny(std::span<WaitableEvent* const> events,
     if (timeout) deadline = Clock::now() + std::max(*timeout, std::chrono::milliseconds(0));
     for (;;) {
         Round round(events);
-        const std::uint32_t sourceError = round.askSources(events);
+        const Win32Error sourceError = round.askSources(events);
         for (std::size_t i = 0; i < events.size(); ++i) {
             if (take(*events[i])) return {WaitResult::Status::Signalled, i, kErrorSuccess};
         }

@@ -29,7 +29,7 @@ class EventSource {
     // set and the source detached. Failed for as long as nothing can signal
     // any more; the wait then fails with failureError().
     virtual Outcome check() = 0;
-    virtual std::uint32_t failureError() const = 0;
+    virtual Win32Error failureError() const = 0;
 };
 
 // Makes `source` the only source of `event`, replacing an earlier one; null

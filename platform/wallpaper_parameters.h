@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/win32_error.h"
+
 namespace quillora::platform {
 
 inline constexpr std::uint32_t kSpiSetDeskWallpaper = 20;
@@ -26,14 +28,14 @@ inline constexpr std::uint32_t kMaxWallpaperUnits = 260;  // MAX_PATH, terminato
 // path of kMaxWallpaperUnits units or more kErrorInvalidParameter. The flags
 // are accepted as Windows takes them; the value is always stored, since the
 // hive is where the desktop reads it.
-std::uint32_t setDeskWallpaper(std::u16string_view path, std::uint32_t winIniFlags);
+Win32Error setDeskWallpaper(std::u16string_view path, std::uint32_t winIniFlags);
 
 // The current wallpaper's path into `buffer` (at most `units` - 1 units and a
 // NUL); "" when none is set.
-std::uint32_t getDeskWallpaper(char16_t* buffer, std::uint32_t units);
+Win32Error getDeskWallpaper(char16_t* buffer, std::uint32_t units);
 
 // SetSysColors for one element; only kColorBackground is kept here.
 // `colorRef` is 0x00BBGGRR.
-std::uint32_t setSysColor(int element, std::uint32_t colorRef);
+Win32Error setSysColor(int element, std::uint32_t colorRef);
 
 }  // namespace quillora::platform

@@ -15,18 +15,19 @@ namespace {
 constexpr std::u16string_view kDesktopKey = u"Control Panel\\Desktop";
 constexpr std::u16string_view kColorsKey = u"Control Panel\\Colors";
 
-std::uint32_t writeText(std::u16string_view keyPath, std::u16string_view name,
-                        std::u16string_view text) {
+Win32Error writeText(std::u16string_view keyPath, std::u16string_view name,
+                     std::u16string_view text) {
     RegistryKey key;
-    if (const std::uint32_t error =
-            regCreateKey(RegistryHive::CurrentUser, keyPath, kKeySetValue, key)) {
+    if (const Win32Error error =
+            regCreateKey(RegistryHive::CurrentUser, keyPath, kKeySetValue, key);
+        error != kErrorSuccess) {
         return error;
     }
     const std::vector<std::byte> data = regSzData(text);
     return regSetValue(key, name, kRegSz, data.data(), static_cast<std::uint32_t>(data.size()));
 }
 
-std::uint32_t checkImageFile(std::u16string_view path) {
+Win32Error checkImageFile(std::u16string_view path) {
     const std::optional<std::string> narrow =
         path.size() < kMaxWallpaperUnits ? strictUtf16ToUtf8(path) : std::nullopt;
     if (!narrow) return kErrorInvalidParameter;
@@ -37,14 +38,14 @@ std::uint32_t checkImageFile(std::u16string_view path) {
 
 }  // namespace
 
-std::uint32_t setDeskWallpaper(std::u16string_view path, std::uint32_t) {
+Win32Error setDeskWallpaper(std::u16string_view path, std::uint32_t) {
     if (!path.empty()) {
-        if (const std::uint32_t error = checkImageFile(path)) return error;
+        if (const Win32Error error = checkImageFile(path); error != kErrorSuccess) return error;
     }
     return writeText(kDesktopKey, u"Wallpaper", path);
 }
 
-std::uint32_t getDeskWallpaper(char16_t* buffer, std::uint32_t units) {
+Win32Error getDeskWallpaper(char16_t* buffer, std::uint32_t units) {
     if (buffer == nullptr || units == 0) return kErrorInvalidParameter;
     buffer[0] = u'\0';
     RegistryKey key;
@@ -54,7 +55,7 @@ std::uint32_t getDeskWallpaper(char16_t* buffer, std::uint32_t units) {
     std::vector<std::byte> data((kMaxWallpaperUnits + 1) * 2);
     auto size = static_cast<std::uint32_t>(data.size());
     std::uint32_t type = 0;
-    const std::uint32_t error = regQueryValue(key, u"Wallpaper", &type, data.data(), &size);
+    const Win32Error error = regQueryValue(key, u"Wallpaper", &type, data.data(), &size);
     if (error == kErrorFileNotFound) return kErrorSuccess;
     if (error != kErrorSuccess) return error;
     data.resize(size);
@@ -68,7 +69,7 @@ std::uint32_t getDeskWallpaper(char16_t* buffer, std::uint32_t units) {
     return kErrorSuccess;
 }
 
-std::uint32_t setSysColor(int element, std::uint32_t colorRef) {
+Win32Error setSysColor(int element, std::uint32_t colorRef) {
     if (element != kColorBackground) return kErrorInvalidParameter;
     const std::string rgb = std::to_string(colorRef & 0xFF) + " " +
                             std::to_string((colorRef >> 8) & 0xFF) + " " +

@@ -4,7 +4,7 @@
 
 namespace quillora::platform {
 
-std::uint32_t win32ErrorFromErrno(int errnoValue) {
+Win32Error win32ErrorFromErrno(int errnoValue) {
     switch (errnoValue) {
         case 0:
             return kErrorSuccess;
@@ -47,6 +47,6 @@ std::uint32_t win32ErrorFromErrno(int errnoValue) {
     }
 }
 
-std::uint32_t lastWin32Error() { return win32ErrorFromErrno(errno); }
+Win32Error lastWin32Error() { return win32ErrorFromErrno(errno); }
 
 }  // namespace quillora::platform

@@ -22,6 +22,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/win32_error.h"
+
 namespace quillora::platform {
 
 using WindowHandle = std::uintptr_t;  // 0: no window
@@ -41,9 +43,9 @@ inline constexpr std::uint32_t kWmUser = 0x0400;
 inline constexpr std::uint32_t kSwHide = 0;
 inline constexpr std::uint32_t kSwShow = 5;
 
-inline constexpr std::uint32_t kErrorInvalidWindowHandle = 1400;
-inline constexpr std::uint32_t kErrorClassAlreadyExists = 1410;
-inline constexpr std::uint32_t kErrorClassDoesNotExist = 1411;
+inline constexpr Win32Error kErrorInvalidWindowHandle{1400};
+inline constexpr Win32Error kErrorClassAlreadyExists{1410};
+inline constexpr Win32Error kErrorClassDoesNotExist{1411};
 
 // The most data one WM_COPYDATA may carry between processes.
 inline constexpr std::uint32_t kMaxCopyDataBytes = 64 * 1024;
@@ -68,34 +70,34 @@ using WindowProcedure =
 
 // Registers a class for this process; kErrorClassAlreadyExists when the
 // process has one of that name.
-std::uint32_t registerWindowClass(std::string_view className, WindowProcedure procedure);
+Win32Error registerWindowClass(std::string_view className, WindowProcedure procedure);
 
 // Creates a hidden window of a registered class, owned by the calling thread,
 // and opens its endpoint. kErrorClassAlreadyExists when a live window of that
 // class already exists for this user (here or in another process).
-std::uint32_t createWindow(std::string_view className, WindowHandle& out);
+Win32Error createWindow(std::string_view className, WindowHandle& out);
 
 // Sends WM_DESTROY to the procedure, closes the endpoint and forgets the
 // window; messages still queued for it are dropped, and senders waiting on
 // it get kErrorInvalidWindowHandle. Only the owning thread may destroy it.
-std::uint32_t destroyWindow(WindowHandle window);
+Win32Error destroyWindow(WindowHandle window);
 
 // The live window of that class: this process's own, else another process's
 // endpoint. kErrorFileNotFound when there is none.
-std::uint32_t findWindow(std::string_view className, WindowHandle& out);
+Win32Error findWindow(std::string_view className, WindowHandle& out);
 
 // Runs the procedure of `window` on its thread and waits for its answer. For
 // WM_COPYDATA, lParam points to a CopyDataStruct. A window that is gone, or
 // whose thread ends before answering, gives kErrorInvalidWindowHandle; the
 // call never waits for a window that no longer exists.
-std::uint32_t sendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                          std::intptr_t lParam, std::intptr_t& result);
+Win32Error sendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                       std::intptr_t lParam, std::intptr_t& result);
 
 // Queues a message for a window of this process and returns at once.
 // Windows of other processes and WM_COPYDATA are refused
 // (kErrorInvalidWindowHandle, kErrorInvalidParameter).
-std::uint32_t postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                          std::intptr_t lParam);
+Win32Error postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                       std::intptr_t lParam);
 
 // Waits for the next posted message of the calling thread, running the
 // procedures for sent messages meanwhile. False once the thread's quit

@@ -55,7 +55,7 @@ class WindowTable {
         return *table;
     }
 
-    std::uint32_t addClass(std::string_view name, WindowProcedure procedure) {
+    Win32Error addClass(std::string_view name, WindowProcedure procedure) {
         std::lock_guard lock(mutex_);
         return classes_.emplace(std::string(name), std::move(procedure)).second
                    ? kErrorSuccess
@@ -142,9 +142,8 @@ std::intptr_t runProcedure(const WindowRecord& record, WindowHandle handle,
                             reinterpret_cast<std::intptr_t>(&data));
 }
 
-std::uint32_t sendToOtherProcess(const WindowRecord& record, std::uint32_t message,
-                                 std::uintptr_t wParam, std::intptr_t lParam,
-                                 std::intptr_t& result) {
+Win32Error sendToOtherProcess(const WindowRecord& record, std::uint32_t message,
+                              std::uintptr_t wParam, std::intptr_t lParam, std::intptr_t& result) {
     window::MessageFrame frame{message, wParam, lParam, {}};
     if (message == kWmCopyData) {
         const auto* data = reinterpret_cast<const CopyDataStruct*>(lParam);
@@ -157,14 +156,13 @@ std::uint32_t sendToOtherProcess(const WindowRecord& record, std::uint32_t messa
         frame.data.assign(bytes, bytes + data->cbData);
     }
     std::int64_t answer = 0;
-    const std::uint32_t error = window::sendToEndpoint(record.socketPath, frame, answer);
+    const Win32Error error = window::sendToEndpoint(record.socketPath, frame, answer);
     if (error == kErrorSuccess) result = static_cast<std::intptr_t>(answer);
     return error;
 }
 
-std::uint32_t sendToOtherThread(const WindowRecord& record, WindowHandle handle,
-                                std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
-                                std::intptr_t& result) {
+Win32Error sendToOtherThread(const WindowRecord& record, WindowHandle handle, std::uint32_t message,
+                             std::uintptr_t wParam, std::intptr_t lParam, std::intptr_t& result) {
     std::promise<std::optional<std::intptr_t>> promise;
     auto answer = promise.get_future();
     SentMessage sent;
@@ -179,12 +177,12 @@ std::uint32_t sendToOtherThread(const WindowRecord& record, WindowHandle handle,
 
 }  // namespace
 
-std::uint32_t registerWindowClass(std::string_view className, WindowProcedure procedure) {
+Win32Error registerWindowClass(std::string_view className, WindowProcedure procedure) {
     if (className.empty() || !procedure) return kErrorInvalidParameter;
     return WindowTable::instance().addClass(className, std::move(procedure));
 }
 
-std::uint32_t createWindow(std::string_view className, WindowHandle& out) {
+Win32Error createWindow(std::string_view className, WindowHandle& out) {
     auto& table = WindowTable::instance();
     auto procedure = table.classProcedure(className);
     if (!procedure) return kErrorClassDoesNotExist;
@@ -196,7 +194,7 @@ std::uint32_t createWindow(std::string_view className, WindowHandle& out) {
     std::shared_ptr<MessageQueue> queue = record.queue;
     const WindowHandle handle = table.add(std::move(record));
     std::unique_ptr<window::WindowEndpoint> endpoint;
-    const std::uint32_t error = window::WindowEndpoint::open(className, handle, queue, endpoint);
+    const Win32Error error = window::WindowEndpoint::open(className, handle, queue, endpoint);
     if (error != kErrorSuccess) {
         table.remove(handle);
         return error;
@@ -206,7 +204,7 @@ std::uint32_t createWindow(std::string_view className, WindowHandle& out) {
     return kErrorSuccess;
 }
 
-std::uint32_t destroyWindow(WindowHandle handle) {
+Win32Error destroyWindow(WindowHandle handle) {
     auto& table = WindowTable::instance();
     const auto record = table.find(handle);
     if (!record || !record->procedure) return kErrorInvalidWindowHandle;
@@ -218,7 +216,7 @@ std::uint32_t destroyWindow(WindowHandle handle) {
     return kErrorSuccess;
 }
 
-std::uint32_t findWindow(std::string_view className, WindowHandle& out) {
+Win32Error findWindow(std::string_view className, WindowHandle& out) {
     auto& table = WindowTable::instance();
     std::string folder, path;
     if (WindowHandle own = table.byClass(className, {})) {
@@ -234,8 +232,8 @@ std::uint32_t findWindow(std::string_view className, WindowHandle& out) {
     return kErrorSuccess;
 }
 
-std::uint32_t sendMessage(WindowHandle handle, std::uint32_t message, std::uintptr_t wParam,
-                          std::intptr_t lParam, std::intptr_t& result) {
+Win32Error sendMessage(WindowHandle handle, std::uint32_t message, std::uintptr_t wParam,
+                       std::intptr_t lParam, std::intptr_t& result) {
     const auto record = WindowTable::instance().find(handle);
     if (!record) return kErrorInvalidWindowHandle;
     if (!record->procedure) return sendToOtherProcess(*record, message, wParam, lParam, result);
@@ -246,8 +244,8 @@ std::uint32_t sendMessage(WindowHandle handle, std::uint32_t message, std::uintp
     return kErrorSuccess;
 }
 
-std::uint32_t postMessage(WindowHandle handle, std::uint32_t message, std::uintptr_t wParam,
-                          std::intptr_t lParam) {
+Win32Error postMessage(WindowHandle handle, std::uint32_t message, std::uintptr_t wParam,
+                       std::intptr_t lParam) {
     if (message == kWmCopyData) return kErrorInvalidParameter;
     const auto record = WindowTable::instance().find(handle);
     if (!record || !record->procedure) return kErrorInvalidWindowHandle;

@@ -84,7 +84,7 @@ void makePrivateFolder(const std::string& folder) {
 
 ErrorCode Initialize(const Settings& settings, std::shared_ptr<App> app,
                      std::shared_ptr<App> renderApp) {
-    if (state.load() != nullptr) return error::kAlreadyExists;
+    if (state.load() != nullptr) return ErrorCode::kAlreadyExists;
     auto* current = new RuntimeState;
     current->settings = settings;
     current->app = std::move(app);
@@ -111,9 +111,9 @@ ErrorCode Initialize(const Settings& settings, std::shared_ptr<App> app,
     current->chromiumArgv = chromiumArguments(launch, settings, added);
 
     const ErrorCode started = current->chromium.start(current->chromiumArgv, settings.log_file);
-    if (started != error::kSuccess) {
+    if (started != ErrorCode::kSuccess) {
         appLog(LogLevel::Error, "Chromium could not be started from {} (error {})", launch.program,
-               started);
+               toNumber(started));
         return started;
     }
     PostTask(TID_UI, [] { keepLauncherOutOfSight(0, kLauncherLooks, kLauncherLooksOnceFound); });
@@ -139,7 +139,7 @@ ErrorCode Initialize(const Settings& settings, std::shared_ptr<App> app,
                 PostTask(TID_UI, [] { QuitMessageLoop(); });
             });
     });
-    return error::kSuccess;
+    return ErrorCode::kSuccess;
 }
 
 void RunMessageLoop() {

@@ -83,7 +83,7 @@ std::string displayData(std::uint32_t type, const std::vector<std::byte>& data) 
     return hex;
 }
 
-std::string messageFor(std::uint32_t win32Error) {
+std::string messageFor(Win32Error win32Error) {
     switch (win32Error) {
         case kErrorFileNotFound:
         case kErrorKeyDeleted:
@@ -97,7 +97,7 @@ std::string messageFor(std::uint32_t win32Error) {
         case kErrorBadDatabase:
             return "The configuration registry database is corrupt.";
         default:
-            return "The operation failed with error " + std::to_string(win32Error) + ".";
+            return "The operation failed with error " + std::to_string(toNumber(win32Error)) + ".";
     }
 }
 
@@ -140,21 +140,22 @@ int RegTool::run(std::span<const std::string> args) {
 
 int RegTool::query(const RegCommand& command) {
     RegistryKey key;
-    if (const auto error = regOpenKey(command.hive, utf8ToWide(command.keyPath), kKeyRead, key)) {
+    if (const auto error = regOpenKey(command.hive, utf8ToWide(command.keyPath), kKeyRead, key);
+        error != kErrorSuccess) {
         return failure(error);
     }
     const std::string keyName = fullKeyName(command);
     if (command.valueName) {
         const std::u16string name = utf8ToWide(*command.valueName);
         std::uint32_t type = 0, size = 0;
-        std::uint32_t error = regQueryValue(key, name, &type, nullptr, &size);
+        Win32Error error = regQueryValue(key, name, &type, nullptr, &size);
         std::vector<std::byte> data(size);
-        if (!error) error = regQueryValue(key, name, &type, data.data(), &size);
+        if (error == kErrorSuccess) error = regQueryValue(key, name, &type, data.data(), &size);
         if (error == kErrorFileNotFound && name.empty()) {
             out_ << "\n" << keyName << "\n    (Default)    REG_SZ    (value not set)\n\n";
             return kExitSuccess;
         }
-        if (error) return failure(error);
+        if (error != kErrorSuccess) return failure(error);
         out_ << "\n" << keyName << "\n";
         printValue(*command.valueName, type, data);
         out_ << "\n";
@@ -178,7 +179,8 @@ int RegTool::add(const RegCommand& command) {
     const std::u16string path = utf8ToWide(command.keyPath);
     RegistryKey key;
     if (!command.valueName) {
-        if (const auto error = regCreateKey(command.hive, path, kKeyWrite, key))
+        if (const auto error = regCreateKey(command.hive, path, kKeyWrite, key);
+            error != kErrorSuccess)
             return failure(error);
         return success();
     }
@@ -189,17 +191,19 @@ int RegTool::add(const RegCommand& command) {
         out_ << "The operation was canceled by the user.\n";
         return kExitSuccess;
     }
-    if (const auto error = regCreateKey(command.hive, path, kKeyWrite, key)) return failure(error);
+    if (const auto error = regCreateKey(command.hive, path, kKeyWrite, key); error != kErrorSuccess)
+        return failure(error);
     const std::vector<std::byte> data = dataOf(command);
     const auto error =
         regSetValue(key, name, command.type, data.data(), static_cast<std::uint32_t>(data.size()));
-    return error ? failure(error) : success();
+    return error != kErrorSuccess ? failure(error) : success();
 }
 
 int RegTool::remove(const RegCommand& command) {
     const std::u16string path = utf8ToWide(command.keyPath);
     RegistryKey key;
-    if (const auto error = regOpenKey(command.hive, path, kKeyAllAccess, key))
+    if (const auto error = regOpenKey(command.hive, path, kKeyAllAccess, key);
+        error != kErrorSuccess)
         return failure(error);
     if (!command.valueName) {
         if (command.keyPath.empty())
@@ -210,10 +214,11 @@ int RegTool::remove(const RegCommand& command) {
             return kExitSuccess;
         }
         const auto error = regDeleteKey(command.hive, path);
-        return error ? failure(error) : success();
+        return error != kErrorSuccess ? failure(error) : success();
     }
     const std::u16string name = utf8ToWide(*command.valueName);
-    if (const auto error = regQueryValue(key, name, nullptr, nullptr, nullptr))
+    if (const auto error = regQueryValue(key, name, nullptr, nullptr, nullptr);
+        error != kErrorSuccess)
         return failure(error);
     if (!command.force && !confirm("Delete the registry value " +
                                    shownValueName(*command.valueName) + " (Yes/No)? ")) {
@@ -221,7 +226,7 @@ int RegTool::remove(const RegCommand& command) {
         return kExitSuccess;
     }
     const auto error = regDeleteValue(key, name);
-    return error ? failure(error) : success();
+    return error != kErrorSuccess ? failure(error) : success();
 }
 
 void RegTool::printValue(const std::string& name, std::uint32_t type,
@@ -263,7 +268,7 @@ int RegTool::syntaxError(RegSyntax syntax, RegOperation operation) {
     return kExitFailure;
 }
 
-int RegTool::failure(std::uint32_t win32Error) {
+int RegTool::failure(platform::Win32Error win32Error) {
     err_ << "ERROR: " << messageFor(win32Error) << "\n";
     return kExitFailure;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32_error.h"
 #include "tools/reg_command.h"
 
 namespace quillora::tools {
@@ -35,7 +36,7 @@ class RegTool {
     // Asks a Yes/No question on the streams; end of input counts as No.
     bool confirm(const std::string& question);
     int syntaxError(RegSyntax syntax, RegOperation operation);
-    int failure(std::uint32_t win32Error);
+    int failure(platform::Win32Error win32Error);
     int success();
 
     std::istream& in_;

@@ -48,7 +48,7 @@ bool crashCallback(std::uint32_t code, void* first, void* /*second*/) {
     if (!owner) return false;
     for (const std::string& file : runtimeLogFiles()) owner->sendAdditionalFile(file);
     std::string applicationLog;
-    if (applicationLogPath(applicationLog) == error::kSuccess) {
+    if (applicationLogPath(applicationLog) == ErrorCode::kSuccess) {
         owner->sendAdditionalFile(applicationLog);
     }
     return false;

@@ -36,15 +36,15 @@ std::optional<platform::EventType> eventTypeOf(LogLevel level) {
 
 ErrorCode logFile(std::string& out, std::string_view name) {
     std::string folder;
-    if (const ErrorCode code = logFolder(folder); code != error::kSuccess) return code;
+    if (const ErrorCode code = logFolder(folder); code != ErrorCode::kSuccess) return code;
     out = folder + std::string(name);
-    return error::kSuccess;
+    return ErrorCode::kSuccess;
 }
 
 // Steps that can fail give the cause's text; std::nullopt means success.
 std::optional<std::string> startAppLogger(const LaunchOptions& options) {
     std::string path;
-    if (applicationLogPath(path, options.runMode) != error::kSuccess) {
+    if (applicationLogPath(path, options.runMode) != ErrorCode::kSuccess) {
         return std::string(kFailurePrefix) + "Unable to get log directory";
     }
     try {
@@ -62,7 +62,7 @@ std::optional<std::string> startAppLogger(const LaunchOptions& options) {
 
 void reportLoggingFailure(const std::string& cause) {
     std::string localAppData;
-    if (localAppDataPath(localAppData) != error::kSuccess) localAppData = "<AppData Directory>";
+    if (localAppDataPath(localAppData) != ErrorCode::kSuccess) localAppData = "<AppData Directory>";
     const std::string text = browserString(text_id::kFolderAccessBefore) + localAppData +
                              browserString(text_id::kFolderAccessAfter) + "\n\n" + cause;
     platform::showMessageBox(browserString(text_id::kProgramName), text,
@@ -87,17 +87,19 @@ bool initLogging(const LaunchOptions& options) {
 
 ErrorCode logFolder(std::string& out) {
     std::string localAppData;
-    if (const ErrorCode code = localAppDataPath(localAppData); code != error::kSuccess) return code;
+    if (const ErrorCode code = localAppDataPath(localAppData); code != ErrorCode::kSuccess)
+        return code;
     const std::string dataFolder = dataFolderUnder(localAppData);
     const std::string logs = dataFolder + "/Logs";
     for (const std::string& folder : {dataFolder, logs}) {
-        if (const ErrorCode code = createDirectories(folder); code != error::kSuccess) return code;
+        if (const ErrorCode code = createDirectories(folder); code != ErrorCode::kSuccess)
+            return code;
         // Art, logs and request history are the user's alone, also where an
         // older version left the folders open to everyone.
         [[maybe_unused]] const auto ignored = platform::makePrivate(folder);
     }
     out = logs + "/";
-    return error::kSuccess;
+    return ErrorCode::kSuccess;
 }
 
 ErrorCode applicationLogPath(std::string& out, RunMode mode) {
@@ -112,22 +114,24 @@ ErrorCode runtimeLogPath(std::string& out, RunMode mode) {
 
 ErrorCode rotateRuntimeLogs(RunMode mode) {
     std::string file;
-    if (const ErrorCode code = runtimeLogPath(file, mode); code != error::kSuccess) return code;
+    if (const ErrorCode code = runtimeLogPath(file, mode); code != ErrorCode::kSuccess) return code;
     if (fileExists(file + ".2")) {
-        if (const ErrorCode code = deleteFile(file + ".2"); code != error::kSuccess) return code;
+        if (const ErrorCode code = deleteFile(file + ".2"); code != ErrorCode::kSuccess)
+            return code;
     }
     if (fileExists(file + ".1")) {
-        if (const ErrorCode code = renameFile(file + ".1", file + ".2"); code != error::kSuccess) {
+        if (const ErrorCode code = renameFile(file + ".1", file + ".2");
+            code != ErrorCode::kSuccess) {
             return code;
         }
     }
-    return fileExists(file) ? renameFile(file, file + ".1") : error::kSuccess;
+    return fileExists(file) ? renameFile(file, file + ".1") : ErrorCode::kSuccess;
 }
 
 std::vector<std::string> runtimeLogFiles(RunMode mode) {
     std::vector<std::string> files;
     std::string file;
-    if (runtimeLogPath(file, mode) != error::kSuccess) return files;
+    if (runtimeLogPath(file, mode) != ErrorCode::kSuccess) return files;
     for (const std::string& candidate : {file, file + ".1", file + ".2"}) {
         if (fileExists(candidate)) files.push_back(candidate);
     }

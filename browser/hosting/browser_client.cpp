@@ -219,11 +219,13 @@ bool BrowserClient::OnDragEnter(runtime::BrowserRef, const runtime::DragData&,
 
 std::string downloadFolder() {
     std::string folder;
-    if (platform::userFolder(platform::UserFolder::Downloads, folder) == 0 &&
+    if (platform::userFolder(platform::UserFolder::Downloads, folder) == platform::kErrorSuccess &&
         platform::isDirectory(folder)) {
         return folder + "/";
     }
-    if (platform::userFolder(platform::UserFolder::Desktop, folder) == 0) return folder + "/";
+    if (platform::userFolder(platform::UserFolder::Desktop, folder) == platform::kErrorSuccess) {
+        return folder + "/";
+    }
     return {};
 }
 

@@ -17,8 +17,9 @@ constexpr int kConnectionFailed = -104;  // -100 to -104: the connection failure
 
 std::optional<std::string> localAppDataOrLog() {
     std::string folder;
-    if (const ErrorCode code = localAppDataPath(folder); code != error::kSuccess) {
-        appLog(LogLevel::Error, "URLBuilder could not get appdata path. Error code: {}", code);
+    if (const ErrorCode code = localAppDataPath(folder); code != ErrorCode::kSuccess) {
+        appLog(LogLevel::Error, "URLBuilder could not get appdata path. Error code: {}",
+               toNumber(code));
         return std::nullopt;
     }
     return folder;
@@ -27,7 +28,7 @@ std::optional<std::string> localAppDataOrLog() {
 // "file://" + the escaped path (the path starts with "/", so file:///...).
 std::string fileAddress(std::string path) {
     replaceAll(path, "\\", "/");
-    if (escapeFileUrl(path) != error::kSuccess) return {};
+    if (escapeFileUrl(path) != ErrorCode::kSuccess) return {};
     return "file://" + path;
 }
 

@@ -24,7 +24,7 @@ class AssistantNotifier {
 
     // kNewClient, kNewContent: record, then send with the flag as value.
     // kReplay: send the whole history again (the flag is not used). Any other
-    // kind is recorded and answered error::kBadArguments, nothing sent.
+    // kind is recorded and answered ErrorCode::kBadArguments, nothing sent.
     [[nodiscard]] virtual ErrorCode notify(std::int32_t kind, bool flag);
 
   private:

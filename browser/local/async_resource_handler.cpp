@@ -31,7 +31,7 @@ bool AsyncResourceHandler::ProcessRequest(std::shared_ptr<runtime::Request> requ
         self.reset();
         return result;
     };
-    if (pool->enqueue(std::move(task), pending_) != error::kSuccess) {
+    if (pool->enqueue(std::move(task), pending_) != ErrorCode::kSuccess) {
         appLog(LogLevel::Warning, "AsyncResourceHandler refused {} {}: {}", request_.method,
                request_.path, kStoppedPoolText);
         return false;

@@ -33,7 +33,7 @@ class FileStore {
     [[nodiscard]] virtual ErrorCode writeFile(const std::string& relativePath,
                                               const std::uint8_t* data, std::size_t length) const;
     // The bytes start to end (inclusive), or start to the end of the file
-    // when end is 0. A range outside the file is error::kBadArguments.
+    // when end is 0. A range outside the file is ErrorCode::kBadArguments.
     [[nodiscard]] virtual ErrorCode readRange(const std::string& relativePath, Bytes& out,
                                               std::uint32_t start, std::uint32_t end) const;
     // A file, or a folder with everything in it; "/" is the whole store.
@@ -44,13 +44,13 @@ class FileStore {
                                              std::uint32_t& out) const;
 
     // rootPath + the relative path, with "\" read as "/". Anything holding
-    // ".." (a harmless "a..b" too) or a zero byte is error::kBadPath, and so
+    // ".." (a harmless "a..b" too) or a zero byte is ErrorCode::kBadPath, and so
     // is a path too long for the Windows buffers.
     [[nodiscard]] ErrorCode resolvePath(const std::string& relativePath, std::string& out) const;
 
   private:
     // The store's folder, opened (made first when `create`), and the path
-    // below it; error::kNotFound when the store does not exist.
+    // below it; ErrorCode::kNotFound when the store does not exist.
     [[nodiscard]] ErrorCode openStore(const std::string& relativePath, bool create,
                                       platform::RootedFolder& root, std::string& relative) const;
 };

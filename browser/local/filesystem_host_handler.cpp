@@ -9,7 +9,7 @@ namespace quillora {
 namespace {
 
 int statusFor(ErrorCode code, int success) {
-    return code == error::kSuccess ? success : responseStatusFor(code);
+    return code == ErrorCode::kSuccess ? success : responseStatusFor(code);
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ int FilesystemHostHandler::handle(const LocalRequest& request, LocalResponse& re
 // HEAD reads the body too; the runtime drops it.
 int FilesystemHostHandler::read(const LocalRequest& request, LocalResponse& response) {
     std::uint32_t size = 0;
-    if (const ErrorCode code = store_->fileSize(request.path, size); code != error::kSuccess) {
+    if (const ErrorCode code = store_->fileSize(request.path, size); code != ErrorCode::kSuccess) {
         return responseStatusFor(code);
     }
     ByteRange range;
@@ -61,7 +61,7 @@ int FilesystemHostHandler::read(const LocalRequest& request, LocalResponse& resp
     const ErrorCode code =
         store_->readRange(request.path, response.body, static_cast<std::uint32_t>(range.start),
                           static_cast<std::uint32_t>(range.end));
-    if (code != error::kSuccess) return responseStatusFor(code);
+    if (code != ErrorCode::kSuccess) return responseStatusFor(code);
     // Failures keep the default type: their body is empty.
     response.mimeType = mimeTypeForPath(request.path);
     if (!ranged) return 200;

@@ -13,9 +13,9 @@ ErrorCode send(const AssistantSender& sender, std::int32_t kind, bool flag) {
     } else if (kind == 1) {
         command = NotifyNewContent;
     } else {
-        return error::kBadArguments;
+        return ErrorCode::kBadArguments;
     }
-    return sender ? sender(command, flag ? 1 : 0) : error::kFailure;
+    return sender ? sender(command, flag ? 1 : 0) : ErrorCode::kFailure;
 }
 
 }  // namespace
@@ -47,11 +47,12 @@ ErrorCode NotificationHistory::recordAndSend(std::int32_t kind, bool flag) {
 ErrorCode NotificationHistory::replay() {
     std::lock_guard guard(lock_);
     for (const Entry& entry : entries_) {
-        if (const ErrorCode code = send(sender_, entry.kind, entry.flag); code != error::kSuccess) {
+        if (const ErrorCode code = send(sender_, entry.kind, entry.flag);
+            code != ErrorCode::kSuccess) {
             return code;
         }
     }
-    return error::kSuccess;
+    return ErrorCode::kSuccess;
 }
 
 std::vector<NotificationHistory::Entry> NotificationHistory::entries() {

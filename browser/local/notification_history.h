@@ -31,7 +31,7 @@ class NotificationHistory {
     // Made with sendAssistantCommand as its sender.
     static NotificationHistory& instance();
 
-    // Until a sender is set, every send fails with error::kFailure.
+    // Until a sender is set, every send fails with ErrorCode::kFailure.
     NotificationHistory() = default;
     NotificationHistory(const NotificationHistory&) = delete;
     NotificationHistory& operator=(const NotificationHistory&) = delete;
@@ -40,7 +40,7 @@ class NotificationHistory {
 
     // Records the entry, then sends it without holding the lock, so that a
     // slow assistant never holds up other notices. A kind without a command
-    // is recorded and answered error::kBadArguments.
+    // is recorded and answered ErrorCode::kBadArguments.
     [[nodiscard]] ErrorCode recordAndSend(std::int32_t kind, bool flag);
 
     // Sends every entry again, oldest first, while holding the lock so that

@@ -31,7 +31,7 @@ class ThreadPool {
     ThreadPool& operator=(const ThreadPool&) = delete;
 
     // Queues the task; `result` then gets its value once a worker has run it.
-    // error::kFailure (kStoppedPoolText) once the pool is being destroyed.
+    // ErrorCode::kFailure (kStoppedPoolText) once the pool is being destroyed.
     template <typename Callable>
     [[nodiscard]] ErrorCode enqueue(Callable&& task,
                                     std::future<std::invoke_result_t<Callable&>>& result) {
@@ -39,9 +39,9 @@ class ThreadPool {
         auto packaged =
             std::make_shared<std::packaged_task<Result()>>(std::forward<Callable>(task));
         auto future = packaged->get_future();
-        if (!tasks_.post([packaged] { (*packaged)(); })) return error::kFailure;
+        if (!tasks_.post([packaged] { (*packaged)(); })) return ErrorCode::kFailure;
         result = std::move(future);
-        return error::kSuccess;
+        return ErrorCode::kSuccess;
     }
 
   private:

@@ -44,6 +44,7 @@ V8ValueRef notify(std::int32_t kind, const V8ValueList& arguments) {
 // Stores a user default; a name or value over the limits throws.
 V8ValueRef store(std::string_view name, std::string_view value, std::string& exception) {
     exception = userDefaultRefusal(name, value);
+    // Only a refused value is the page's business; a failed write is silent.
     if (exception.empty()) (void)writeUserDefault(name, value);
     return nullptr;
 }

@@ -32,10 +32,11 @@ std::string userDefaultRefusal(std::string_view name, std::string_view value) {
 }
 
 ErrorCode writeUserDefault(std::string_view name, std::string_view value) {
-    if (!userDefaultRefusal(name, value).empty()) return error::kBadArguments;
-    [[maybe_unused]] const ErrorCode ignored =
-        writeRegistryString(RegistryHive::CurrentUser, userDefaultsKey(), name, value);
-    return error::kSuccess;
+    if (!userDefaultRefusal(name, value).empty()) return ErrorCode::kBadArguments;
+    // The page is never told of a failed write: it reads the value back
+    // empty, as it would after a fresh install.
+    (void)writeRegistryString(RegistryHive::CurrentUser, userDefaultsKey(), name, value);
+    return ErrorCode::kSuccess;
 }
 
 }  // namespace quillora

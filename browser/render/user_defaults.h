@@ -34,7 +34,7 @@ inline constexpr std::size_t kMaxUserDefaultValueLength = 1023;
 std::string userDefaultRefusal(std::string_view name, std::string_view value);
 
 // Stores the text, creating the key when missing. A name or value over the
-// limits above is not stored (error::kBadArguments); a failure of the write
+// limits above is not stored (ErrorCode::kBadArguments); a failure of the write
 // itself is not reported: the page has no use for it.
 [[nodiscard]] ErrorCode writeUserDefault(std::string_view name, std::string_view value);
 

@@ -15,13 +15,13 @@ constexpr std::string_view kStartupValue = "RunAssistantWhenWindowsStart";
 bool PlatformSystemSettings::isAssistantStartup() {
     std::uint32_t value = 0;
     return readRegistryDword(RegistryHive::CurrentUser, SettingsKey, kStartupValue, value) !=
-               error::kSuccess ||
+               ErrorCode::kSuccess ||
            value != 0;
 }
 
 // Writes only on a change, so a missing value (which counts as on) stays missing.
 ErrorCode PlatformSystemSettings::setAssistantStartup(bool enabled) {
-    if (isAssistantStartup() == enabled) return error::kSuccess;
+    if (isAssistantStartup() == enabled) return ErrorCode::kSuccess;
     return writeRegistryDword(RegistryHive::CurrentUser, SettingsKey, kStartupValue,
                               enabled ? 1 : 0);
 }

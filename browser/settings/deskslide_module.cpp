@@ -63,12 +63,14 @@ ErrorCode callExport(const char* name, std::int32_t& result, Arguments... argume
     }
     result = function(arguments...);
     platform::freeLibrary(library);  // balances find()'s reference; the module keeps its own
-    return error::kSuccess;
+    return ErrorCode::kSuccess;
 }
 
 ErrorCode codeOf(std::int32_t result) {
-    return result < 0 ? errorFromWin32(static_cast<std::uint32_t>(result) & 0xFFFF)
-                      : error::kSuccess;
+    // A failing HRESULT made from a Windows error carries it in its low word.
+    return result < 0 ? errorFromWin32(platform::win32ErrorFromNumber(
+                            static_cast<std::uint32_t>(result) & 0xFFFF))
+                      : ErrorCode::kSuccess;
 }
 
 }  // namespace
@@ -77,29 +79,29 @@ ErrorCode slideshowActivateWallpaper(const std::string& folder) {
     std::int32_t result = 0;
     if (ErrorCode code =
             callExport<std::int32_t (*)(const char*)>("ActivateWallpaper", result, folder.c_str());
-        code != error::kSuccess) {
+        code != ErrorCode::kSuccess) {
         return code;
     }
-    return result == kFalseResult ? error::kSlideshowAlreadyShown : codeOf(result);
+    return result == kFalseResult ? ErrorCode::kSlideshowAlreadyShown : codeOf(result);
 }
 
 ErrorCode slideshowDeactivateWallpaper() {
     std::int32_t result = 0;
     const ErrorCode code = callExport<std::int32_t (*)()>("DeactivateWallpaper", result);
-    return code != error::kSuccess ? code : codeOf(result);
+    return code != ErrorCode::kSuccess ? code : codeOf(result);
 }
 
 ErrorCode slideshowSetRotationFrequency(std::int32_t seconds) {
     std::int32_t result = 0;
     const ErrorCode code = callExport<std::int32_t (*)(std::int32_t)>(
         "SetWallpaperRotationFrequency", result, seconds);
-    return code != error::kSuccess ? code : codeOf(result);
+    return code != ErrorCode::kSuccess ? code : codeOf(result);
 }
 
 ErrorCode slideshowUpdateWallpaperStyle() {
     std::int32_t result = 0;
     const ErrorCode code = callExport<std::int32_t (*)()>("UpdateWallpaperStyle", result);
-    return code != error::kSuccess ? code : codeOf(result);
+    return code != ErrorCode::kSuccess ? code : codeOf(result);
 }
 
 }  // namespace quillora

@@ -30,7 +30,8 @@ constexpr std::chrono::milliseconds kWindowWaitStep{100};
 // command waits for it (a few seconds at most) instead of failing.
 ErrorCode sendOnceTheWindowIsThere(std::int32_t command) {
     ErrorCode code = sendAssistantCommand(command, 0);
-    for (int attempt = 0; attempt < kWindowWaitAttempts && code == error::kNotFound; ++attempt) {
+    for (int attempt = 0; attempt < kWindowWaitAttempts && code == ErrorCode::kNotFound;
+         ++attempt) {
         std::this_thread::sleep_for(kWindowWaitStep);
         code = sendAssistantCommand(command, 0);
     }
@@ -62,17 +63,18 @@ class AssetLinker {
 
 ErrorCode PlatformSystemSettings::setScreensaverPlaylist(const std::vector<std::string>& assets) {
     const std::string& script = folder_.playlistScript();
-    if (ErrorCode code = deleteFile(script); code != error::kSuccess && code != error::kNotFound)
+    if (ErrorCode code = deleteFile(script);
+        code != ErrorCode::kSuccess && code != ErrorCode::kNotFound)
         return code;
     const std::string& links = folder_.screensaverPlaylistFolder();
     if (platform::pathExists(links)) {
-        if (ErrorCode code = deleteTree(links); code != error::kSuccess) return code;
+        if (ErrorCode code = deleteTree(links); code != ErrorCode::kSuccess) return code;
     }
     if (assets.empty()) {
         [[maybe_unused]] const ErrorCode ignored = deactivateScreensaver();
-        return error::kSuccess;
+        return ErrorCode::kSuccess;
     }
-    if (ErrorCode code = createDirectories(links); code != error::kSuccess) return code;
+    if (ErrorCode code = createDirectories(links); code != ErrorCode::kSuccess) return code;
     const AssetLinker linker(folder_.fileStoreFolder(), links);
     std::string text = std::string("PLAYLIST.custom = { assets: [") + kLineEnd;
     bool linked = false;
@@ -80,15 +82,16 @@ ErrorCode PlatformSystemSettings::setScreensaverPlaylist(const std::vector<std::
         const auto entry = resolvePlaylistEntry(asset, folder_.fileStoreFolder());
         if (!entry) continue;
         const std::string link = links + "/" + entry->fileName;
-        if (ErrorCode code = deleteFile(link); code != error::kSuccess && code != error::kNotFound)
+        if (ErrorCode code = deleteFile(link);
+            code != ErrorCode::kSuccess && code != ErrorCode::kNotFound)
             continue;
         if (!linker.link(*entry)) continue;
         text += "'playlist/" + escapeJavaScriptString(entry->fileName, '\'') + "'," + kLineEnd;
         linked = true;
     }
     text += std::string("]};") + kLineEnd;
-    if (!writeScript(text)) return error::kFileNotOpened;
-    return linked ? error::kSuccess : error::kFailure;
+    if (!writeScript(text)) return ErrorCode::kFileNotOpened;
+    return linked ? ErrorCode::kSuccess : ErrorCode::kFailure;
 }
 
 // The script is written whole, private to the user, or not at all.
@@ -100,13 +103,13 @@ bool PlatformSystemSettings::writeScript(const std::string& text) const {
 }
 
 ErrorCode PlatformSystemSettings::readScreensaverPlaylist(std::string& script) {
-    if (!platform::pathExists(folder_.playlistScript())) return error::kSuccess;
+    if (!platform::pathExists(folder_.playlistScript())) return ErrorCode::kSuccess;
     std::ifstream in(folder_.playlistScript(), std::ios::binary);
-    if (!in) return error::kFileNotOpened;
+    if (!in) return ErrorCode::kFileNotOpened;
     std::ostringstream text;
     text << in.rdbuf();
     script = text.str();
-    return error::kSuccess;
+    return ErrorCode::kSuccess;
 }
 
 ErrorCode PlatformSystemSettings::listWallpapers(std::vector<std::string>& names) {
@@ -122,14 +125,14 @@ ErrorCode PlatformSystemSettings::setWallpaperPlaylist(const std::vector<std::st
     if (fillStyle && isWindows8OrLater()) ignored = slideshowUpdateWallpaperStyle();
     const std::string& wallpapers = folder_.wallpapersFolder();
     ignored = deleteTree(wallpapers);
-    if (ErrorCode code = createDirectories(wallpapers); code != error::kSuccess) return code;
+    if (ErrorCode code = createDirectories(wallpapers); code != ErrorCode::kSuccess) return code;
     const AssetLinker linker(folder_.fileStoreFolder(), wallpapers);
     bool linked = false;
     for (const std::string& asset : assets) {
         const auto entry = resolvePlaylistEntry(asset, folder_.fileStoreFolder());
         if (entry && linker.link(*entry)) linked = true;
     }
-    if (!linked && !assets.empty()) return error::kFailure;
+    if (!linked && !assets.empty()) return ErrorCode::kFailure;
     if (!isWindows8OrLater()) return startAssistantRotation(assets.size(), fillStyle);
     return assets.empty() ? slideshowDeactivateWallpaper() : slideshowActivateWallpaper(wallpapers);
 }
@@ -142,7 +145,7 @@ ErrorCode PlatformSystemSettings::setWallpaperPlaylist(const std::vector<std::st
 ErrorCode PlatformSystemSettings::startAssistantRotation(std::size_t playlistSize, bool fillStyle) {
     [[maybe_unused]] ErrorCode ignored = launchAssistant();
     if (playlistSize > 1) ignored = setAssistantStartup(true);
-    if (ErrorCode code = ensureAssistantRunning(); code != error::kSuccess) return code;
+    if (ErrorCode code = ensureAssistantRunning(); code != ErrorCode::kSuccess) return code;
     if (fillStyle) ignored = sendOnceTheWindowIsThere(ApplyFillStyle);
     return sendOnceTheWindowIsThere(StartRotation);
 }

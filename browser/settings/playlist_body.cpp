@@ -8,7 +8,7 @@ ErrorCode parsePlaylistBody(const Bytes& body, std::vector<std::string>& assets)
     assets.clear();
     int ignored = 0;
     const auto document = parseJsonBody(body, ignored);
-    if (!document) return error::kBadArguments;
+    if (!document) return ErrorCode::kBadArguments;
     std::vector<const nlohmann::json*> entries;
     if (document->is_array() || document->is_object()) {
         for (const auto& entry : *document)
@@ -19,11 +19,11 @@ ErrorCode parsePlaylistBody(const Bytes& body, std::vector<std::string>& assets)
     for (const auto* entry : entries) {
         if (!entry->is_string()) {
             assets.clear();
-            return error::kBadArguments;
+            return ErrorCode::kBadArguments;
         }
         assets.push_back(entry->get<std::string>());
     }
-    return error::kSuccess;
+    return ErrorCode::kSuccess;
 }
 
 }  // namespace quillora

@@ -14,7 +14,7 @@ namespace quillora {
 // An array gives its elements in order, an object its member values in key
 // order, null nothing, any other single value one entry. Every entry must be
 // a JSON string; anything else, or a body that is not JSON, gives
-// error::kBadArguments and an empty list.
+// ErrorCode::kBadArguments and an empty list.
 [[nodiscard]] ErrorCode parsePlaylistBody(const Bytes& body, std::vector<std::string>& assets);
 
 }  // namespace quillora

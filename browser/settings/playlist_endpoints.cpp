@@ -9,11 +9,12 @@ template <typename Apply>
 int postPlaylist(const LocalRequest& request, Apply apply) {
     if (request.method != "POST") return 501;
     std::vector<std::string> assets;
-    if (const ErrorCode code = parsePlaylistBody(request.body, assets); code != error::kSuccess) {
+    if (const ErrorCode code = parsePlaylistBody(request.body, assets);
+        code != ErrorCode::kSuccess) {
         return responseStatusFor(code);
     }
     const ErrorCode code = apply(assets);
-    return code == error::kSuccess ? 200 : responseStatusFor(code);
+    return code == ErrorCode::kSuccess ? 200 : responseStatusFor(code);
 }
 
 }  // namespace

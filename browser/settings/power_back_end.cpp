@@ -15,14 +15,14 @@ constexpr std::uint32_t kShowAlwaysOnAlwaysConnected = 2;  // POWER_ATTRIBUTE_SH
 // scheme; the first failing call ends it with its error.
 ErrorCode writeTimeout(const char* setting, std::uint32_t seconds) {
     std::string scheme;
-    std::uint32_t result = platform::powerGetActiveScheme(scheme);
-    if (result == 0)
+    platform::Win32Error result = platform::powerGetActiveScheme(scheme);
+    if (result == platform::kErrorSuccess)
         result =
             platform::powerWriteDCValueIndex(scheme, platform::kVideoSubgroup, setting, seconds);
-    if (result == 0)
+    if (result == platform::kErrorSuccess)
         result =
             platform::powerWriteACValueIndex(scheme, platform::kVideoSubgroup, setting, seconds);
-    if (result == 0) result = platform::powerSetActiveScheme(scheme);
+    if (result == platform::kErrorSuccess) result = platform::powerSetActiveScheme(scheme);
     return errorFromWin32(result);
 }
 
@@ -30,9 +30,11 @@ PowerTimeout readTimeout(const char* setting) {
     std::string scheme;
     PowerTimeout timeout;
     std::uint32_t ac = 0, dc = 0;
-    if (platform::powerGetActiveScheme(scheme) != 0 ||
-        platform::powerReadDCValueIndex(scheme, platform::kVideoSubgroup, setting, dc) != 0 ||
-        platform::powerReadACValueIndex(scheme, platform::kVideoSubgroup, setting, ac) != 0) {
+    if (platform::powerGetActiveScheme(scheme) != platform::kErrorSuccess ||
+        platform::powerReadDCValueIndex(scheme, platform::kVideoSubgroup, setting, dc) !=
+            platform::kErrorSuccess ||
+        platform::powerReadACValueIndex(scheme, platform::kVideoSubgroup, setting, ac) !=
+            platform::kErrorSuccess) {
         return timeout;  // 60 and 60
     }
     return {ac, dc};
@@ -49,8 +51,8 @@ PowerTimeout PlatformSystemSettings::getDisplayTimeout() {
 }
 
 ErrorCode PlatformSystemSettings::setLockscreenTimeout(std::uint32_t seconds) {
-    if (!isWindows8OrLater()) return error::kSuccess;
-    const std::uint32_t shown = platform::powerWriteSettingAttributes(
+    if (!isWindows8OrLater()) return ErrorCode::kSuccess;
+    const platform::Win32Error shown = platform::powerWriteSettingAttributes(
         platform::kVideoSubgroup, platform::kVideoConsoleLockTimeout, kShowAlwaysOnAlwaysConnected);
     if (shown != platform::kErrorSuccess) return errorFromWin32(shown);
     return writeTimeout(platform::kVideoConsoleLockTimeout, seconds);

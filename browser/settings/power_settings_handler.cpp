@@ -31,7 +31,7 @@ int PowerSettingsHandler::put(const LocalRequest& request, LocalResponse& respon
     const auto seconds = parseIntegerBody(request.body, failure);
     if (!seconds) return answerBadTimeout(response, failure);
     const auto value = static_cast<std::uint32_t>(*seconds);
-    if (const ErrorCode code = settings_.setDisplayTimeout(value); code != error::kSuccess) {
+    if (const ErrorCode code = settings_.setDisplayTimeout(value); code != ErrorCode::kSuccess) {
         return statusOf(code);
     }
     return statusOf(settings_.setLockscreenTimeout(value));

@@ -34,28 +34,28 @@ bool PlatformSystemSettings::isScreensaverActive() {
 // Registers the installed screensaver once a playlist exists; steps already
 // done stay done when a later one fails.
 ErrorCode PlatformSystemSettings::activateScreensaver() {
-    if (!fileExists(folder_.playlistScript())) return error::kSuccess;
+    if (!fileExists(folder_.playlistScript())) return ErrorCode::kSuccess;
     const std::string screensaver =
         readRegistryString(RegistryHive::LocalMachine, SettingsKey, "ScrLocation");
-    if (screensaver.empty()) return error::kRegistryReadFailed;
+    if (screensaver.empty()) return ErrorCode::kRegistryReadFailed;
     if (ErrorCode code = writeRegistryString(RegistryHive::CurrentUser, kDesktopKey, "SCRNSAVE.EXE",
                                              screensaver);
-        code != error::kSuccess) {
+        code != ErrorCode::kSuccess) {
         return code;
     }
     if (ErrorCode code =
             writeRegistryString(RegistryHive::CurrentUser, kDesktopKey, "ScreenSaveActive", "1");
-        code != error::kSuccess) {
+        code != ErrorCode::kSuccess) {
         return code;
     }
-    if (!isWindows8OrLater()) return error::kSuccess;
+    if (!isWindows8OrLater()) return ErrorCode::kSuccess;
     return writeRegistryDword(RegistryHive::CurrentUser, kLockScreenKey, "SlideshowEnabled", 0);
 }
 
 ErrorCode PlatformSystemSettings::deactivateScreensaver() {
     if (ErrorCode code =
             writeRegistryString(RegistryHive::CurrentUser, kDesktopKey, "ScreenSaveActive", "0");
-        code != error::kSuccess) {
+        code != ErrorCode::kSuccess) {
         return code;
     }
     return deleteRegistryValue(RegistryHive::CurrentUser, kDesktopKey, "SCRNSAVE.EXE");

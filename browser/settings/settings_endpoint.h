@@ -20,7 +20,7 @@ class SettingsEndpoint : public RouteHandler {
 
     // 200 for success, else the status of the code; no body either way.
     static int statusOf(ErrorCode code) {
-        return code == error::kSuccess ? 200 : responseStatusFor(code);
+        return code == ErrorCode::kSuccess ? 200 : responseStatusFor(code);
     }
 
     SystemSettings& settings_;

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "platform/win32_error.h"
+
 #define QUILLORA_COM_EXPORT __attribute__((visibility("default")))
 
 namespace quillora::com {
@@ -24,8 +26,9 @@ inline constexpr HRESULT kChangedMode = static_cast<HRESULT>(0x80010106);      /
 inline constexpr HRESULT kNotInitialized = static_cast<HRESULT>(0x800401F0);  // CO_E_NOTINITIALIZED
 
 // HRESULT_FROM_WIN32.
-constexpr HRESULT hresultFromWin32(std::uint32_t error) {
-    return error == 0 ? kOk : static_cast<HRESULT>((error & 0xFFFF) | 0x80070000);
+constexpr HRESULT hresultFromWin32(platform::Win32Error error) {
+    const std::uint32_t number = platform::toNumber(error);
+    return number == 0 ? kOk : static_cast<HRESULT>((number & 0xFFFF) | 0x80070000);
 }
 constexpr bool failed(HRESULT result) { return result < 0; }
 
@@ -47,6 +50,6 @@ QUILLORA_COM_EXPORT Apartment currentApartment();
 // (1113) for ill-formed UTF-8, ERROR_INSUFFICIENT_BUFFER (122) when it does
 // not fit. Nothing is left half converted: on failure `buffer` holds "".
 QUILLORA_COM_EXPORT int multiByteToWideChar(const char* text, char16_t* buffer, int bufferUnits,
-                                            std::uint32_t& error);
+                                            platform::Win32Error& error);
 
 }  // namespace quillora::com

@@ -38,8 +38,9 @@ void coUninitialize() {
 
 Apartment currentApartment() { return tApartment.kind; }
 
-int multiByteToWideChar(const char* text, char16_t* buffer, int bufferUnits, std::uint32_t& error) {
-    constexpr std::uint32_t kNoUnicodeTranslation = 1113;
+int multiByteToWideChar(const char* text, char16_t* buffer, int bufferUnits,
+                        platform::Win32Error& error) {
+    constexpr platform::Win32Error kNoUnicodeTranslation{1113};
     if (bufferUnits > 0) buffer[0] = u'\0';
     if (text == nullptr || buffer == nullptr) {
         error = platform::kErrorInvalidParameter;

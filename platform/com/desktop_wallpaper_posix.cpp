@@ -15,7 +15,7 @@ using platform::RegistryHive;
 constexpr const char* kSlideshowKey = "Control Panel\\Personalization\\Desktop Slideshow";
 constexpr const char* kDesktopKey = "Control Panel\\Desktop";
 
-HRESULT written(std::uint32_t error) { return hresultFromWin32(error); }
+HRESULT written(platform::Win32Error error) { return hresultFromWin32(error); }
 
 HRESULT writeNumber(const char* key, const char* name, std::uint32_t value) {
     return written(platform::writeDwordValue(RegistryHive::CurrentUser, key, name, value));

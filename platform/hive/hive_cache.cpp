@@ -32,7 +32,7 @@ const std::shared_ptr<const Hive>& emptyHive() {
 
 bool isMissing(int errnoValue) { return errnoValue == ENOENT || errnoValue == ENOTDIR; }
 
-HiveSnapshot failure(std::uint32_t error) { return HiveSnapshot{error, emptyHive()}; }
+HiveSnapshot failure(Win32Error error) { return HiveSnapshot{error, emptyHive()}; }
 
 bool readAll(int fd, std::string& out) {
     char buffer[65536];

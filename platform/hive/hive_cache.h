@@ -18,6 +18,7 @@
 
 #include "platform/hive/hive.h"
 #include "platform/hive/hive_location.h"
+#include "platform/win32_error.h"
 
 namespace quillora::platform::hive {
 
@@ -38,7 +39,7 @@ bool identityOf(const std::string& path, FileIdentity& out);
 struct HiveSnapshot {
     // kErrorSuccess (also for a missing file, which is an empty hive),
     // kErrorBadDatabase for a file that does not parse, or the error of reading it.
-    std::uint32_t error = 0;
+    Win32Error error = kErrorSuccess;
     std::shared_ptr<const Hive> hive;  // never null; empty unless error is kErrorSuccess
 };
 

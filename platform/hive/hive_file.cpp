@@ -35,7 +35,7 @@ HiveModes modesOf(const HiveLocation& location) {
 }
 
 // Creates `folder` and its missing parents.
-std::uint32_t makeFolders(const std::string& folder, mode_t mode) {
+Win32Error makeFolders(const std::string& folder, mode_t mode) {
     for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
         const std::string part = folder.substr(0, end);
         if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return lastWin32Error();
@@ -80,11 +80,11 @@ class HiveWriteLock {
         }
         if (result != 0) error_ = lastWin32Error();
     }
-    std::uint32_t error() const { return error_; }
+    Win32Error error() const { return error_; }
 
   private:
     UniqueFd fd_;  // closing it releases the lock
-    std::uint32_t error_ = kErrorSuccess;
+    Win32Error error_ = kErrorSuccess;
 };
 
 bool writeAll(int fd, const std::string& text) {
@@ -97,7 +97,7 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
-std::uint32_t syncFolder(const std::string& folder) {
+Win32Error syncFolder(const std::string& folder) {
     UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd || ::fsync(fd.get()) != 0) return lastWin32Error();
     return kErrorSuccess;
@@ -105,20 +105,20 @@ std::uint32_t syncFolder(const std::string& folder) {
 
 // Puts `text` in place of the hive file so that a crash at any moment leaves
 // either the old file or the new one.
-std::uint32_t replaceFile(const HiveLocation& location, const std::string& text) {
+Win32Error replaceFile(const HiveLocation& location, const std::string& text) {
     const std::string path = location.filePath();
     std::string temp = location.folder + "/." + location.fileName + ".XXXXXX";
     UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));  // created with mode 0600
     if (!fd) return lastWin32Error();
     if (::fchmod(fd.get(), modesOf(location).file) != 0 || !writeAll(fd.get(), text) ||
         ::fsync(fd.get()) != 0) {
-        const std::uint32_t error = lastWin32Error();
+        const Win32Error error = lastWin32Error();
         ::unlink(temp.c_str());
         return error;
     }
     const int closed = ::close(fd.release());
     if (closed != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::uint32_t error = lastWin32Error();
+        const Win32Error error = lastWin32Error();
         ::unlink(temp.c_str());
         return error;
     }
@@ -128,34 +128,34 @@ std::uint32_t replaceFile(const HiveLocation& location, const std::string& text)
 // Counted after the hive is replaced, so a watcher that sees the count reads
 // the values it counts. A count that cannot be written is lost, not the
 // write: the values stay stored.
-std::uint32_t countWrite(const HiveLocation& location,
-                         std::optional<std::u16string_view> countedKey) {
+Win32Error countWrite(const HiveLocation& location, std::optional<std::u16string_view> countedKey) {
     if (countedKey) (void)countKeyWrite(location, *countedKey);
     return kErrorSuccess;
 }
 
 }  // namespace
 
-std::uint32_t updateHive(const HiveLocation& location, const HiveChange& change,
-                         std::optional<std::u16string_view> countedKey) {
-    if (const std::uint32_t error = makeFolders(location.folder, modesOf(location).folder)) {
+Win32Error updateHive(const HiveLocation& location, const HiveChange& change,
+                      std::optional<std::u16string_view> countedKey) {
+    if (const Win32Error error = makeFolders(location.folder, modesOf(location).folder);
+        error != kErrorSuccess) {
         return error;
     }
     const HiveWriteLock lock(location);
-    if (lock.error()) return lock.error();
+    if (lock.error() != kErrorSuccess) return lock.error();
     removeLeftoverTemporaries(location);
 
     HiveCache& cache = HiveCache::instance();
     const HiveSnapshot current = cache.load(location);
-    if (current.error) return current.error;
+    if (current.error != kErrorSuccess) return current.error;
     auto changed = std::make_shared<Hive>(*current.hive);
     bool anything = false;
-    if (const std::uint32_t error = change(*changed, anything); error || !anything) {
-        return error ? error : countWrite(location, countedKey);
+    if (const Win32Error error = change(*changed, anything); error != kErrorSuccess || !anything) {
+        return error != kErrorSuccess ? error : countWrite(location, countedKey);
     }
 
-    if (const std::uint32_t error =
-            replaceFile(location, formatHive(*changed, location.rootName))) {
+    if (const Win32Error error = replaceFile(location, formatHive(*changed, location.rootName));
+        error != kErrorSuccess) {
         return error;
     }
     FileIdentity identity;

@@ -21,19 +21,20 @@
 
 #include "platform/hive/hive.h"
 #include "platform/hive/hive_location.h"
+#include "platform/win32_error.h"
 
 namespace quillora::platform::hive {
 
 // Changes `hive` and says whether anything changed; a result other than
 // kErrorSuccess cancels the update.
-using HiveChange = std::function<std::uint32_t(Hive& hive, bool& changed)>;
+using HiveChange = std::function<Win32Error(Hive& hive, bool& changed)>;
 
 // Applies `change` to the hive as it is on disk and writes it back if it
 // changed. A hive file that does not parse is left alone: kErrorBadDatabase.
 // With `countedKey`, a write to that key's values: it is also counted
 // (key_write_counts.h) when `change` succeeds, even when it left the values
 // as they were, as Windows signals every write to a key.
-std::uint32_t updateHive(const HiveLocation& location, const HiveChange& change,
-                         std::optional<std::u16string_view> countedKey = std::nullopt);
+Win32Error updateHive(const HiveLocation& location, const HiveChange& change,
+                      std::optional<std::u16string_view> countedKey = std::nullopt);
 
 }  // namespace quillora::platform::hive

@@ -26,7 +26,7 @@ HiveLocation hiveLocationIn(RegistryHive hive, std::string folder) {
     return location;
 }
 
-std::uint32_t locateHive(RegistryHive hive, HiveLocation& out) {
+Win32Error locateHive(RegistryHive hive, HiveLocation& out) {
     if (const char* dir = environmentValue("QUILLORA_REGISTRY_DIR", false)) {
         out = hiveLocationIn(hive, dir);
     } else if (hive == RegistryHive::LocalMachine) {

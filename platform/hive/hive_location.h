@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/registry.h"
+#include "platform/win32_error.h"
 
 namespace quillora::platform::hive {
 
@@ -27,6 +28,6 @@ HiveLocation hiveLocationIn(RegistryHive hive, std::string folder);
 // else ${XDG_CONFIG_HOME:-$HOME/.config}/quillora/registry for the user hive
 // and /etc/quillora/registry for the machine hive. kErrorPathNotFound when
 // the user hive has no home to live in.
-std::uint32_t locateHive(RegistryHive hive, HiveLocation& out);
+Win32Error locateHive(RegistryHive hive, HiveLocation& out);
 
 }  // namespace quillora::platform::hive

@@ -51,7 +51,7 @@ std::uint64_t keyWriteCount(const HiveLocation& location, std::u16string_view ke
     return found == counts.end() ? 0 : found->second;
 }
 
-std::uint32_t countKeyWrite(const HiveLocation& location, std::u16string_view keyPath) {
+Win32Error countKeyWrite(const HiveLocation& location, std::u16string_view keyPath) {
     Counts counts = readCounts(location);
     ++counts[foldedKey(keyPath)];
     std::ostringstream text;
@@ -69,7 +69,7 @@ std::uint32_t countKeyWrite(const HiveLocation& location, std::u16string_view ke
         if (!out.flush()) return kErrorGenFailure;
     }
     if (::chmod(temp.c_str(), mode) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::uint32_t error = lastWin32Error();
+        const Win32Error error = lastWin32Error();
         ::unlink(temp.c_str());
         return error;
     }

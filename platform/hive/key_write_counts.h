@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/hive/hive_location.h"
+#include "platform/win32_error.h"
 
 namespace quillora::platform::hive {
 
@@ -28,7 +29,6 @@ std::string keyWriteCountsFileName(const HiveLocation& location);
 std::uint64_t keyWriteCount(const HiveLocation& location, std::u16string_view keyPath);
 
 // Adds one to `keyPath`'s count. The hive's write lock must be held.
-[[nodiscard]] std::uint32_t countKeyWrite(const HiveLocation& location,
-                                          std::u16string_view keyPath);
+[[nodiscard]] Win32Error countKeyWrite(const HiveLocation& location, std::u16string_view keyPath);
 
 }  // namespace quillora::platform::hive

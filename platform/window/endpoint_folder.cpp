@@ -17,7 +17,7 @@ namespace quillora::platform::window {
 namespace {
 
 // mkdir -p with mode 0700 for every folder it makes.
-std::uint32_t makeFolders(const std::string& path) {
+Win32Error makeFolders(const std::string& path) {
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string prefix = path.substr(0, slash);
         if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return lastWin32Error();
@@ -53,9 +53,9 @@ void tellPassedOver(const std::string& path, const char* why, const std::string&
         why, next.empty() ? "no private folder is left" : ("using " + next + " instead").c_str());
 }
 
-std::uint32_t runtimeFolder(const std::string& runtime, std::string& out) {
+Win32Error runtimeFolder(const std::string& runtime, std::string& out) {
     const std::string folder = runtime + "/quillora";
-    if (const std::uint32_t error = makeFolders(folder)) return error;
+    if (const Win32Error error = makeFolders(folder); error != kErrorSuccess) return error;
     if (const char* why = refusal(folder, true)) {
         tellPassedOver(folder, why, "");
         return kErrorAccessDenied;
@@ -64,7 +64,7 @@ std::uint32_t runtimeFolder(const std::string& runtime, std::string& out) {
     return kErrorSuccess;
 }
 
-std::uint32_t sharedTemporaryFolder(std::string& out) {
+Win32Error sharedTemporaryFolder(std::string& out) {
     const char* temporary = std::getenv("TMPDIR");
     const std::string base =
         (temporary != nullptr && temporary[0] == '/' ? std::string(temporary) : "/tmp") +
@@ -86,13 +86,13 @@ std::uint32_t sharedTemporaryFolder(std::string& out) {
 
 }  // namespace
 
-std::uint32_t endpointFolder(std::string& out) {
+Win32Error endpointFolder(std::string& out) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/') return runtimeFolder(runtime, out);
     return sharedTemporaryFolder(out);
 }
 
-std::uint32_t endpointPath(std::string_view folder, std::string_view className, std::string& out) {
+Win32Error endpointPath(std::string_view folder, std::string_view className, std::string& out) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string path(folder);
     path += '/';

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32_error.h"
+
 namespace quillora::platform::window {
 
 // $XDG_RUNTIME_DIR/quillora when XDG_RUNTIME_DIR is absolute; made (mode
@@ -23,13 +25,13 @@ namespace quillora::platform::window {
 // user walks the same names and stops at the same folder. Each folder passed
 // over is named once per process on standard error; kErrorAccessDenied when
 // none is left.
-std::uint32_t endpointFolder(std::string& out);
+Win32Error endpointFolder(std::string& out);
 
 // The socket's path for a class name: the name with every byte outside
 // [A-Za-z0-9._-] written as %XX ("Quillora Assistant" gives
 // "Quillora%20Assistant"). kErrorBadPathname when it does not fit a socket
 // address.
-std::uint32_t endpointPath(std::string_view folder, std::string_view className, std::string& out);
+Win32Error endpointPath(std::string_view folder, std::string_view className, std::string& out);
 
 // The lock file that marks the endpoint as owned by a live window.
 inline std::string lockPathFor(const std::string& socketPath) { return socketPath + ".lock"; }

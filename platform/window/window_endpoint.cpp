@@ -85,12 +85,13 @@ FrameStatus readFrame(Connection& connection, MessageFrame& frame) {
 
 }  // namespace
 
-std::uint32_t WindowEndpoint::open(std::string_view className, WindowHandle window,
-                                   std::weak_ptr<MessageQueue> queue,
-                                   std::unique_ptr<WindowEndpoint>& out) {
+Win32Error WindowEndpoint::open(std::string_view className, WindowHandle window,
+                                std::weak_ptr<MessageQueue> queue,
+                                std::unique_ptr<WindowEndpoint>& out) {
     std::string folder, path;
-    if (const std::uint32_t error = endpointFolder(folder)) return error;
-    if (const std::uint32_t error = endpointPath(folder, className, path)) return error;
+    if (const Win32Error error = endpointFolder(folder); error != kErrorSuccess) return error;
+    if (const Win32Error error = endpointPath(folder, className, path); error != kErrorSuccess)
+        return error;
     std::unique_ptr<WindowEndpoint> endpoint(new WindowEndpoint());
     endpoint->lock_.reset(::open(lockPathFor(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (!endpoint->lock_) return lastWin32Error();
@@ -199,8 +200,8 @@ bool endpointIsLive(const std::string& socketPath) {
     return ::fcntl(fd.get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
-std::uint32_t sendToEndpoint(const std::string& socketPath, const MessageFrame& frame,
-                             std::int64_t& result) {
+Win32Error sendToEndpoint(const std::string& socketPath, const MessageFrame& frame,
+                          std::int64_t& result) {
     hive::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd) return lastWin32Error();
     const sockaddr_un address = addressOf(socketPath);

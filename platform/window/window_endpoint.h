@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/hive/unique_fd.h"
+#include "platform/win32_error.h"
 #include "platform/window/message_queue.h"
 
 namespace quillora::platform::window {
@@ -38,9 +39,8 @@ class WindowEndpoint {
     // Claims the class name for this user (an advisory lock on its lock file
     // held for the endpoint's life) and starts listening.
     // kErrorClassAlreadyExists when a live window holds the name.
-    static std::uint32_t open(std::string_view className, WindowHandle window,
-                              std::weak_ptr<MessageQueue> queue,
-                              std::unique_ptr<WindowEndpoint>& out);
+    static Win32Error open(std::string_view className, WindowHandle window,
+                           std::weak_ptr<MessageQueue> queue, std::unique_ptr<WindowEndpoint>& out);
 
     // Stops listening and removes the socket before giving the name back.
     ~WindowEndpoint();
@@ -71,7 +71,7 @@ bool endpointIsLive(const std::string& socketPath);
 // connection or a window that closes the connection unanswered give
 // kErrorInvalidWindowHandle; a receiver of another user kErrorAccessDenied.
 // Any thread.
-std::uint32_t sendToEndpoint(const std::string& socketPath, const MessageFrame& frame,
-                             std::int64_t& result);
+Win32Error sendToEndpoint(const std::string& socketPath, const MessageFrame& frame,
+                          std::int64_t& result);
 
 }  // namespace quillora::platform::window

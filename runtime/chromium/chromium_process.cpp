@@ -80,9 +80,10 @@ ChromiumProcess::~ChromiumProcess() { kill(); }
 ErrorCode ChromiumProcess::start(const std::vector<std::string>& argv,
                                  const std::string& outputFile) {
     DCHECK_ON_THREAD(thread_);
-    if (argv.empty()) return error::kBadArguments;
+    if (argv.empty()) return ErrorCode::kBadArguments;
     int sockets[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return error::kFailure;
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+        return ErrorCode::kFailure;
     // Large answers (a response body of megabytes) cross the pipe in
     // big pieces: fewer wake-ups on both sides. The kernel caps the size at
     // net.core.wmem_max; a smaller buffer only costs speed.
@@ -100,7 +101,7 @@ ErrorCode ChromiumProcess::start(const std::vector<std::string>& argv,
     if (access(pointers[0], X_OK) != 0) {
         close(sockets[0]), close(sockets[1]);
         if (output >= 0) close(output);
-        return error::kNotFound;
+        return ErrorCode::kNotFound;
     }
 
     const pid_t parent = getpid();
@@ -110,13 +111,13 @@ ErrorCode ChromiumProcess::start(const std::vector<std::string>& argv,
     if (output >= 0) close(output);
     if (pid < 0) {
         close(sockets[0]);
-        return error::kFailure;
+        return ErrorCode::kFailure;
     }
     setpgid(pid, pid);  // also here, so kill() is right even before the child ran
     pid_ = pid;
     socket_ = sockets[0];
     reaped_ = false;
-    return error::kSuccess;
+    return ErrorCode::kSuccess;
 }
 
 bool ChromiumProcess::waitForExit(std::chrono::milliseconds timeout) {

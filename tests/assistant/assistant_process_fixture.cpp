@@ -61,20 +61,22 @@ std::string AssistantProcessTest::errors(int start) const {
 
 platform::WindowHandle AssistantProcessTest::window() const {
     platform::WindowHandle handle = 0;
-    return platform::findWindow(kAssistantWindowClass, handle) == 0 ? handle : 0;
+    return platform::findWindow(kAssistantWindowClass, handle) == platform::kErrorSuccess ? handle
+                                                                                          : 0;
 }
 
 std::intptr_t AssistantProcessTest::send(std::uint32_t message, std::uintptr_t wParam,
                                          std::intptr_t lParam) {
     std::intptr_t result = -1;
-    EXPECT_EQ(platform::sendMessage(window(), message, wParam, lParam, result), 0u)
+    EXPECT_EQ(platform::sendMessage(window(), message, wParam, lParam, result),
+              platform::kErrorSuccess)
         << "the assistant's standard error:\n"
         << errors(starts_);
     return result;
 }
 
 void AssistantProcessTest::command(std::int32_t code, std::int32_t value) {
-    EXPECT_EQ(sendAssistantCommand(code, value), error::kSuccess);
+    EXPECT_EQ(sendAssistantCommand(code, value), ErrorCode::kSuccess);
 }
 
 void AssistantProcessTest::quit(BackgroundProcess& assistant) {
@@ -132,12 +134,13 @@ std::optional<std::string> AssistantProcessTest::text(const std::string& key,
 
 void AssistantProcessTest::setDword(const std::string& key, const std::string& name,
                                     std::uint32_t value) {
-    ASSERT_EQ(writeRegistryDword(RegistryHive::CurrentUser, key, name, value), error::kSuccess);
+    ASSERT_EQ(writeRegistryDword(RegistryHive::CurrentUser, key, name, value), ErrorCode::kSuccess);
 }
 
 void AssistantProcessTest::setText(const std::string& key, const std::string& name,
                                    const std::string& value) {
-    ASSERT_EQ(writeRegistryString(RegistryHive::CurrentUser, key, name, value), error::kSuccess);
+    ASSERT_EQ(writeRegistryString(RegistryHive::CurrentUser, key, name, value),
+              ErrorCode::kSuccess);
 }
 
 void AssistantProcessTest::installMainProgram() {
@@ -146,7 +149,7 @@ void AssistantProcessTest::installMainProgram() {
                                installFolder() + std::string(kMainProgramRelativePath));
     ASSERT_EQ(writeRegistryString(RegistryHive::LocalMachine, SettingsKey, "InstallPath",
                                   installFolder()),
-              error::kSuccess);
+              ErrorCode::kSuccess);
 }
 
 }  // namespace quillora::testing

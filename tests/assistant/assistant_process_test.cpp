@@ -38,7 +38,7 @@ TEST_F(AssistantProcessTest, StartsWithWindowsOnlyWhenTheUserWantsIt) {
         } else {
             ASSERT_EQ(deleteRegistryValue(RegistryHive::CurrentUser, SettingsKey,
                                           "RunAssistantWhenWindowsStart"),
-                      error::kSuccess);
+                      ErrorCode::kSuccess);
         }
         auto assistant = startAssistant({c.argument});
         if (!c.starts) {
@@ -58,7 +58,7 @@ TEST_F(AssistantProcessTest, ASecondAssistantEndsAtOnceAndTheFirstGoesOn) {
     auto second = startAssistant();
     EXPECT_EQ(second->waitForExit(), 0);
     EXPECT_EQ(errors(2), "");
-    EXPECT_EQ(sendAssistantCommand(4242, 0), error::kSuccess);
+    EXPECT_EQ(sendAssistantCommand(4242, 0), ErrorCode::kSuccess);
     EXPECT_FALSE(first->waitForExit(std::chrono::milliseconds(0)).has_value());
     quit(*first);
 }
@@ -69,7 +69,7 @@ TEST_F(AssistantProcessTest, QuitRemovesTheIconBeforeTheProcessEnds) {
     quit(*assistant);
     EXPECT_EQ(errors(), "tray: icon 1001 added: Quillora Assistant\ntray: icon 1001 removed\n");
     EXPECT_EQ(window(), 0u);
-    EXPECT_EQ(sendAssistantCommand(StopRotation, 0), error::kNotFound);
+    EXPECT_EQ(sendAssistantCommand(StopRotation, 0), ErrorCode::kNotFound);
 }
 
 TEST_F(AssistantProcessTest, AnAssistantKeyThatCannotBeMadeEndsTheStart) {
@@ -314,7 +314,7 @@ TEST_F(AssistantProcessTest, WindowMessagesOtherThanQuitKeepItRunning) {
         SCOPED_TRACE(message);
         EXPECT_EQ(send(message, scClose, 0), 0);
     }
-    EXPECT_EQ(sendAssistantCommand(4242, 0), error::kSuccess);
+    EXPECT_EQ(sendAssistantCommand(4242, 0), ErrorCode::kSuccess);
     // WM_ACTIVATE adds the icon again: Windows refuses that for an icon that
     // is there, so no second "added" line.
     EXPECT_EQ(errors(), "tray: icon 1001 added: Quillora Assistant\n");
@@ -341,7 +341,7 @@ TEST_F(AssistantProcessTest, AWindowFolderAnotherUserMadeFirstIsPassedOverWithAC
               std::string::npos)
         << errors();
     EXPECT_TRUE(std::filesystem::exists(taken + "-1/Quillora%20Assistant"));
-    EXPECT_EQ(sendAssistantCommand(4242, 0), error::kSuccess);
+    EXPECT_EQ(sendAssistantCommand(4242, 0), ErrorCode::kSuccess);
     quit(*assistant);
 }
 

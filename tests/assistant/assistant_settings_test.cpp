@@ -46,7 +46,7 @@ TEST(AssistantSettingsTest, DeactivatingWritesOffOrReportsARefusedWrite) {
             std::uint32_t stored = 1;
             EXPECT_EQ(
                 readRegistryDword(RegistryHive::CurrentUser, AssistantKey, "Activation", stored),
-                error::kSuccess);
+                ErrorCode::kSuccess);
             EXPECT_EQ(stored, 0u);
         }
     }

@@ -58,7 +58,7 @@ TEST_F(AssistantTrayTest, TheIconRecordIsFilledAsTheShellExpects) {
     // A second tray cannot have the class, nor a window of it.
     TestTray second;
     EXPECT_FALSE(second.init().ready);
-    EXPECT_EQ(p::destroyWindow(tray_->window()), 0u);
+    EXPECT_EQ(p::destroyWindow(tray_->window()), platform::kErrorSuccess);
 }
 
 TEST_F(AssistantTrayTest, SettingsChangesShowTheIntervalLabelOrNothing) {

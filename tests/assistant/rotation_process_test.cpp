@@ -107,7 +107,8 @@ TEST_F(RotationTest, AWallpaperFromElsewhereSwitchesRotationOff) {
     writeFile(temp_ / "mine.jpg", "image");
     auto assistant = startRotating();
     ASSERT_EQ(nextWallpapers(1).size(), 1u);
-    ASSERT_EQ(platform::setDeskWallpaper(utf8ToWide(temp_ / "mine.jpg"), 3), 0u);
+    ASSERT_EQ(platform::setDeskWallpaper(utf8ToWide(temp_ / "mine.jpg"), 3),
+              platform::kErrorSuccess);
     EXPECT_TRUE(eventually([&] { return dword(kAssistantKey, "Activation") == 0u; }));
     EXPECT_TRUE(lastBalloonBecomes("Wallpaper rotation deactivated"));
     EXPECT_EQ(text(kDesktopKey, "Wallpaper"), temp_ / "mine.jpg");

@@ -30,17 +30,18 @@ class WallpaperRotatorTest : public ::testing::Test {
         platform::RegistryKey key;
         ASSERT_EQ(platform::regCreateKey(platform::RegistryHive::CurrentUser,
                                          utf8ToWide(AssistantKey), platform::kKeySetValue, key),
-                  0u);
+                  platform::kErrorSuccess);
         ASSERT_EQ(platform::regSetValue(key, name, type, data.data(),
                                         static_cast<std::uint32_t>(data.size())),
-                  0u);
+                  platform::kErrorSuccess);
     }
     void setDword(std::u16string_view name, std::uint32_t value) {
         setValue(name, platform::kRegDword, testing::dwordBytes(value));
     }
     std::optional<std::uint32_t> storedDword(const char* name) {
         std::uint32_t value = 0;
-        if (readRegistryDword(RegistryHive::CurrentUser, AssistantKey, name, value) != 0) {
+        if (readRegistryDword(RegistryHive::CurrentUser, AssistantKey, name, value) !=
+            ErrorCode::kSuccess) {
             return std::nullopt;
         }
         return value;
@@ -209,7 +210,7 @@ TEST_F(WallpaperRotatorTest, NoImagesRemoveTheWallpaperEvenWithRotationOn) {
     setValue(u"ImageFolder", platform::kRegSz, testing::utf16Bytes(utf8ToWide(data_ / "empty")));
     ASSERT_EQ(writeRegistryString(RegistryHive::CurrentUser, "Control Panel\\Desktop", "Wallpaper",
                                   "/old.jpg"),
-              0);
+              ErrorCode::kSuccess);
     WallpaperRotator rotator(tray_);
     rotator.loadSettings();
     rotator.applyState();

@@ -25,7 +25,7 @@ class AssistantControlTest : public ::testing::Test {
   protected:
     void setInstallPath(const std::string& path) {
         ASSERT_EQ(writeRegistryString(RegistryHive::LocalMachine, SettingsKey, "InstallPath", path),
-                  error::kSuccess);
+                  ErrorCode::kSuccess);
     }
     // A stand-in for the assistant that records how it was started.
     void installAssistant() {
@@ -44,22 +44,22 @@ class AssistantControlTest : public ::testing::Test {
 };
 
 TEST_F(AssistantControlTest, StartingReportsWhatIsMissing) {
-    EXPECT_EQ(ensureAssistantRunning(), error::kRegistryReadFailed);  // no InstallPath
-    EXPECT_EQ(launchAssistant(), error::kAssistantNotStarted);
+    EXPECT_EQ(ensureAssistantRunning(), ErrorCode::kRegistryReadFailed);  // no InstallPath
+    EXPECT_EQ(launchAssistant(), ErrorCode::kAssistantNotStarted);
     setInstallPath(temp_ / "nothing-here");
-    EXPECT_EQ(ensureAssistantRunning(), error::kAssistantNotInstalled);
-    EXPECT_EQ(launchAssistant(), error::kAssistantNotStarted);
+    EXPECT_EQ(ensureAssistantRunning(), ErrorCode::kAssistantNotInstalled);
+    EXPECT_EQ(launchAssistant(), ErrorCode::kAssistantNotStarted);
     setInstallPath("");
-    EXPECT_EQ(ensureAssistantRunning(), error::kRegistryReadFailed);
+    EXPECT_EQ(ensureAssistantRunning(), ErrorCode::kRegistryReadFailed);
 }
 
 // Both start the program without arguments: CreateProcessW gets no command
 // line, ShellExecuteW no parameters.
 TEST_F(AssistantControlTest, BothWaysStartTheInstalledProgram) {
     installAssistant();
-    EXPECT_EQ(ensureAssistantRunning(), error::kSuccess);
+    EXPECT_EQ(ensureAssistantRunning(), ErrorCode::kSuccess);
     EXPECT_TRUE(testing::eventually([&] { return started() == "run\n"; }));
-    EXPECT_EQ(launchAssistant(), error::kSuccess);
+    EXPECT_EQ(launchAssistant(), ErrorCode::kSuccess);
     EXPECT_TRUE(testing::eventually([&] { return started() == "run\nrun\n"; }));
 }
 
@@ -68,15 +68,15 @@ TEST_F(AssistantControlTest, NothingStartsWhileAnAssistantRuns) {
     std::filesystem::copy_file("/bin/sleep", temp_ / "QuilloraAssistant");
     testing::BackgroundProcess running(temp_ / "QuilloraAssistant", {"30"}, {}, temp_ / "err");
     ASSERT_TRUE(testing::eventually([] { return findProcessByName("QuilloraAssistant") > 0; }));
-    EXPECT_EQ(ensureAssistantRunning(), error::kSuccess);
-    EXPECT_EQ(launchAssistant(), error::kSuccess);
+    EXPECT_EQ(ensureAssistantRunning(), ErrorCode::kSuccess);
+    EXPECT_EQ(launchAssistant(), ErrorCode::kSuccess);
     EXPECT_EQ(started(), "");
 }
 
 // The command reaches the window of class "Quillora Assistant" as an 8-byte
 // WM_COPYDATA and the sender waits until it was handled.
 TEST_F(AssistantControlTest, SendingDeliversOneRecordAndWaits) {
-    EXPECT_EQ(sendAssistantCommand(StopRotation, 0), error::kNotFound);  // no window
+    EXPECT_EQ(sendAssistantCommand(StopRotation, 0), ErrorCode::kNotFound);  // no window
     std::vector<std::vector<std::byte>> received;
     testing::WindowThread assistant(
         kAssistantWindowClass,
@@ -89,13 +89,13 @@ TEST_F(AssistantControlTest, SendingDeliversOneRecordAndWaits) {
             return received.size() == 2 ? -5 : 0;
         });
     ASSERT_NE(assistant.window(), 0u);
-    EXPECT_EQ(sendAssistantCommand(SetRotationInterval, 600), error::kSuccess);
+    EXPECT_EQ(sendAssistantCommand(SetRotationInterval, 600), ErrorCode::kSuccess);
     ASSERT_EQ(received.size(), 1u);  // handled before the send returned
     const auto expected = encodeAssistantCommand({SetRotationInterval, 600});
     EXPECT_EQ(received[0], std::vector<std::byte>(expected.begin(), expected.end()));
-    EXPECT_EQ(sendAssistantCommand(NotifyNewClient, 1), error::kFailure);  // a negative answer
+    EXPECT_EQ(sendAssistantCommand(NotifyNewClient, 1), ErrorCode::kFailure);  // a negative answer
     assistant.stop();
-    EXPECT_EQ(sendAssistantCommand(StopRotation, 0), error::kNotFound);
+    EXPECT_EQ(sendAssistantCommand(StopRotation, 0), ErrorCode::kNotFound);
 }
 
 }  // namespace

@@ -17,12 +17,12 @@ TEST(DataFolderTest, LocalAppDataFollowsTheXdgRules) {
     };
     const std::string longFolder = "/" + std::string(259, 'l');
     const Case cases[] = {
-        {"/data/home", "/home/u", error::kSuccess, "/data/home"},
-        {"/data/home/", "/home/u", error::kSuccess, "/data/home"},
-        {"relative/ignored", "/home/u", error::kSuccess, "/home/u/.local/share"},
-        {"", "/home/u/", error::kSuccess, "/home/u/.local/share"},
-        {std::nullopt, "/home/u", error::kSuccess, "/home/u/.local/share"},
-        {longFolder, "/home/u", error::kBadPath, "unchanged"},
+        {"/data/home", "/home/u", ErrorCode::kSuccess, "/data/home"},
+        {"/data/home/", "/home/u", ErrorCode::kSuccess, "/data/home"},
+        {"relative/ignored", "/home/u", ErrorCode::kSuccess, "/home/u/.local/share"},
+        {"", "/home/u/", ErrorCode::kSuccess, "/home/u/.local/share"},
+        {std::nullopt, "/home/u", ErrorCode::kSuccess, "/home/u/.local/share"},
+        {longFolder, "/home/u", ErrorCode::kBadPath, "unchanged"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.xdgDataHome.value_or("(unset)"));

@@ -32,7 +32,7 @@ TEST_F(FilesTest, CreateDirectoriesMakesEveryMissingLevel) {
     };
     for (const auto& relative : cases) {
         SCOPED_TRACE(relative);
-        EXPECT_EQ(createDirectories(temp / relative), error::kSuccess);
+        EXPECT_EQ(createDirectories(temp / relative), ErrorCode::kSuccess);
     }
     EXPECT_TRUE(fs::is_directory(temp / "a/b/c"));
     EXPECT_TRUE(fs::is_directory(temp / "x/y/z"));
@@ -41,13 +41,13 @@ TEST_F(FilesTest, CreateDirectoriesMakesEveryMissingLevel) {
 TEST_F(FilesTest, CreateDirectoriesStopsBelowAFileWithTheDeeperPrefixsError) {
     fs::create_directory(temp / "a");
     writeFile(temp / "a/file", "x");
-    EXPECT_EQ(createDirectories(temp / "a/file/sub/deeper"), error::kNotFound);
+    EXPECT_EQ(createDirectories(temp / "a/file/sub/deeper"), ErrorCode::kNotFound);
     EXPECT_FALSE(fs::exists(temp / "a/file/sub"));
 }
 
 // sysfs refuses new folders to everyone, root included.
 TEST_F(FilesTest, CreateDirectoriesReportsAccessDenied) {
-    EXPECT_EQ(createDirectories("/sys/quillora-denied/sub"), error::kAccessDenied);
+    EXPECT_EQ(createDirectories("/sys/quillora-denied/sub"), ErrorCode::kAccessDenied);
 }
 
 TEST_F(FilesTest, PathsBeyondTheWindowsBufferAreRefusedNotCut) {
@@ -57,12 +57,12 @@ TEST_F(FilesTest, PathsBeyondTheWindowsBufferAreRefusedNotCut) {
     const std::string tooLong = fits + "g";
     EXPECT_TRUE(fitsPathBuffer(fits));
     EXPECT_FALSE(fitsPathBuffer(tooLong));
-    EXPECT_EQ(createDirectories(tooLong), error::kBadPath);
+    EXPECT_EQ(createDirectories(tooLong), ErrorCode::kBadPath);
     EXPECT_FALSE(fs::exists(tooLong));
     EXPECT_FALSE(fs::exists(fits));  // not even the cut-down form
-    EXPECT_EQ(deleteFile(tooLong), error::kBadPath);
-    EXPECT_EQ(deleteTree(tooLong + "h"), error::kBadPath);  // one unit more for the tree
-    EXPECT_EQ(createDirectories(fits), error::kSuccess);
+    EXPECT_EQ(deleteFile(tooLong), ErrorCode::kBadPath);
+    EXPECT_EQ(deleteTree(tooLong + "h"), ErrorCode::kBadPath);  // one unit more for the tree
+    EXPECT_EQ(createDirectories(fits), ErrorCode::kSuccess);
     // Units, not bytes: 2-byte characters count once.
     EXPECT_TRUE(fitsPathBuffer(std::string(259 * 2 / 2, 'x')));
     EXPECT_TRUE(fitsPathBuffer([] {
@@ -78,7 +78,7 @@ TEST_F(FilesTest, DeleteTreeRemovesAFolderWithEverythingInIt) {
     writeFile(temp / "tree/sub/.hidden", "x");
     writeFile(temp / "outside", "keep");
     fs::create_symlink(temp / "outside", temp / "tree/sub/link");
-    EXPECT_EQ(deleteTree(temp / "tree"), error::kSuccess);
+    EXPECT_EQ(deleteTree(temp / "tree"), ErrorCode::kSuccess);
     EXPECT_FALSE(fs::exists(temp / "tree"));
     EXPECT_TRUE(fs::exists(temp / "outside"));  // the link went, not its target
 }
@@ -86,12 +86,12 @@ TEST_F(FilesTest, DeleteTreeRemovesAFolderWithEverythingInIt) {
 TEST_F(FilesTest, DeleteTreeAndDeleteFileResults) {
     writeFile(temp / "file", "x");
     fs::create_directory(temp / "folder");
-    EXPECT_EQ(deleteTree(temp / "missing"), error::kNotFound);
-    EXPECT_EQ(deleteFile(temp / "missing"), error::kNotFound);
-    EXPECT_EQ(deleteFile(temp / "folder"), error::kAccessDenied);
-    EXPECT_EQ(deleteFile(temp / "file"), error::kSuccess);
+    EXPECT_EQ(deleteTree(temp / "missing"), ErrorCode::kNotFound);
+    EXPECT_EQ(deleteFile(temp / "missing"), ErrorCode::kNotFound);
+    EXPECT_EQ(deleteFile(temp / "folder"), ErrorCode::kAccessDenied);
+    EXPECT_EQ(deleteFile(temp / "file"), ErrorCode::kSuccess);
     EXPECT_FALSE(fs::exists(temp / "file"));
-    EXPECT_EQ(deleteTree(temp / "folder"), error::kSuccess);
+    EXPECT_EQ(deleteTree(temp / "folder"), ErrorCode::kSuccess);
 }
 
 TEST_F(FilesTest, FileExistsOnlyForReadableFiles) {
@@ -109,11 +109,11 @@ TEST_F(FilesTest, FileExistsOnlyForReadableFiles) {
 TEST_F(FilesTest, RenameFileMovesButNeverReplaces) {
     writeFile(temp / "a", "first");
     writeFile(temp / "b", "second");
-    EXPECT_EQ(renameFile(temp / "a", temp / "b"), error::kFailure);
+    EXPECT_EQ(renameFile(temp / "a", temp / "b"), ErrorCode::kFailure);
     EXPECT_EQ(testing::readFile(temp / "b"), "second");
-    EXPECT_EQ(renameFile(temp / "a", temp / "c"), error::kSuccess);
+    EXPECT_EQ(renameFile(temp / "a", temp / "c"), ErrorCode::kSuccess);
     EXPECT_EQ(testing::readFile(temp / "c"), "first");
-    EXPECT_EQ(renameFile(temp / "a", temp / "d"), error::kFailure);  // gone now
+    EXPECT_EQ(renameFile(temp / "a", temp / "d"), ErrorCode::kFailure);  // gone now
 }
 
 TEST_F(FilesTest, RenameFileCrossesFileSystems) {
@@ -125,7 +125,7 @@ TEST_F(FilesTest, RenameFileCrossesFileSystems) {
     }
     const std::string target = "/dev/shm/quillora-rename-" + std::to_string(getpid());
     writeFile(temp / "a", "moved");
-    EXPECT_EQ(renameFile(temp / "a", target), error::kSuccess);
+    EXPECT_EQ(renameFile(temp / "a", target), ErrorCode::kSuccess);
     EXPECT_EQ(testing::readFile(target), "moved");
     EXPECT_FALSE(fs::exists(temp / "a"));
     fs::remove(target);
@@ -136,12 +136,12 @@ TEST_F(FilesTest, ListDirectorySkipsDotNamesAndAppends) {
     writeFile(temp / ".hidden", "x");
     fs::create_directory(temp / "sub");
     std::vector<std::string> names = {"earlier"};
-    EXPECT_EQ(listDirectory(temp.path(), names), error::kSuccess);
+    EXPECT_EQ(listDirectory(temp.path(), names), ErrorCode::kSuccess);
     std::sort(names.begin() + 1, names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"earlier", "picture.jpg", "sub"}));
 
     std::vector<std::string> none;
-    EXPECT_EQ(listDirectory(temp / "missing", none), error::kFailure);
+    EXPECT_EQ(listDirectory(temp / "missing", none), ErrorCode::kFailure);
     EXPECT_TRUE(none.empty());
 }
 

@@ -50,15 +50,18 @@ class RegistryFunctionsTest : public ::testing::Test {
 TEST_F(RegistryFunctionsTest, MissingKeysAndValuesReadAsEmptyOrFail) {
     std::uint32_t number = 77;
     EXPECT_EQ(readRegistryString(kUser, kKey, "InstallPath"), "");
-    EXPECT_EQ(readRegistryDword(kUser, kKey, "RunAssistantWhenWindowsStart", number), 11);
-    ASSERT_EQ(writeRegistryDword(kUser, kKey, "Other", 1), 0);
+    EXPECT_EQ(readRegistryDword(kUser, kKey, "RunAssistantWhenWindowsStart", number),
+              ErrorCode::kRegistryReadFailed);
+    ASSERT_EQ(writeRegistryDword(kUser, kKey, "Other", 1), ErrorCode::kSuccess);
     EXPECT_EQ(readRegistryString(kUser, kKey, "InstallPath"), "");
-    EXPECT_EQ(readRegistryDword(kUser, kKey, "RunAssistantWhenWindowsStart", number), 11);
+    EXPECT_EQ(readRegistryDword(kUser, kKey, "RunAssistantWhenWindowsStart", number),
+              ErrorCode::kRegistryReadFailed);
     EXPECT_EQ(number, 77u) << "the out value is not set on failure";
 }
 
 TEST_F(RegistryFunctionsTest, WritesCreateTheKeyAndItsParents) {
-    ASSERT_EQ(writeRegistryString(kUser, std::string(kKey) + "\\UserDefaults", "lang", "fr"), 0);
+    ASSERT_EQ(writeRegistryString(kUser, std::string(kKey) + "\\UserDefaults", "lang", "fr"),
+              ErrorCode::kSuccess);
     reg::RegistryKey key;
     EXPECT_EQ(reg::regOpenKey(kUser, u"SOFTWARE\\Orvane Games", reg::kKeyRead, key),
               reg::kErrorSuccess);
@@ -77,7 +80,7 @@ TEST_F(RegistryFunctionsTest, TextIsStoredAsUtf16WithOneTerminatorAndReadBackThe
     };
     for (const auto& text : texts) {
         SCOPED_TRACE(text);
-        ASSERT_EQ(writeRegistryString(kUser, kKey, "Path", text), 0);
+        ASSERT_EQ(writeRegistryString(kUser, kKey, "Path", text), ErrorCode::kSuccess);
         EXPECT_EQ(readRegistryString(kUser, kKey, "Path"), text);
         EXPECT_EQ(stored(kUser, utf8ToWide(kKey), u"Path"),
                   std::make_pair(reg::kRegSz, utf16Bytes(utf8ToWide(text))));
@@ -112,7 +115,7 @@ TEST_F(RegistryFunctionsTest, TextOfUpTo1023UnitsIsReadWholeAndLongerTextAsEmpty
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(writeRegistryString(kUser, kKey, "Long", c.text), 0);
+        ASSERT_EQ(writeRegistryString(kUser, kKey, "Long", c.text), ErrorCode::kSuccess);
         EXPECT_EQ(readRegistryString(kUser, kKey, "Long"), c.readWhole ? c.text : "");
     }
 }
@@ -128,11 +131,13 @@ TEST_F(RegistryFunctionsTest, ReadingTextLooksOnlyAtTheBytesUpToTheFirstNul) {
 }
 
 TEST_F(RegistryFunctionsTest, DwordsAreReadOnlyFromDwordValues) {
-    ASSERT_EQ(writeRegistryDword(kUser, kKey, "RunAssistantWhenWindowsStart", 0xDEADBEEF), 0);
+    ASSERT_EQ(writeRegistryDword(kUser, kKey, "RunAssistantWhenWindowsStart", 0xDEADBEEF),
+              ErrorCode::kSuccess);
     EXPECT_EQ(stored(kUser, utf8ToWide(kKey), u"RunAssistantWhenWindowsStart"),
               std::make_pair(reg::kRegDword, quillora::testing::dwordBytes(0xDEADBEEF)));
     std::uint32_t number = 0;
-    EXPECT_EQ(readRegistryDword(kUser, kKey, "runassistantwhenwindowsstart", number), 0);
+    EXPECT_EQ(readRegistryDword(kUser, kKey, "runassistantwhenwindowsstart", number),
+              ErrorCode::kSuccess);
     EXPECT_EQ(number, 0xDEADBEEFu);
 
     struct Case {
@@ -149,48 +154,52 @@ TEST_F(RegistryFunctionsTest, DwordsAreReadOnlyFromDwordValues) {
         SCOPED_TRACE(c.what);
         put(kUser, utf8ToWide(kKey), u"Number", c.type, c.data);
         number = 5;
-        EXPECT_EQ(readRegistryDword(kUser, kKey, "Number", number), 11);
+        EXPECT_EQ(readRegistryDword(kUser, kKey, "Number", number), ErrorCode::kRegistryReadFailed);
         EXPECT_EQ(number, 5u);
     }
 }
 
 TEST_F(RegistryFunctionsTest, AWriteReplacesAValueOfAnyType) {
-    ASSERT_EQ(writeRegistryString(kUser, kKey, "Mixed", "text"), 0);
-    ASSERT_EQ(writeRegistryDword(kUser, kKey, "Mixed", 7), 0);
+    ASSERT_EQ(writeRegistryString(kUser, kKey, "Mixed", "text"), ErrorCode::kSuccess);
+    ASSERT_EQ(writeRegistryDword(kUser, kKey, "Mixed", 7), ErrorCode::kSuccess);
     EXPECT_EQ(stored(kUser, utf8ToWide(kKey), u"Mixed").first, reg::kRegDword);
-    ASSERT_EQ(writeRegistryString(kUser, kKey, "MIXED", "again"), 0);
+    ASSERT_EQ(writeRegistryString(kUser, kKey, "MIXED", "again"), ErrorCode::kSuccess);
     EXPECT_EQ(stored(kUser, utf8ToWide(kKey), u"Mixed").first, reg::kRegSz);
     EXPECT_EQ(readRegistryString(kUser, kKey, "Mixed"), "again");
 }
 
 TEST_F(RegistryFunctionsTest, DeletingFollowsItsOwnRules) {
-    EXPECT_EQ(deleteRegistryValue(kUser, kKey, "SCRNSAVE.EXE"), 0) << "no key: nothing to delete";
-    ASSERT_EQ(writeRegistryString(kUser, kKey, "SCRNSAVE.EXE", "x.scr"), 0);
-    EXPECT_EQ(deleteRegistryValue(kUser, kKey, "Missing"), 12) << "the key exists, the value not";
-    EXPECT_EQ(deleteRegistryValue(kUser, kKey, "scrnsave.exe"), 0);
+    EXPECT_EQ(deleteRegistryValue(kUser, kKey, "SCRNSAVE.EXE"), ErrorCode::kSuccess)
+        << "no key: nothing to delete";
+    ASSERT_EQ(writeRegistryString(kUser, kKey, "SCRNSAVE.EXE", "x.scr"), ErrorCode::kSuccess);
+    EXPECT_EQ(deleteRegistryValue(kUser, kKey, "Missing"), ErrorCode::kRegistryWriteFailed)
+        << "the key exists, the value not";
+    EXPECT_EQ(deleteRegistryValue(kUser, kKey, "scrnsave.exe"), ErrorCode::kSuccess);
     EXPECT_EQ(readRegistryString(kUser, kKey, "SCRNSAVE.EXE"), "");
-    EXPECT_EQ(deleteRegistryValue(kUser, kKey, "SCRNSAVE.EXE"), 12);
+    EXPECT_EQ(deleteRegistryValue(kUser, kKey, "SCRNSAVE.EXE"), ErrorCode::kRegistryWriteFailed);
 }
 
 TEST_F(RegistryFunctionsTest, TheTwoHivesAreSeparate) {
-    ASSERT_EQ(writeRegistryString(kMachine, kKey, "InstallPath", "C:\\Games\\Quillora"), 0);
+    ASSERT_EQ(writeRegistryString(kMachine, kKey, "InstallPath", "C:\\Games\\Quillora"),
+              ErrorCode::kSuccess);
     EXPECT_EQ(readRegistryString(kMachine, kKey, "InstallPath"), "C:\\Games\\Quillora");
     EXPECT_EQ(readRegistryString(kUser, kKey, "InstallPath"), "");
 }
 
 // A hive file that does not parse fails every call and is not rewritten.
 TEST_F(RegistryFunctionsTest, ADamagedHiveFailsReadsAndWrites) {
-    ASSERT_EQ(writeRegistryDword(kUser, kKey, "Kept", 1), 0);
+    ASSERT_EQ(writeRegistryDword(kUser, kKey, "Kept", 1), ErrorCode::kSuccess);
     const std::string damaged =
         "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"x\"=";
     RegistrySandbox::replaceText(sandbox_.userHive(), damaged);
     ::testing::internal::CaptureStderr();  // the damage is reported there
     std::uint32_t number = 0;
-    EXPECT_EQ(readRegistryDword(kUser, kKey, "Kept", number), 11);
+    EXPECT_EQ(readRegistryDword(kUser, kKey, "Kept", number), ErrorCode::kRegistryReadFailed);
     EXPECT_EQ(readRegistryString(kUser, kKey, "Kept"), "");
-    EXPECT_EQ(writeRegistryDword(kUser, kKey, "Kept", 2), 12);
-    EXPECT_EQ(writeRegistryString(kUser, "Other", "x", "y"), 12);
-    EXPECT_EQ(deleteRegistryValue(kUser, kKey, "Kept"), 0) << "its key reads as missing";
+    EXPECT_EQ(writeRegistryDword(kUser, kKey, "Kept", 2), ErrorCode::kRegistryWriteFailed);
+    EXPECT_EQ(writeRegistryString(kUser, "Other", "x", "y"), ErrorCode::kRegistryWriteFailed);
+    EXPECT_EQ(deleteRegistryValue(kUser, kKey, "Kept"), ErrorCode::kSuccess)
+        << "its key reads as missing";
     EXPECT_FALSE(::testing::internal::GetCapturedStderr().empty());
     EXPECT_EQ(RegistrySandbox::readText(sandbox_.userHive()), damaged);
 }

@@ -91,7 +91,7 @@ TEST(TextTest, EscapeFileUrl) {
     for (const auto& [input, expected] : cases) {
         SCOPED_TRACE(input);
         std::string text = input;
-        EXPECT_EQ(escapeFileUrl(text), error::kSuccess);
+        EXPECT_EQ(escapeFileUrl(text), ErrorCode::kSuccess);
         EXPECT_EQ(text, expected);
     }
 }
@@ -99,7 +99,7 @@ TEST(TextTest, EscapeFileUrl) {
 TEST(TextTest, EscapeFileUrlRefusesAResultBeyondTheBufferAndKeepsTheText) {
     std::string text(20000, ' ');  // escapes to 60000 units
     const std::string original = text;
-    EXPECT_EQ(escapeFileUrl(text), error::kFailure);
+    EXPECT_EQ(escapeFileUrl(text), ErrorCode::kFailure);
     EXPECT_EQ(text, original);
 }
 

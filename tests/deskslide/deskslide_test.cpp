@@ -56,7 +56,8 @@ class DeskslideTest : public ::testing::Test {
 };
 
 TEST_F(DeskslideTest, ActivateSetsTheFolderWithShuffleAndKeepsTheInterval) {
-    platform::writeDwordValue(RegistryHive::CurrentUser, kSlideshow, "Interval", 900000);
+    ASSERT_EQ(platform::writeDwordValue(RegistryHive::CurrentUser, kSlideshow, "Interval", 900000),
+              platform::kErrorSuccess);
     EXPECT_EQ(activate(wallpapers.path().c_str()), 0);
     EXPECT_EQ(text(kSlideshow, "ImagesRootPath"), wallpapers.path());
     EXPECT_EQ(number(kSlideshow, "Shuffle"), 1u);
@@ -64,7 +65,8 @@ TEST_F(DeskslideTest, ActivateSetsTheFolderWithShuffleAndKeepsTheInterval) {
     EXPECT_EQ(number(kDesktop, "WallpaperEnabled"), 1u);
 
     // The same folder again: S_FALSE, and the options the user changed stay.
-    platform::writeDwordValue(RegistryHive::CurrentUser, kSlideshow, "Shuffle", 0);
+    ASSERT_EQ(platform::writeDwordValue(RegistryHive::CurrentUser, kSlideshow, "Shuffle", 0),
+              platform::kErrorSuccess);
     EXPECT_EQ(activate(wallpapers.path().c_str()), 1);
     EXPECT_EQ(number(kSlideshow, "Shuffle"), 0u);
 

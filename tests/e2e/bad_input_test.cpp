@@ -200,6 +200,10 @@ std::vector<Case> pathAndMethodCases() {
         {"delete climbing out", request("DELETE", "http://filesystem/art/..%5c..%5cLogs"), 500, ""},
         {"delete through dot segments", request("DELETE", "http://filesystem/x/%2e%2e/%2e%2e/Logs"),
          404, ""},
+        // A file that is not there is "not found": 404, and no body.
+        {"missing file", get("http://filesystem/art/missing.jpg"), 404, ""},
+        {"delete of a missing file", request("DELETE", "http://filesystem/art/missing.jpg"), 404,
+         ""},
         {"PUT of a file", put("http://filesystem/art/a.jpg", "overwritten"), 501, ""},
 
         // Methods nobody serves: the pre-flight the program answers lists

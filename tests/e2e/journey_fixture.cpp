@@ -61,8 +61,9 @@ void JourneyFixture::TearDown() {
     for (const int pid : assistantsOfThisTest()) {
         platform::WindowHandle window = 0;
         std::intptr_t result = 0;
-        if (platform::findWindow(kAssistantWindowClass, window) == 0) {
-            platform::sendMessage(window, platform::kWmCommand, kQuitCommand, 0, result);
+        if (platform::findWindow(kAssistantWindowClass, window) == platform::kErrorSuccess) {
+            // A window gone by now is as good as one that quit: the wait below decides.
+            (void)platform::sendMessage(window, platform::kWmCommand, kQuitCommand, 0, result);
         }
         if (!eventually([&] { return !processRuns(pid); })) {
             ADD_FAILURE() << "the assistant " << pid << " did not quit";

@@ -45,11 +45,11 @@ TEST_F(WallpaperJourneyTest, OnWindows7TheAssistantRotatesThePlaylistAsTheWallpa
     fs::create_directories(install + "/assistant");
     fs::create_symlink(QUILLORA_ASSISTANT, install + std::string(kAssistantRelativePath));
     ASSERT_EQ(writeRegistryString(RegistryHive::LocalMachine, SettingsKey, "InstallPath", install),
-              error::kSuccess);
+              ErrorCode::kSuccess);
     // The user had switched the assistant's start with the session off.
     ASSERT_EQ(writeRegistryDword(RegistryHive::CurrentUser, SettingsKey,
                                  "RunAssistantWhenWindowsStart", 0),
-              error::kSuccess);
+              ErrorCode::kSuccess);
 
     const std::vector<SolidImage> art{
         {"red.jpg", {200, 40, 40}}, {"green.jpg", {40, 170, 60}}, {"blue.jpg", {40, 60, 200}}};
@@ -98,12 +98,12 @@ TEST_F(WallpaperJourneyTest, TheDemoTourMakesItsArtTheDesktopSlideshow) {
     // What the user had before: a ten-minute slideshow in order, art fitted.
     ASSERT_EQ(
         platform::writeDwordValue(RegistryHive::CurrentUser, kSlideshowKey, "Interval", 600000),
-        0u);
+        platform::kErrorSuccess);
     ASSERT_EQ(platform::writeDwordValue(RegistryHive::CurrentUser, kSlideshowKey, "Shuffle", 0),
-              0u);
+              platform::kErrorSuccess);
     ASSERT_EQ(
         platform::writeStringValue(RegistryHive::CurrentUser, kDesktopKey, "WallpaperStyle", "6"),
-        0u);
+        platform::kErrorSuccess);
 
     const std::string demo = QUILLORA_SOURCE_DIR "/demo";
     BackgroundProcess server("/usr/bin/python3", {demo + "/content_server.py", "--port", "0"}, {},

@@ -44,8 +44,10 @@ TEST(PowerTest, WrittenIndexesLiveInWindowsLayoutOfTheUserHive) {
               kErrorSuccess);
     ASSERT_EQ(powerSetActiveScheme(scheme), kErrorSuccess);
     std::uint32_t ac = 1, dc = 1;
-    powerReadACValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, ac);
-    powerReadDCValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, dc);
+    ASSERT_EQ(powerReadACValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, ac),
+              kErrorSuccess);
+    ASSERT_EQ(powerReadDCValueIndex(scheme, kVideoSubgroup, kVideoPowerdownTimeout, dc),
+              kErrorSuccess);
     EXPECT_EQ(ac, 0u);
     EXPECT_EQ(dc, 120u);
     const std::string hive = RegistrySandbox::readText(registry.userHive());

@@ -70,7 +70,8 @@ TEST_F(RegistryChangeEventTest, ChangesToTheWatchedKeysValuesSignal) {
         {"a new value", [](RegistryKey& k) { set(k, u"New", kRegDword, dwordBytes(2)); }},
         {"new data", [](RegistryKey& k) { set(k, u"existing", kRegDword, dwordBytes(2)); }},
         {"the type alone", [](RegistryKey& k) { set(k, u"Existing", kRegBinary, dwordBytes(2)); }},
-        {"a deleted value", [](RegistryKey& k) { EXPECT_EQ(regDeleteValue(k, u"Existing"), 0u); }},
+        {"a deleted value",
+         [](RegistryKey& k) { EXPECT_EQ(regDeleteValue(k, u"Existing"), kErrorSuccess); }},
         // Windows signals every write to the key, not only those that change it.
         {"the same data written again",
          [](RegistryKey& k) { set(k, u"Existing", kRegDword, dwordBytes(1)); }},
@@ -82,11 +83,12 @@ TEST_F(RegistryChangeEventTest, ChangesToTheWatchedKeysValuesSignal) {
         {"a value added and deleted again",
          [](RegistryKey& k) {
              set(k, u"Passing", kRegSz, utf16Bytes(u"x"));
-             EXPECT_EQ(regDeleteValue(k, u"Passing"), 0u);
+             EXPECT_EQ(regDeleteValue(k, u"Passing"), kErrorSuccess);
          }},
         {"the key deleted",
          [](RegistryKey&) {
-             EXPECT_EQ(regDeleteKey(RegistryHive::CurrentUser, u"Software\\Watched"), 0u);
+             EXPECT_EQ(regDeleteKey(RegistryHive::CurrentUser, u"Software\\Watched"),
+                       kErrorSuccess);
          }},
     };
     for (const auto& c : cases) {
@@ -112,14 +114,14 @@ TEST_F(RegistryChangeEventTest, ChangesElsewhereDoNotSignal) {
              RegistryKey sub;
              EXPECT_EQ(
                  regCreateKey(RegistryHive::CurrentUser, u"Software\\Watched\\Sub", kKeyWrite, sub),
-                 0u);
+                 kErrorSuccess);
          }},
         {"the other hive",
          [] {
              RegistryKey key;
              EXPECT_EQ(
                  regCreateKey(RegistryHive::LocalMachine, u"Software\\Watched", kKeyWrite, key),
-                 0u);
+                 kErrorSuccess);
              set(key, u"Existing", kRegDword, dwordBytes(5));
          }},
     };

@@ -34,16 +34,18 @@ class RegistryTest : public ::testing::Test {
         return key;
     }
 
-    static std::uint32_t set(const RegistryKey& key, std::u16string_view name, std::uint32_t type,
-                             const std::vector<std::byte>& data) {
+    static Win32Error set(const RegistryKey& key, std::u16string_view name, std::uint32_t type,
+                          const std::vector<std::byte>& data) {
         return regSetValue(key, name, type, data.data(), static_cast<std::uint32_t>(data.size()));
     }
 
     // The value's type and bytes, read through a buffer of exactly its size.
-    static std::uint32_t get(const RegistryKey& key, std::u16string_view name, std::uint32_t& type,
-                             std::vector<std::byte>& data) {
+    static Win32Error get(const RegistryKey& key, std::u16string_view name, std::uint32_t& type,
+                          std::vector<std::byte>& data) {
         std::uint32_t size = 0;
-        if (const auto error = regQueryValue(key, name, &type, nullptr, &size)) return error;
+        if (const auto error = regQueryValue(key, name, &type, nullptr, &size);
+            error != kErrorSuccess)
+            return error;
         data.resize(size);
         return regQueryValue(key, name, &type, data.data(), &size);
     }
@@ -58,7 +60,7 @@ TEST_F(RegistryTest, QueryAnswersAsWindowsDoesForEveryBufferSize) {
         const char* what;
         bool withBuffer;
         std::uint32_t size;
-        std::uint32_t error;
+        Win32Error error;
     };
     const Case cases[] = {
         {"measuring without a buffer", false, 0, kErrorSuccess},
@@ -180,7 +182,9 @@ TEST_F(RegistryTest, EnumeratesValuesInCreationOrderAndDirectSubkeys) {
     const RegistryKey key = create(u"E", kKeyRead | kKeySetValue);
     create(u"E\\Second\\Deeper");
     create(u"E\\First");
-    for (const char16_t* name : {u"b", u"a", u"c"}) set(key, name, kRegDword, dwordBytes(name[0]));
+    for (const char16_t* name : {u"b", u"a", u"c"}) {
+        ASSERT_EQ(set(key, name, kRegDword, dwordBytes(name[0])), kErrorSuccess);
+    }
     std::u16string name;
     std::uint32_t type = 0;
     std::vector<std::byte> data;

@@ -20,16 +20,19 @@ int main(int argc, char** argv) {
     const unsigned long count = std::strtoul(argv[3], nullptr, 10);
     reg::RegistryKey open;
     if (const auto error =
-            reg::regCreateKey(reg::RegistryHive::CurrentUser, key, reg::kKeyWrite, open)) {
-        std::fprintf(stderr, "registry_writer: create failed with %u\n", error);
+            reg::regCreateKey(reg::RegistryHive::CurrentUser, key, reg::kKeyWrite, open);
+        error != reg::kErrorSuccess) {
+        std::fprintf(stderr, "registry_writer: create failed with %u\n", reg::toNumber(error));
         return 1;
     }
     for (unsigned long i = 0; i < count; ++i) {
         const std::byte data[4] = {std::byte(i & 0xFF), std::byte((i >> 8) & 0xFF),
                                    std::byte((i >> 16) & 0xFF), std::byte(i >> 24)};
         const std::u16string name = prefix + quillora::utf8ToWide(std::to_string(i));
-        if (const auto error = reg::regSetValue(open, name, reg::kRegDword, data, 4)) {
-            std::fprintf(stderr, "registry_writer: value %lu failed with %u\n", i, error);
+        if (const auto error = reg::regSetValue(open, name, reg::kRegDword, data, 4);
+            error != reg::kErrorSuccess) {
+            std::fprintf(stderr, "registry_writer: value %lu failed with %u\n", i,
+                         reg::toNumber(error));
             return 1;
         }
     }

@@ -103,7 +103,7 @@ TEST_F(RootedFolderTest, PathsResolveBelowTheFolderOnly) {
 // What Windows answers for a missing file: a link named at the end is a
 // missing file (a write creates a file in its place, the link goes), a link
 // on the way is a missing folder.
-std::uint32_t expected(const std::string& operation, const std::string& path) {
+Win32Error expected(const std::string& operation, const std::string& path) {
     const std::string name = path.ends_with('/') ? path.substr(0, path.size() - 1) : path;
     const bool linkNamed = name == "linkfile" || name == "linkdir" || name == "real/inner";
     if (!linkNamed || operation == "make folders") return kErrorPathNotFound;
@@ -113,7 +113,7 @@ std::uint32_t expected(const std::string& operation, const std::string& path) {
 // The link itself, a folder through a link, a link deeper down, and each
 // with a trailing "/": no operation reaches what a link points at.
 TEST_F(RootedFolderTest, LinksAreMissingFilesToEveryOperation) {
-    using Operation = std::function<std::uint32_t(const RootedFolder&, const std::string&)>;
+    using Operation = std::function<Win32Error(const RootedFolder&, const std::string&)>;
     const std::pair<const char*, Operation> operations[] = {
         {"read",
          [](const RootedFolder& folder, const std::string& path) {
@@ -149,7 +149,7 @@ TEST_F(RootedFolderTest, LinksAreMissingFilesToEveryOperation) {
         for (const auto& [operation, perform] : operations) {
             for (const std::string& path : paths) {
                 SCOPED_TRACE(std::string(nameOf(resolution)) + ", " + operation + ": " + path);
-                const std::uint32_t result = perform(folder, path);
+                const Win32Error result = perform(folder, path);
                 EXPECT_EQ(result, expected(operation, path));
                 EXPECT_EQ(outside(), before);
                 EXPECT_FALSE(fs::exists(temp / "root/real/linked.txt"));

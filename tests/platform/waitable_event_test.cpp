@@ -131,7 +131,7 @@ TEST(WaitableEventTest, WaitsOnNothingOrOnTooManyEventsFail) {
     const struct {
         const char* name;
         std::span<WaitableEvent* const> events;
-        std::uint32_t error;
+        Win32Error error;
     } cases[] = {
         {"no events", {}, kErrorInvalidParameter},
         {"too many", tooMany, kErrorInvalidParameter},

@@ -35,7 +35,7 @@ TEST_F(WallpaperParametersTest, SetsOnlyFilesThatExist) {
     std::filesystem::create_directory(temp_ / "folder.jpg");
     const struct {
         std::string path;
-        std::uint32_t error;
+        Win32Error error;
         std::u16string after;
     } cases[] = {
         {temp_ / "a.jpg", kErrorSuccess, wide(temp_ / "a.jpg")},

@@ -10,7 +10,7 @@ namespace {
 TEST(Win32ErrorTest, ErrnoValuesBecomeTheErrorsWindowsReportsForTheSameFailure) {
     struct Case {
         int errnoValue;
-        std::uint32_t expected;
+        Win32Error expected;
     };
     const Case cases[] = {
         {0, kErrorSuccess},

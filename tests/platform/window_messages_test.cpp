@@ -146,7 +146,7 @@ TEST_F(WindowMessagesTest, ASharedTemporaryFolderMadeByOthersIsPassedOver) {
 TEST_F(WindowMessagesTest, ClassNamesBecomeSafeFileNames) {
     const struct {
         std::string name;
-        std::uint32_t error;
+        Win32Error error;
         std::string file;
     } cases[] = {
         {"Quillora Assistant", kErrorSuccess, "/f/Quillora%20Assistant"},
@@ -267,7 +267,7 @@ TEST_F(WindowMessagesTest, OneLiveWindowPerClassName) {
     auto probe = startProbe(name);
     BackgroundProcess second(testing::testProgramFolder() + "/window_probe", {name},
                              {{"XDG_RUNTIME_DIR", runtime_.path()}}, temp_ / "second.err");
-    EXPECT_EQ(second.readLine(), "failed " + std::to_string(kErrorClassAlreadyExists));
+    EXPECT_EQ(second.readLine(), "failed " + std::to_string(toNumber(kErrorClassAlreadyExists)));
     EXPECT_EQ(second.waitForExit(), 1);
 }
 

@@ -35,12 +35,16 @@ std::intptr_t answer(std::uint32_t message, std::uintptr_t wParam, std::intptr_t
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
-    p::registerWindowClass(argv[1],
-                           [](p::WindowHandle, std::uint32_t message, std::uintptr_t wParam,
-                              std::intptr_t lParam) { return answer(message, wParam, lParam); });
+    const auto procedure = [](p::WindowHandle, std::uint32_t message, std::uintptr_t wParam,
+                              std::intptr_t lParam) { return answer(message, wParam, lParam); };
+    if (const p::Win32Error error = p::registerWindowClass(argv[1], procedure);
+        error != p::kErrorSuccess) {
+        std::printf("failed %u\n", p::toNumber(error));
+        return 1;
+    }
     p::WindowHandle window = 0;
-    if (const std::uint32_t error = p::createWindow(argv[1], window)) {
-        std::printf("failed %u\n", error);
+    if (const p::Win32Error error = p::createWindow(argv[1], window); error != p::kErrorSuccess) {
+        std::printf("failed %u\n", p::toNumber(error));
         return 1;
     }
     std::printf("ready\n");

@@ -92,9 +92,9 @@ int main() {
         options.startUrl.c_str());
 
     if (const char* runtimeLog = std::getenv("PROBE_RUNTIME_LOG")) {
-        std::printf("rotate=%d\n", rotateRuntimeLogs());
+        std::printf("rotate=%d\n", quillora::toNumber(rotateRuntimeLogs()));
         std::string path;
-        if (runtimeLogPath(path) == error::kSuccess) std::ofstream(path) << runtimeLog;
+        if (runtimeLogPath(path) == ErrorCode::kSuccess) std::ofstream(path) << runtimeLog;
     }
     if (std::getenv("PROBE_LOGGING") != nullptr) {
         const bool started = initLogging();

@@ -23,7 +23,7 @@ struct RecordingSender {
                 return failure->second;
             }
             sent.emplace_back(command, value);
-            return error::kSuccess;
+            return ErrorCode::kSuccess;
         };
     }
 };
@@ -51,10 +51,10 @@ TEST_F(AssistantNotifierTest, EachKindSendsItsCommandWithTheFlagAsValue) {
         std::vector<std::pair<std::int32_t, std::int32_t>> sent;
     };
     const Case cases[] = {
-        {0, true, error::kSuccess, {{2002, 1}}}, {0, false, error::kSuccess, {{2002, 0}}},
-        {1, true, error::kSuccess, {{2001, 1}}}, {1, false, error::kSuccess, {{2001, 0}}},
-        {7, true, error::kBadArguments, {}},  // recorded, not sent
-        {-1, false, error::kBadArguments, {}},
+        {0, true, ErrorCode::kSuccess, {{2002, 1}}}, {0, false, ErrorCode::kSuccess, {{2002, 0}}},
+        {1, true, ErrorCode::kSuccess, {{2001, 1}}}, {1, false, ErrorCode::kSuccess, {{2001, 0}}},
+        {7, true, ErrorCode::kBadArguments, {}},  // recorded, not sent
+        {-1, false, ErrorCode::kBadArguments, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + (c.flag ? " true" : " false"));
@@ -68,53 +68,53 @@ TEST_F(AssistantNotifierTest, EachKindSendsItsCommandWithTheFlagAsValue) {
 }
 
 TEST_F(AssistantNotifierTest, ReplaySendsTheHistoryAgainInOrder) {
-    EXPECT_EQ(notifier.notify(AssistantNotifier::kReplay, true), error::kSuccess);  // empty
+    EXPECT_EQ(notifier.notify(AssistantNotifier::kReplay, true), ErrorCode::kSuccess);  // empty
     EXPECT_TRUE(recorder.sent.empty());
-    ASSERT_EQ(notifier.notify(0, true), error::kSuccess);
-    ASSERT_EQ(notifier.notify(1, false), error::kSuccess);
-    ASSERT_EQ(notifier.notify(1, true), error::kSuccess);
+    ASSERT_EQ(notifier.notify(0, true), ErrorCode::kSuccess);
+    ASSERT_EQ(notifier.notify(1, false), ErrorCode::kSuccess);
+    ASSERT_EQ(notifier.notify(1, true), ErrorCode::kSuccess);
     recorder.sent.clear();
-    EXPECT_EQ(notifier.notify(AssistantNotifier::kReplay, false), error::kSuccess);
+    EXPECT_EQ(notifier.notify(AssistantNotifier::kReplay, false), ErrorCode::kSuccess);
     EXPECT_EQ(recorder.sent, (std::vector<std::pair<std::int32_t, std::int32_t>>{
                                  {2002, 1}, {2001, 0}, {2001, 1}}));
     EXPECT_EQ(history.entries().size(), 3u);  // a replay records nothing
 }
 
 TEST_F(AssistantNotifierTest, ReplayStopsAtTheFirstFailureAndStartsOverNextTime) {
-    ASSERT_EQ(notifier.notify(0, true), error::kSuccess);   // call 0
-    ASSERT_EQ(notifier.notify(1, true), error::kSuccess);   // call 1
-    ASSERT_EQ(notifier.notify(0, false), error::kSuccess);  // call 2
+    ASSERT_EQ(notifier.notify(0, true), ErrorCode::kSuccess);   // call 0
+    ASSERT_EQ(notifier.notify(1, true), ErrorCode::kSuccess);   // call 1
+    ASSERT_EQ(notifier.notify(0, false), ErrorCode::kSuccess);  // call 2
     recorder.sent.clear();
-    recorder.failures[4] = error::kNotFound;  // the replay's second send
-    EXPECT_EQ(notifier.notify(AssistantNotifier::kReplay, false), error::kNotFound);
+    recorder.failures[4] = ErrorCode::kNotFound;  // the replay's second send
+    EXPECT_EQ(notifier.notify(AssistantNotifier::kReplay, false), ErrorCode::kNotFound);
     EXPECT_EQ(recorder.sent, (std::vector<std::pair<std::int32_t, std::int32_t>>{{2002, 1}}));
     recorder.sent.clear();
-    EXPECT_EQ(notifier.notify(AssistantNotifier::kReplay, false), error::kSuccess);
+    EXPECT_EQ(notifier.notify(AssistantNotifier::kReplay, false), ErrorCode::kSuccess);
     EXPECT_EQ(recorder.sent, (std::vector<std::pair<std::int32_t, std::int32_t>>{
                                  {2002, 1}, {2001, 1}, {2002, 0}}));
 }
 
 TEST_F(AssistantNotifierTest, NoticeThatCouldNotBeDeliveredIsKeptForTheReplay) {
-    recorder.failures[0] = error::kFailure;
-    EXPECT_EQ(notifier.notify(1, true), error::kFailure);
+    recorder.failures[0] = ErrorCode::kFailure;
+    EXPECT_EQ(notifier.notify(1, true), ErrorCode::kFailure);
     EXPECT_TRUE(recorder.sent.empty());
-    EXPECT_EQ(notifier.notify(AssistantNotifier::kReplay, false), error::kSuccess);
+    EXPECT_EQ(notifier.notify(AssistantNotifier::kReplay, false), ErrorCode::kSuccess);
     EXPECT_EQ(recorder.sent, (std::vector<std::pair<std::int32_t, std::int32_t>>{{2001, 1}}));
 }
 
 TEST_F(AssistantNotifierTest, ReplayOfAKindWithoutCommandStopsThere) {
-    ASSERT_EQ(notifier.notify(9, true), error::kBadArguments);
-    ASSERT_EQ(notifier.notify(0, true), error::kSuccess);
+    ASSERT_EQ(notifier.notify(9, true), ErrorCode::kBadArguments);
+    ASSERT_EQ(notifier.notify(0, true), ErrorCode::kSuccess);
     recorder.sent.clear();
-    EXPECT_EQ(notifier.notify(AssistantNotifier::kReplay, false), error::kBadArguments);
+    EXPECT_EQ(notifier.notify(AssistantNotifier::kReplay, false), ErrorCode::kBadArguments);
     EXPECT_TRUE(recorder.sent.empty());
 }
 
 TEST(NotificationHistoryTest, WithoutASenderEverySendFailsButIsRecorded) {
     NotificationHistory history;
     AssistantNotifier notifier(history);
-    EXPECT_EQ(notifier.notify(0, true), error::kFailure);
-    EXPECT_EQ(notifier.notify(AssistantNotifier::kReplay, false), error::kFailure);
+    EXPECT_EQ(notifier.notify(0, true), ErrorCode::kFailure);
+    EXPECT_EQ(notifier.notify(AssistantNotifier::kReplay, false), ErrorCode::kFailure);
     EXPECT_EQ(history.entries().size(), 1u);
 }
 

@@ -41,7 +41,7 @@ TEST_F(FileStoreTest, PathsStayBelowTheStore) {
     for (const auto& [relative, full] : inside) {
         SCOPED_TRACE(relative);
         std::string resolved;
-        EXPECT_EQ(store.resolvePath(relative, resolved), error::kSuccess);
+        EXPECT_EQ(store.resolvePath(relative, resolved), ErrorCode::kSuccess);
         EXPECT_EQ(resolved, full);
     }
     const std::string refused[] = {
@@ -58,7 +58,7 @@ TEST_F(FileStoreTest, PathsStayBelowTheStore) {
     for (const auto& relative : refused) {
         SCOPED_TRACE(relative.substr(0, 40));
         std::string resolved = "unchanged";
-        EXPECT_EQ(store.resolvePath(relative, resolved), error::kBadPath);
+        EXPECT_EQ(store.resolvePath(relative, resolved), ErrorCode::kBadPath);
         EXPECT_EQ(resolved, "unchanged");
     }
 }
@@ -70,21 +70,21 @@ TEST_F(FileStoreTest, ReadRangeAcceptsOnlyRangesInsideTheFile) {
         std::string bytes;
     };
     const Case cases[] = {
-        {0, 0, error::kSuccess, "0123456789"},
-        {0, 9, error::kSuccess, "0123456789"},
-        {3, 5, error::kSuccess, "345"},
-        {9, 0, error::kSuccess, "9"},
-        {5, 5, error::kBadArguments, ""},
-        {5, 4, error::kBadArguments, ""},
-        {0, 10, error::kBadArguments, ""},
-        {10, 0, error::kBadArguments, ""},
-        {0xFFFFFFFF, 0, error::kBadArguments, ""},
+        {0, 0, ErrorCode::kSuccess, "0123456789"},
+        {0, 9, ErrorCode::kSuccess, "0123456789"},
+        {3, 5, ErrorCode::kSuccess, "345"},
+        {9, 0, ErrorCode::kSuccess, "9"},
+        {5, 5, ErrorCode::kBadArguments, ""},
+        {5, 4, ErrorCode::kBadArguments, ""},
+        {0, 10, ErrorCode::kBadArguments, ""},
+        {10, 0, ErrorCode::kBadArguments, ""},
+        {0xFFFFFFFF, 0, ErrorCode::kBadArguments, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.start) + "-" + std::to_string(c.end));
         Bytes out{'x'};
         EXPECT_EQ(store.readRange("/ten.bin", out, c.start, c.end), c.code);
-        EXPECT_EQ(testing::text(out), c.code == error::kSuccess ? c.bytes : "x");
+        EXPECT_EQ(testing::text(out), c.code == ErrorCode::kSuccess ? c.bytes : "x");
     }
 }
 
@@ -93,13 +93,13 @@ TEST_F(FileStoreTest, SizeOfWhatCannotBeOpenedIsAllOnes) {
     for (const std::string path : {"/missing", "/folder"}) {
         SCOPED_TRACE(path);
         std::uint32_t size = 0;
-        EXPECT_EQ(store.fileSize(path, size), error::kSuccess);
+        EXPECT_EQ(store.fileSize(path, size), ErrorCode::kSuccess);
         EXPECT_EQ(size, 0xFFFFFFFFu);
         Bytes out;
-        EXPECT_EQ(store.readRange(path, out, 0, 0), error::kNotFound);
+        EXPECT_EQ(store.readRange(path, out, 0, 0), ErrorCode::kNotFound);
     }
     std::uint32_t size = 0;
-    EXPECT_EQ(store.fileSize("/ten.bin", size), error::kSuccess);
+    EXPECT_EQ(store.fileSize("/ten.bin", size), ErrorCode::kSuccess);
     EXPECT_EQ(size, 10u);
 }
 
@@ -109,22 +109,22 @@ TEST_F(FileStoreTest, FilesOfTwoGigabytesOrMoreAreNotServed) {
     testing::writeFile(big, "");
     ASSERT_EQ(truncate(big.c_str(), kMaxStoredFileSize + 1), 0);
     std::uint32_t size = 0;
-    EXPECT_EQ(store.fileSize("/big.bin", size), error::kNotSupported);
+    EXPECT_EQ(store.fileSize("/big.bin", size), ErrorCode::kNotSupported);
     Bytes out;
-    EXPECT_EQ(store.readRange("/big.bin", out, 0, 9), error::kNotSupported);
+    EXPECT_EQ(store.readRange("/big.bin", out, 0, 9), ErrorCode::kNotSupported);
     ASSERT_EQ(truncate(big.c_str(), kMaxStoredFileSize), 0);
-    EXPECT_EQ(store.fileSize("/big.bin", size), error::kSuccess);
+    EXPECT_EQ(store.fileSize("/big.bin", size), ErrorCode::kSuccess);
     EXPECT_EQ(size, kMaxStoredFileSize);
 }
 
 TEST_F(FileStoreTest, UnknownDataFolderFailsEveryOperation) {
     testing::ScopedEnv tooLong("XDG_DATA_HOME", "/" + std::string(300, 'l'));
     std::string root;
-    EXPECT_EQ(store.rootPath(root), error::kBadPath);
+    EXPECT_EQ(store.rootPath(root), ErrorCode::kBadPath);
     std::uint32_t size = 0;
-    EXPECT_EQ(store.fileSize("/ten.bin", size), error::kBadPath);
-    EXPECT_EQ(store.writeFile("/new.bin", nullptr, 0), error::kBadPath);
-    EXPECT_EQ(store.remove("/ten.bin"), error::kBadPath);
+    EXPECT_EQ(store.fileSize("/ten.bin", size), ErrorCode::kBadPath);
+    EXPECT_EQ(store.writeFile("/new.bin", nullptr, 0), ErrorCode::kBadPath);
+    EXPECT_EQ(store.remove("/ten.bin"), ErrorCode::kBadPath);
 }
 
 }  // namespace

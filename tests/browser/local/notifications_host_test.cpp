@@ -22,7 +22,7 @@ class NotificationsHostTest : public ::testing::Test {
     ~NotificationsHostTest() override { NotificationHistory::instance().setSender(nullptr); }
 
     std::vector<std::pair<std::int32_t, std::int32_t>> sent;  // written on the worker, read after
-    ErrorCode sendResult = error::kSuccess;
+    ErrorCode sendResult = ErrorCode::kSuccess;
     testing::LocalHosts hosts{{}};
 };
 
@@ -88,9 +88,10 @@ TEST_F(NotificationsHostTest, PreflightOnNative) {
 }
 
 TEST_F(NotificationsHostTest, FailedDeliveryAnswersTheStatusOfItsCode) {
-    const std::pair<ErrorCode, int> cases[] = {{error::kFailure, 500}, {error::kNotFound, 404}};
+    const std::pair<ErrorCode, int> cases[] = {{ErrorCode::kFailure, 500},
+                                               {ErrorCode::kNotFound, 404}};
     for (const auto& [code, status] : cases) {
-        SCOPED_TRACE(code);
+        SCOPED_TRACE(toNumber(code));
         sendResult = code;
         const auto reply =
             hosts.fetch("POST", "http://notifications/native?messageid=riruzuzezurizi.newclient");

@@ -19,7 +19,7 @@ TEST(ThreadPoolTest, OneWorkerRunsTasksInOrderAndHandsBackTheirValues) {
                           return i * i;
                       },
                       results[i]),
-                  error::kSuccess);
+                  ErrorCode::kSuccess);
     }
     for (int i = 0; i < 20; ++i) EXPECT_EQ(results[i].get(), i * i);
     std::vector<int> expected(20);
@@ -33,10 +33,10 @@ TEST(ThreadPoolTest, DestructionRunsEveryQueuedTask) {
     {
         ThreadPool pool(1);
         std::future<void> first;
-        ASSERT_EQ(pool.enqueue([&] { gate.get_future().wait(); }, first), error::kSuccess);
+        ASSERT_EQ(pool.enqueue([&] { gate.get_future().wait(); }, first), ErrorCode::kSuccess);
         for (int i = 0; i < 5; ++i) {
             std::future<void> ignored;
-            ASSERT_EQ(pool.enqueue([&] { ++ran; }, ignored), error::kSuccess);
+            ASSERT_EQ(pool.enqueue([&] { ++ran; }, ignored), ErrorCode::kSuccess);
         }
         gate.set_value();
     }
@@ -55,14 +55,14 @@ TEST(ThreadPoolTest, SeveralWorkersRunTasksSideBySide) {
                       return true;
                   },
                   a),
-              error::kSuccess);
+              ErrorCode::kSuccess);
     ASSERT_EQ(pool.enqueue(
                   [&] {
                       both.arrive_and_wait();
                       return true;
                   },
                   b),
-              error::kSuccess);
+              ErrorCode::kSuccess);
     EXPECT_TRUE(a.get());
     EXPECT_TRUE(b.get());
 }

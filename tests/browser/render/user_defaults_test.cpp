@@ -15,7 +15,7 @@ using testing::ScopedEnv;
 
 TEST(UserDefaultsTest, AValueWrittenIsReadBackAndStoredAsText) {
     RegistrySandbox registry;
-    EXPECT_EQ(writeUserDefault("theme", "blue"), error::kSuccess);
+    EXPECT_EQ(writeUserDefault("theme", "blue"), ErrorCode::kSuccess);
     EXPECT_EQ(readUserDefault("theme"), "blue");
     EXPECT_EQ(readUserDefault("THEME"), "blue");  // registry names ignore case
     EXPECT_NE(
@@ -23,7 +23,7 @@ TEST(UserDefaultsTest, AValueWrittenIsReadBackAndStoredAsText) {
             .find("[HKEY_CURRENT_USER\\SOFTWARE\\Orvane Games\\RirUzuzezUrizi\\UserDefaults]\n"
                   "\"theme\"=\"blue\""),
         std::string::npos);
-    EXPECT_EQ(writeUserDefault("KnownNewestClient", "1.0.2000"), error::kSuccess);
+    EXPECT_EQ(writeUserDefault("KnownNewestClient", "1.0.2000"), ErrorCode::kSuccess);
     EXPECT_EQ(readUserDefault("KnownNewestClient"), "1.0.2000");
 }
 
@@ -33,9 +33,9 @@ TEST(UserDefaultsTest, MissingOrTooLongValuesReadEmpty) {
     // Stored by another program: the pages' own writes stop at the limit.
     ASSERT_EQ(writeRegistryString(RegistryHive::CurrentUser, userDefaultsKey(), "long",
                                   std::string(1024, 'x')),
-              error::kSuccess);
+              ErrorCode::kSuccess);
     EXPECT_EQ(readUserDefault("long"), "");
-    EXPECT_EQ(writeUserDefault("fits", std::string(1023, 'x')), error::kSuccess);
+    EXPECT_EQ(writeUserDefault("fits", std::string(1023, 'x')), ErrorCode::kSuccess);
     EXPECT_EQ(readUserDefault("fits"), std::string(1023, 'x'));
 }
 
@@ -64,7 +64,7 @@ TEST(UserDefaultsTest, NamesAndValuesOverTheLimitsAreNotStored) {
         const std::string before = RegistrySandbox::readText(registry.userHive());
         EXPECT_EQ(userDefaultRefusal(c.name, c.value).empty(), c.stored);
         EXPECT_EQ(writeUserDefault(c.name, c.value),
-                  c.stored ? error::kSuccess : error::kBadArguments);
+                  c.stored ? ErrorCode::kSuccess : ErrorCode::kBadArguments);
         if (c.stored) {
             EXPECT_EQ(readUserDefault(c.name), c.value);
         } else {
@@ -77,7 +77,7 @@ TEST(UserDefaultsTest, AFailedWriteIsSilent) {
     RegistrySandbox registry;
     RegistrySandbox::replaceText(registry.userHive(), "not a hive\n");
     // Must neither throw nor crash, nor tell the page.
-    EXPECT_EQ(writeUserDefault("theme", "blue"), error::kSuccess);
+    EXPECT_EQ(writeUserDefault("theme", "blue"), ErrorCode::kSuccess);
     EXPECT_EQ(readUserDefault("theme"), "");
     EXPECT_EQ(RegistrySandbox::readText(registry.userHive()), "not a hive\n");
 }

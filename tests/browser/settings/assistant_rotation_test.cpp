@@ -48,7 +48,7 @@ class AssistantRotationTest : public AssistantProcessTest {
     }
     static void setTextMachine(const std::string& name, const std::string& value) {
         ASSERT_EQ(writeRegistryString(RegistryHive::LocalMachine, kSettingsKey, name, value),
-                  error::kSuccess);
+                  ErrorCode::kSuccess);
     }
     int request(const std::string& method, const std::string& path, const std::string& body) {
         return testing::askThemes(

@@ -83,8 +83,10 @@ TEST_F(PlatformSystemSettingsTest, ActivationRegistersTheInstalledScreensaverOnc
     EXPECT_EQ(send("PUT", "/screensaver/activation").status, 500);  // ScrLocation missing
 
     const std::string screensaver = "/opt/quillora/screensaver/launcher.scr";
-    platform::writeStringValue(RegistryHive::LocalMachine, "SOFTWARE\\Orvane Games\\RirUzuzezUrizi",
-                               "ScrLocation", screensaver);
+    ASSERT_EQ(platform::writeStringValue(RegistryHive::LocalMachine,
+                                         "SOFTWARE\\Orvane Games\\RirUzuzezUrizi", "ScrLocation",
+                                         screensaver),
+              platform::kErrorSuccess);
     {
         ScopedEnv windows7("QUILLORA_OS_VERSION", "6.1");
         EXPECT_EQ(send("PUT", "/screensaver/activation").status, 200);
@@ -98,7 +100,9 @@ TEST_F(PlatformSystemSettingsTest, ActivationRegistersTheInstalledScreensaverOnc
         number("Software\\Microsoft\\Windows\\CurrentVersion\\Lock Screen", "SlideshowEnabled"),
         0u);
     EXPECT_TRUE(PlatformSystemSettings(folder).isScreensaverActive());
-    platform::writeStringValue(RegistryHive::CurrentUser, kDesktop, "SCRNSAVE.EXE", "C:/other.scr");
+    ASSERT_EQ(platform::writeStringValue(RegistryHive::CurrentUser, kDesktop, "SCRNSAVE.EXE",
+                                         "C:/other.scr"),
+              platform::kErrorSuccess);
     EXPECT_FALSE(PlatformSystemSettings(folder).isScreensaverActive());
 }
 
@@ -129,7 +133,7 @@ TEST_F(PlatformSystemSettingsTest, ScreensaverPlaylistLinksAndScript) {
     EXPECT_FALSE(fs::exists(folder.screensaverPlaylistFolder() + "/missing.jpg"));
 
     std::string script = "untouched";
-    EXPECT_EQ(PlatformSystemSettings(folder).readScreensaverPlaylist(script), error::kSuccess);
+    EXPECT_EQ(PlatformSystemSettings(folder).readScreensaverPlaylist(script), ErrorCode::kSuccess);
     EXPECT_EQ(script, readFile(folder.playlistScript()));
 
     // A new playlist replaces the old one whole.
@@ -143,12 +147,14 @@ TEST_F(PlatformSystemSettingsTest, ScreensaverPlaylistLinksAndScript) {
     EXPECT_EQ(readFile(folder.playlistScript()), "PLAYLIST.custom = { assets: [\r\n]};\r\n");
 
     // Empty: script and links go, the screensaver is unregistered.
-    platform::writeStringValue(RegistryHive::CurrentUser, kDesktop, "SCRNSAVE.EXE", "launcher.scr");
+    ASSERT_EQ(platform::writeStringValue(RegistryHive::CurrentUser, kDesktop, "SCRNSAVE.EXE",
+                                         "launcher.scr"),
+              platform::kErrorSuccess);
     EXPECT_EQ(send("POST", "/screensaver/playlist", "[]").status, 200);
     EXPECT_FALSE(fs::exists(folder.playlistScript()));
     EXPECT_FALSE(fs::exists(folder.screensaverPlaylistFolder()));
     script = "untouched";
-    EXPECT_EQ(PlatformSystemSettings(folder).readScreensaverPlaylist(script), error::kSuccess);
+    EXPECT_EQ(PlatformSystemSettings(folder).readScreensaverPlaylist(script), ErrorCode::kSuccess);
     EXPECT_EQ(script, "untouched");
     EXPECT_EQ(text(kDesktop, "ScreenSaveActive"), "0");
     EXPECT_FALSE(text(kDesktop, "SCRNSAVE.EXE"));

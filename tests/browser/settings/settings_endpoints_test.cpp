@@ -13,13 +13,13 @@ namespace {
 class RecordingSettings : public SystemSettings {
   public:
     std::vector<std::string> calls;
-    ErrorCode result = error::kSuccess;  // of every operation that gives a code
-    ErrorCode displayResult = error::kSuccess;
+    ErrorCode result = ErrorCode::kSuccess;  // of every operation that gives a code
+    ErrorCode displayResult = ErrorCode::kSuccess;
     bool secure = true, startup = true, laptop = false;
     std::int32_t timeout = 600;
     PowerTimeout display{600, 300}, lock{60, 60};
 
-    bool isScreensaverActive() override { return record("isScreensaverActive"), true; }
+    bool isScreensaverActive() override { return note("isScreensaverActive"), true; }
     ErrorCode activateScreensaver() override { return record("activateScreensaver"); }
     ErrorCode deactivateScreensaver() override { return record("deactivateScreensaver"); }
     ErrorCode setScreensaverPlaylist(const std::vector<std::string>& assets) override {
@@ -40,34 +40,35 @@ class RecordingSettings : public SystemSettings {
     ErrorCode setAssistantStartup(bool enabled) override {
         return record(std::string("setAssistantStartup ") + (enabled ? "true" : "false"));
     }
-    bool isAssistantStartup() override { return record("isAssistantStartup"), startup; }
+    bool isAssistantStartup() override { return note("isAssistantStartup"), startup; }
     ErrorCode launchAssistant() override { return record("launchAssistant"); }
     ErrorCode setScreensaverSecure(bool value) override {
         return record(std::string("setScreensaverSecure ") + (value ? "true" : "false"));
     }
-    bool isScreensaverSecure() override { return record("isScreensaverSecure"), secure; }
+    bool isScreensaverSecure() override { return note("isScreensaverSecure"), secure; }
     ErrorCode setScreensaverTimeout(std::int32_t seconds) override {
         return record("setScreensaverTimeout " + std::to_string(seconds));
     }
-    std::int32_t getScreensaverTimeout() override {
-        return record("getScreensaverTimeout"), timeout;
-    }
+    std::int32_t getScreensaverTimeout() override { return note("getScreensaverTimeout"), timeout; }
     ErrorCode setDisplayTimeout(std::uint32_t seconds) override {
-        record("setDisplayTimeout " + std::to_string(seconds));
+        note("setDisplayTimeout " + std::to_string(seconds));
         return displayResult;
     }
-    PowerTimeout getDisplayTimeout() override { return record("getDisplayTimeout"), display; }
+    PowerTimeout getDisplayTimeout() override { return note("getDisplayTimeout"), display; }
     ErrorCode setLockscreenTimeout(std::uint32_t seconds) override {
         return record("setLockscreenTimeout " + std::to_string(seconds));
     }
-    PowerTimeout getLockscreenTimeout() override { return record("getLockscreenTimeout"), lock; }
-    bool isLaptop() override { return record("isLaptop"), laptop; }
+    PowerTimeout getLockscreenTimeout() override { return note("getLockscreenTimeout"), lock; }
+    bool isLaptop() override { return note("isLaptop"), laptop; }
 
   private:
+    // Records a call that gives `result`.
     ErrorCode record(std::string call) {
-        calls.push_back(std::move(call));
+        note(std::move(call));
         return result;
     }
+    // Records a call that gives no code.
+    void note(std::string call) { calls.push_back(std::move(call)); }
     static std::string list(const std::vector<std::string>& assets) {
         std::string text;
         for (const auto& asset : assets) text += " " + asset;
@@ -155,10 +156,13 @@ TEST_F(SettingsEndpointsTest, ScreensaverSettings) {
 }
 
 TEST_F(SettingsEndpointsTest, BackEndFailuresBecomeStatusesWithoutBody) {
-    const std::pair<ErrorCode, int> cases[] = {
-        {11, 500}, {12, 500}, {8, 401}, {1004, 403}, {2, 404}};
+    const std::pair<ErrorCode, int> cases[] = {{ErrorCode::kRegistryReadFailed, 500},
+                                               {ErrorCode::kRegistryWriteFailed, 500},
+                                               {ErrorCode::kAccessDenied, 401},
+                                               {ErrorCode::kSlideshowAlreadyShown, 403},
+                                               {ErrorCode::kNotFound, 404}};
     for (const auto& [code, status] : cases) {
-        SCOPED_TRACE(code);
+        SCOPED_TRACE(toNumber(code));
         prototype.result = code;
         const Answer answer = send("PUT", "/screensaver/activation");
         EXPECT_EQ(answer.status, status);
@@ -176,7 +180,7 @@ TEST_F(SettingsEndpointsTest, PowerSettings) {
     EXPECT_EQ(send("PUT", "/powersettings/settings/lockscreen-timeout", "300").status, 501);
     EXPECT_EQ(send("PUT", "/powersettings/settings", "300").status, 501);
 
-    prototype.displayResult = error::kRegistryWriteFailed;  // the lock-screen step is not tried
+    prototype.displayResult = ErrorCode::kRegistryWriteFailed;  // the lock-screen step is not tried
     const Answer failed = send("PUT", path, "300");
     EXPECT_EQ(failed.status, 500);
     EXPECT_EQ(failed.calls, Calls{"setDisplayTimeout 300"});
@@ -220,7 +224,7 @@ TEST_F(SettingsEndpointsTest, PlaylistBodies) {
     EXPECT_EQ(send("POST", "/wallpaper/playlist", R"(["art/a.jpg"])").calls,
               Calls{"setWallpaperPlaylist art/a.jpg"});
     EXPECT_EQ(send("GET", "/wallpaper/playlist").status, 501);
-    prototype.result = error::kFailure;
+    prototype.result = ErrorCode::kFailure;
     EXPECT_EQ(send("POST", "/screensaver/playlist", R"(["a.jpg"])").status, 500);
 }
 

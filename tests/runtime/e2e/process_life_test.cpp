@@ -64,7 +64,7 @@ TEST_F(ProcessLifeTest, ChromiumEndsWhenOurProcessIsKilled) {
         close(fds[0]);
         Settings settings;
         settings.cache_path = cache_.path();
-        if (Initialize(settings, nullptr, nullptr) != 0) _exit(1);
+        if (Initialize(settings, nullptr, nullptr) != ErrorCode::kSuccess) _exit(1);
         const int pid = ChromiumProcessId();
         PostDelayedTask(
             TID_UI, [fd = fds[1], pid] { (void)!write(fd, &pid, sizeof pid); }, 500);
@@ -87,7 +87,7 @@ TEST_F(ProcessLifeTest, ShutdownEndsChromium) {
     ASSERT_TRUE(x_.running());
     Settings settings;
     settings.cache_path = cache_.path();
-    ASSERT_EQ(Initialize(settings, nullptr, nullptr), 0);
+    ASSERT_EQ(Initialize(settings, nullptr, nullptr), ErrorCode::kSuccess);
     const pid_t chromium = ChromiumProcessId();
     ASSERT_GT(chromium, 0);
     Shutdown();

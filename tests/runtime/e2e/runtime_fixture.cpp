@@ -98,7 +98,7 @@ void RuntimeFixture::SetUp() {
     ASSERT_EQ(
         Initialize(settings, std::make_shared<FixtureApp>(contextInitialized_, chromiumSwitches()),
                    renderApp()),
-        0);
+        ErrorCode::kSuccess);
     ASSERT_TRUE(runUntil([this] { return contextInitialized_; }));
 }
 
