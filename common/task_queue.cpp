@@ -15,7 +15,7 @@ TaskQueue::~TaskQueue() {
 
 bool TaskQueue::post(Task task, std::chrono::milliseconds delay) {
     {
-        std::lock_guard guard(lock_);
+        platform::MutexLock guard(lock_);
         if (stopped_) return false;
         const Clock::time_point due = Clock::now() + std::max(delay, std::chrono::milliseconds(0));
         tasks_.emplace(Key{due, nextSequence_++}, std::move(task));
@@ -26,11 +26,11 @@ bool TaskQueue::post(Task task, std::chrono::milliseconds delay) {
 }
 
 std::optional<Task> TaskQueue::take() {
-    std::unique_lock guard(lock_);
+    platform::MutexLock guard(lock_);
     for (;;) {
         if (tasks_.empty()) {
             if (stopped_) return std::nullopt;
-            wakeUp_.wait(guard);
+            wakeUp_.wait(guard.unique());
             continue;
         }
         const auto first = tasks_.begin();
@@ -40,7 +40,7 @@ std::optional<Task> TaskQueue::take() {
             tasks_.erase(first);
             return task;
         }
-        wakeUp_.wait_until(guard, due);
+        wakeUp_.wait_until(guard.unique(), due);
     }
 }
 
@@ -48,7 +48,7 @@ std::vector<Task> TaskQueue::takeDue(Clock::time_point now) {
     std::uint64_t counter = 0;
     [[maybe_unused]] const ssize_t drained = read(wakeFd_, &counter, sizeof counter);
     std::vector<Task> due;
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     while (!tasks_.empty() && (stopped_ || tasks_.begin()->first.first <= now)) {
         due.push_back(std::move(tasks_.begin()->second));
         tasks_.erase(tasks_.begin());
@@ -57,7 +57,7 @@ std::vector<Task> TaskQueue::takeDue(Clock::time_point now) {
 }
 
 std::optional<std::chrono::milliseconds> TaskQueue::timeUntilNext(Clock::time_point now) const {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     if (tasks_.empty()) return std::nullopt;
     const Clock::time_point next = tasks_.begin()->first.first;
     if (next <= now) return std::chrono::milliseconds(0);
@@ -66,7 +66,7 @@ std::optional<std::chrono::milliseconds> TaskQueue::timeUntilNext(Clock::time_po
 
 void TaskQueue::stop() {
     {
-        std::lock_guard guard(lock_);
+        platform::MutexLock guard(lock_);
         stopped_ = true;
     }
     wakeUp_.notify_all();

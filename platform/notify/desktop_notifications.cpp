@@ -62,7 +62,7 @@ DesktopNotifications::DesktopNotifications() : wake_(::eventfd(0, EFD_CLOEXEC | 
 
 DesktopNotifications::~DesktopNotifications() {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         stopping_ = true;
     }
     const std::uint64_t one = 1;
@@ -72,7 +72,7 @@ DesktopNotifications::~DesktopNotifications() {
 
 void DesktopNotifications::show(Balloon balloon) {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         queue_.push_back(std::move(balloon));
     }
     const std::uint64_t one = 1;
@@ -80,7 +80,7 @@ void DesktopNotifications::show(Balloon balloon) {
 }
 
 bool DesktopNotifications::takeQueued(std::deque<Balloon>& out) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     out.swap(queue_);
     return !stopping_;
 }
