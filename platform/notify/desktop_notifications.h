@@ -18,6 +18,7 @@
 
 #include "platform/hive/unique_fd.h"
 #include "platform/thread_annotations.h"
+#include "platform/thread_checker.h"
 #include "platform/window_messages.h"
 
 namespace quillora::platform::notify {
@@ -59,7 +60,8 @@ class DesktopNotifications {
     std::deque<Balloon> queue_ GUARDED_BY(mutex_);
     bool stopping_ GUARDED_BY(mutex_) = false;
     hive::UniqueFd wake_;
-    // Used by the module's thread only:
+    // Used by the module's thread only (run and what it calls):
+    platform::ThreadChecker moduleThread_;
     std::map<std::uint32_t, Target> targets_;  // notification id -> icon
     std::map<std::pair<WindowHandle, std::uint32_t>, std::uint32_t> lastId_;  // icon -> id
     std::thread thread_;
