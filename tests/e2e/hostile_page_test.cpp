@@ -6,12 +6,12 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
-#include <mutex>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "common/assistant_command.h"
+#include "platform/thread_annotations.h"
 #include "platform/window_messages.h"
 #include "tests/e2e/program_fixture.h"
 
@@ -143,7 +143,7 @@ class RecordingAssistant {
                 std::int32_t command[2] = {0, 0};
                 if (data->cbData == sizeof command)
                     std::memcpy(command, data->lpData, sizeof command);
-                std::lock_guard guard(lock_);
+                platform::MutexLock guard(lock_);
                 received_.push_back(std::to_string(command[0]) + "/" + std::to_string(command[1]));
                 return 0;
             });
@@ -163,14 +163,14 @@ class RecordingAssistant {
         owner_.join();
     }
     std::vector<std::string> received() {
-        std::lock_guard guard(lock_);
+        platform::MutexLock guard(lock_);
         return received_;
     }
 
   private:
     ScopedEnv runtime_;
-    std::mutex lock_;
-    std::vector<std::string> received_;
+    platform::Mutex lock_;
+    std::vector<std::string> received_ GUARDED_BY(lock_);
     platform::WindowHandle window_ = 0;
     std::thread owner_;
 };
