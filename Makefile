@@ -4,13 +4,14 @@ JOBS ?= 2
 CMAKE_FLAGS ?=
 
 # The sanitizer builds of `make test`: Clang, each in a folder of its own,
-# Debug at -O1 so assertions and thread checks run, without the benchmarks and
-# fuzz targets. Clang also checks the thread-safety annotations.
+# Debug at -O1 so assertions and thread checks run, without the benchmarks,
+# fuzz targets and end-to-end tests, which they do not run. Clang also checks
+# the thread-safety annotations.
 ASAN_BUILD_DIR ?= build-asan
 TSAN_BUILD_DIR ?= build-tsan
 CLANG_CMAKE_FLAGS = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG='-O1 -g' -DCMAKE_CXX_FLAGS_DEBUG='-O1 -g' \
-	-DQUILLORA_BUILD_BENCHMARKS=OFF -DQUILLORA_BUILD_FUZZERS=OFF
+	-DQUILLORA_BUILD_BENCHMARKS=OFF -DQUILLORA_BUILD_FUZZERS=OFF -DQUILLORA_BUILD_E2E_TESTS=OFF
 # A finding fails its test.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
