@@ -16,7 +16,7 @@ CLANG_CMAKE_FLAGS = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 # as it does in the programs, so AddressSanitizer leaves them to it.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0
 CTEST = ctest -j $(JOBS) --output-on-failure --timeout 300
 
 .PHONY: all deps configure build test test-gcc check-format build-asan test-asan build-tsan test-tsan bench run install clean
@@ -69,8 +69,15 @@ build-tsan:
 	@$(MAKE) --no-print-directory build BUILD_DIR=$(TSAN_BUILD_DIR) \
 		CMAKE_FLAGS="$(CLANG_CMAKE_FLAGS) -DQUILLORA_SANITIZE=thread"
 
+# ThreadSanitizer holds back asynchronous signals while a handler blocks, so
+# the crash reporter's watchdog (SIGALRM) cannot end a blocked report there.
+# It would also report the crash callback's allocations inside the fatal-signal
+# handler, which the reporter accepts and bounds with that watchdog
+# (report_signal_unsafe=0 above).
+TSAN_EXCLUDED = CrashReportingTest.ACallbackThatBlocksCannotHangTheProcess
+
 test-tsan: build-tsan
-	@cd $(TSAN_BUILD_DIR) && $(SANITIZER_ENV) $(CTEST) -L unit
+	@cd $(TSAN_BUILD_DIR) && $(SANITIZER_ENV) $(CTEST) -L unit -E '$(TSAN_EXCLUDED)'
 
 bench: build
 	@bench/run $(BUILD_DIR)
