@@ -37,7 +37,7 @@ void SettingsWatcher::run() {
         reload_(first);
         if (!armed) return;
         const platform::WaitResult result = platform::waitForAny({&stop_, &changed});
-        if (result.status != platform::WaitResult::Status::Signalled) {
+        if (result.outcome != platform::WaitResult::Outcome::Signalled) {
             std::_Exit(static_cast<int>(result.error));
         }
         if (result.index == 0) return;

@@ -3,7 +3,11 @@
 # Our own code builds with every warning as an error.
 function(quillora_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
-    if(QUILLORA_SANITIZE)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        # Checks the GUARDED_BY/REQUIRES annotations (platform/thread_annotations.h).
+        target_compile_options(${target} PRIVATE -Wthread-safety)
+    endif()
+    if(QUILLORA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # GCC 12's flow analysis under the sanitizers reports std::regex and
         # std::function internals as maybe-uninitialized; keep it a warning.
         target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)

@@ -6,7 +6,7 @@ namespace quillora {
 
 bool TaskQueue::post(Task task, std::chrono::milliseconds delay) {
     {
-        std::lock_guard guard(lock_);
+        platform::MutexLock guard(lock_);
         if (stopped_) return false;
         const Clock::time_point due = Clock::now() + std::max(delay, std::chrono::milliseconds(0));
         tasks_.emplace(Key{due, nextSequence_++}, std::move(task));
@@ -17,11 +17,11 @@ bool TaskQueue::post(Task task, std::chrono::milliseconds delay) {
 }
 
 std::optional<Task> TaskQueue::take() {
-    std::unique_lock guard(lock_);
+    platform::MutexLock guard(lock_);
     for (;;) {
         if (tasks_.empty()) {
             if (stopped_) return std::nullopt;
-            wakeUp_.wait(guard);
+            wakeUp_.wait(guard.unique());
             continue;
         }
         const auto first = tasks_.begin();
@@ -31,14 +31,14 @@ std::optional<Task> TaskQueue::take() {
             tasks_.erase(first);
             return task;
         }
-        wakeUp_.wait_until(guard, due);
+        wakeUp_.wait_until(guard.unique(), due);
     }
 }
 
 std::vector<Task> TaskQueue::takeDue(Clock::time_point now) {
     wake_.reset();
     std::vector<Task> due;
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     while (!tasks_.empty() && (stopped_ || tasks_.begin()->first.first <= now)) {
         due.push_back(std::move(tasks_.begin()->second));
         tasks_.erase(tasks_.begin());
@@ -47,7 +47,7 @@ std::vector<Task> TaskQueue::takeDue(Clock::time_point now) {
 }
 
 std::optional<std::chrono::milliseconds> TaskQueue::timeUntilNext(Clock::time_point now) const {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     if (tasks_.empty()) return std::nullopt;
     const Clock::time_point next = tasks_.begin()->first.first;
     if (next <= now) return std::chrono::milliseconds(0);
@@ -56,7 +56,7 @@ std::optional<std::chrono::milliseconds> TaskQueue::timeUntilNext(Clock::time_po
 
 void TaskQueue::stop() {
     {
-        std::lock_guard guard(lock_);
+        platform::MutexLock guard(lock_);
         stopped_ = true;
     }
     wakeUp_.notify_all();

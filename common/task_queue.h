@@ -19,11 +19,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "platform/thread_annotations.h"
 #include "platform/waitable_event.h"
 
 namespace quillora {
@@ -64,11 +64,11 @@ class TaskQueue {
     // By due time, then posting order.
     using Key = std::pair<Clock::time_point, std::uint64_t>;
 
-    mutable std::mutex lock_;
+    mutable platform::Mutex lock_;
     std::condition_variable wakeUp_;
-    std::map<Key, Task> tasks_;
-    std::uint64_t nextSequence_ = 0;
-    bool stopped_ = false;
+    std::map<Key, Task> tasks_ GUARDED_BY(lock_);
+    std::uint64_t nextSequence_ GUARDED_BY(lock_) = 0;
+    bool stopped_ GUARDED_BY(lock_) = false;
     platform::WaitableEvent wake_{platform::WaitableEvent::ResetMode::Manual};
 };
 

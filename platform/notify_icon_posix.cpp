@@ -1,12 +1,12 @@
 #include "platform/notify_icon.h"
 
 #include <cstdio>
-#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "platform/notify/desktop_notifications.h"
+#include "platform/thread_annotations.h"
 #include "platform/utf_conversion.h"
 
 namespace quillora::platform {
@@ -31,7 +31,7 @@ class IconSet {
 
     // Adds (or, with `mustExist`, finds) the icon; false when that is wrong.
     bool track(const NotifyIconData& data, bool mustExist) {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         const bool exists = icons_.count({data.hWnd, data.uID}) > 0;
         if (exists != mustExist) return false;
         icons_.insert({data.hWnd, data.uID});
@@ -39,13 +39,13 @@ class IconSet {
     }
 
     bool forget(const NotifyIconData& data) {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         return icons_.erase({data.hWnd, data.uID}) > 0;
     }
 
   private:
-    std::mutex mutex_;
-    std::set<std::pair<WindowHandle, std::uint32_t>> icons_;
+    platform::Mutex mutex_;
+    std::set<std::pair<WindowHandle, std::uint32_t>> icons_ GUARDED_BY(mutex_);
 };
 
 void report(const char* what, const NotifyIconData& data, const std::string& tip) {

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/cursor.h"
+#include "platform/thread_annotations.h"
 #include "platform/x_dialog.h"
 
 namespace quillora::platform {
@@ -58,7 +58,7 @@ class OpenMenu {
             buttons += menu.items()[i].text + ":" + std::to_string(kFirstButton + i);
             ids.push_back(menu.items()[i].id);
         }
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         dialog_ = startDialog({"-geometry", geometry(flags, x, y), "-buttons", buttons}, "");
         if (dialog_ <= 0) return;
         waiter_ = std::thread([this, dialog = dialog_, ids = std::move(ids), owner] {
@@ -67,7 +67,7 @@ class OpenMenu {
                    errno == EINTR) {
             }
             {
-                std::lock_guard lock(mutex_);
+                platform::MutexLock lock(mutex_);
                 dialog_ = -1;  // about to be reaped: never signalled again
             }
             const int chosen = waitForDialog(dialog) - kFirstButton;
@@ -80,7 +80,7 @@ class OpenMenu {
     void close() {
         std::thread waiter;
         {
-            std::lock_guard lock(mutex_);
+            platform::MutexLock lock(mutex_);
             if (dialog_ > 0) ::kill(dialog_, SIGTERM);
             waiter = std::move(waiter_);
         }
@@ -88,9 +88,9 @@ class OpenMenu {
     }
 
   private:
-    std::mutex mutex_;
-    int dialog_ = -1;
-    std::thread waiter_;
+    platform::Mutex mutex_;
+    int dialog_ GUARDED_BY(mutex_) = -1;
+    std::thread waiter_ GUARDED_BY(mutex_);
 };
 
 }  // namespace

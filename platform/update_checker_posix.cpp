@@ -9,13 +9,13 @@
 #include <ctime>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "platform/appcast.h"
 #include "platform/message_box.h"
 #include "platform/registry_values.h"
+#include "platform/thread_annotations.h"
 #include "platform/thread_start.h"
 
 namespace quillora::platform {
@@ -102,14 +102,17 @@ class UpdateChecker {
         return checker;
     }
 
-    std::mutex mutex;
-    std::string appcastUrl, company, application, version;
-    int intervalSeconds = 3600;
+    platform::Mutex mutex;
+    std::string appcastUrl GUARDED_BY(mutex);
+    std::string company GUARDED_BY(mutex);
+    std::string application GUARDED_BY(mutex);
+    std::string version GUARDED_BY(mutex);
+    int intervalSeconds GUARDED_BY(mutex) = 3600;
     std::atomic<UpdateCallback> cancelled{nullptr}, found{nullptr}, failed{nullptr},
         shutdownRequest{nullptr};
 
     void start() {
-        std::lock_guard lock(mutex);
+        platform::MutexLock lock(mutex);
         if (thread_.joinable()) return;
         stopping_ = false;
         thread_ = startThread([this] { run(); });
@@ -117,7 +120,7 @@ class UpdateChecker {
 
     void postCheck(bool withDialogs) {
         {
-            std::lock_guard lock(mutex);
+            platform::MutexLock lock(mutex);
             if (!thread_.joinable()) return;
             tasks_.push_back(withDialogs);
         }
@@ -126,7 +129,7 @@ class UpdateChecker {
 
     // Drops the queued checks and cancels the running one.
     void cancel() {
-        std::lock_guard lock(mutex);
+        platform::MutexLock lock(mutex);
         tasks_.clear();
         if (running_) running_->cancel();
     }
@@ -134,7 +137,7 @@ class UpdateChecker {
     void stop() {
         std::thread ending;
         {
-            std::lock_guard lock(mutex);
+            platform::MutexLock lock(mutex);
             stopping_ = true;
             ending = std::move(thread_);
         }
@@ -146,7 +149,7 @@ class UpdateChecker {
 
     // Software\<company>\<application>\Updates
     std::string settingsKey() {
-        std::lock_guard lock(mutex);
+        platform::MutexLock lock(mutex);
         return "Software\\" + company + "\\" + application + "\\Updates";
     }
 
@@ -164,25 +167,31 @@ class UpdateChecker {
   private:
     void run() {
         for (;;) {
-            std::unique_lock lock(mutex);
-            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-            if (tasks_.empty()) return;  // stopping with nothing left to do
-            const bool withDialogs = tasks_.front();
-            tasks_.pop_front();
-            running_ = std::make_shared<CheckCancellation>();
-            const auto cancellation = running_;
-            lock.unlock();
+            bool withDialogs = false;
+            std::shared_ptr<CheckCancellation> cancellation;
+            {
+                platform::MutexLock lock(mutex);
+                wake_.wait(lock.unique(), [this] {
+                    mutex.assertHeld();
+                    return stopping_ || !tasks_.empty();
+                });
+                if (tasks_.empty()) return;  // stopping with nothing left to do
+                withDialogs = tasks_.front();
+                tasks_.pop_front();
+                running_ = std::make_shared<CheckCancellation>();
+                cancellation = running_;
+            }
             check(withDialogs, *cancellation);
-            lock.lock();
+            platform::MutexLock lock(mutex);
             running_.reset();
         }
     }
 
-    std::thread thread_;
-    std::deque<bool> tasks_;  // queued checks: with dialogs or not
-    std::shared_ptr<CheckCancellation> running_;
+    std::thread thread_ GUARDED_BY(mutex);
+    std::deque<bool> tasks_ GUARDED_BY(mutex);  // queued checks: with dialogs or not
+    std::shared_ptr<CheckCancellation> running_ GUARDED_BY(mutex);
     std::condition_variable wake_;
-    bool stopping_ = false;
+    bool stopping_ GUARDED_BY(mutex) = false;
 };
 
 // A cancelled check tells no one.
@@ -205,7 +214,7 @@ bool userChoosesInstall(const std::string& application, const AppcastItem& item,
 void UpdateChecker::check(bool withDialogs, CheckCancellation& cancellation) {
     std::string url, current, name;
     {
-        std::lock_guard lock(mutex);
+        platform::MutexLock lock(mutex);
         url = appcastUrl, current = version, name = application;
     }
     writeNumber("LastCheckTime", static_cast<std::uint32_t>(std::time(nullptr)));
@@ -255,20 +264,20 @@ void UpdateChecker::check(bool withDialogs, CheckCancellation& cancellation) {
 
 void updateCheckerSetAppcastUrl(const std::string& url) {
     auto& checker = UpdateChecker::instance();
-    std::lock_guard lock(checker.mutex);
+    platform::MutexLock lock(checker.mutex);
     checker.appcastUrl = url;
 }
 
 void updateCheckerSetAppDetails(const std::string& company, const std::string& application,
                                 const std::string& version) {
     auto& checker = UpdateChecker::instance();
-    std::lock_guard lock(checker.mutex);
+    platform::MutexLock lock(checker.mutex);
     checker.company = company, checker.application = application, checker.version = version;
 }
 
 void updateCheckerSetUpdateCheckInterval(int seconds) {
     auto& checker = UpdateChecker::instance();
-    std::lock_guard lock(checker.mutex);
+    platform::MutexLock lock(checker.mutex);
     checker.intervalSeconds = seconds;
 }
 
@@ -291,7 +300,7 @@ void updateCheckerInit() {
     const auto now = static_cast<std::uint32_t>(std::time(nullptr));
     int interval = 0;
     {
-        std::lock_guard lock(checker.mutex);
+        platform::MutexLock lock(checker.mutex);
         interval = checker.intervalSeconds;
     }
     if (now - last >= static_cast<std::uint32_t>(interval)) {

@@ -53,8 +53,8 @@ class WaitableEvent {
 // What ended a wait: one event signalled (the lowest index when several
 // were), the timeout, or a failure with its Windows error number.
 struct WaitResult {
-    enum class Status { Signalled, TimedOut, Failed };
-    Status status = Status::Failed;
+    enum class Outcome { Signalled, TimedOut, Failed };
+    Outcome outcome = Outcome::Failed;
     std::size_t index = 0;             // of the signalled event
     Win32Error error = kErrorSuccess;  // when Failed
 };

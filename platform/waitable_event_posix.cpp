@@ -63,7 +63,7 @@ bool take(const WaitableEvent& event) {
     return event.resetMode() == WaitableEvent::ResetMode::Automatic ? drain(fd) : readable(fd);
 }
 
-WaitResult failed(Win32Error error) { return {WaitResult::Status::Failed, 0, error}; }
+WaitResult failed(Win32Error error) { return {WaitResult::Outcome::Failed, 0, error}; }
 
 // What one round of a wait looks at: the sources attached now (held, so a
 // source replaced meanwhile stays alive until the round ends) and the
@@ -148,14 +148,14 @@ WaitResult waitForAny(std::span<WaitableEvent* const> events,
         Round round(events);
         const Win32Error sourceError = round.askSources(events);
         for (std::size_t i = 0; i < events.size(); ++i) {
-            if (take(*events[i])) return {WaitResult::Status::Signalled, i, kErrorSuccess};
+            if (take(*events[i])) return {WaitResult::Outcome::Signalled, i, kErrorSuccess};
         }
         if (sourceError != kErrorSuccess) return failed(sourceError);
         const int ready =
             ::poll(round.descriptors.data(), round.descriptors.size(), pollTimeout(deadline));
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) return failed(lastWin32Error());
-        if (ready == 0) return {WaitResult::Status::TimedOut, 0, kErrorSuccess};
+        if (ready == 0) return {WaitResult::Outcome::TimedOut, 0, kErrorSuccess};
     }
 }
 

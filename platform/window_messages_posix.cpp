@@ -3,10 +3,10 @@
 // procedures always run outside it.
 #include <future>
 #include <map>
-#include <mutex>
 #include <string>
 #include <thread>
 
+#include "platform/thread_annotations.h"
 #include "platform/win32_error.h"
 #include "platform/window/endpoint_folder.h"
 #include "platform/window/message_frame.h"
@@ -56,34 +56,34 @@ class WindowTable {
     }
 
     Win32Error addClass(std::string_view name, WindowProcedure procedure) {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         return classes_.emplace(std::string(name), std::move(procedure)).second
                    ? kErrorSuccess
                    : kErrorClassAlreadyExists;
     }
 
     std::optional<WindowProcedure> classProcedure(std::string_view name) {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         const auto found = classes_.find(std::string(name));
         if (found == classes_.end()) return std::nullopt;
         return found->second;
     }
 
     WindowHandle add(WindowRecord record) {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         const WindowHandle handle = nextHandle_++;
         windows_.emplace(handle, std::make_shared<WindowRecord>(std::move(record)));
         return handle;
     }
 
     std::shared_ptr<WindowRecord> find(WindowHandle handle) {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         const auto found = windows_.find(handle);
         return found == windows_.end() ? nullptr : found->second;
     }
 
     std::shared_ptr<WindowRecord> remove(WindowHandle handle) {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         const auto found = windows_.find(handle);
         if (found == windows_.end()) return nullptr;
         auto record = found->second;
@@ -94,7 +94,7 @@ class WindowTable {
     // Our own live window of the class, or the record naming another
     // process's endpoint (made once per path).
     WindowHandle byClass(std::string_view className, const std::string& socketPath) {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         for (const auto& [handle, record] : windows_) {
             if (record->procedure && record->className == className) return handle;
         }
@@ -111,23 +111,23 @@ class WindowTable {
     }
 
     bool setVisible(WindowHandle handle, bool visible) {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         const auto found = windows_.find(handle);
         if (found == windows_.end() || !found->second->procedure) return false;
         return std::exchange(found->second->visible, visible);
     }
 
     bool visible(WindowHandle handle) {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         const auto found = windows_.find(handle);
         return found != windows_.end() && found->second->procedure && found->second->visible;
     }
 
   private:
-    std::mutex mutex_;
-    std::map<std::string, WindowProcedure> classes_;
-    std::map<WindowHandle, std::shared_ptr<WindowRecord>> windows_;
-    WindowHandle nextHandle_ = 0x10;
+    platform::Mutex mutex_;
+    std::map<std::string, WindowProcedure> classes_ GUARDED_BY(mutex_);
+    std::map<WindowHandle, std::shared_ptr<WindowRecord>> windows_ GUARDED_BY(mutex_);
+    WindowHandle nextHandle_ GUARDED_BY(mutex_) = 0x10;
 };
 
 std::intptr_t runProcedure(const WindowRecord& record, WindowHandle handle,

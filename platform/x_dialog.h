@@ -7,10 +7,11 @@
 
 #include <sys/types.h>
 
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/thread_annotations.h"
 
 namespace quillora::platform {
 
@@ -36,16 +37,10 @@ class DialogCancellation {
 
   private:
     friend int runDialog(const std::vector<std::string>&, std::string_view, DialogCancellation*);
-    mutable std::mutex mutex_;
-    bool cancelled_ = false;
-    pid_t shown_ = 0;  // the dialog now on the screen, 0 when none
+    mutable platform::Mutex mutex_;
+    bool cancelled_ GUARDED_BY(mutex_) = false;
+    pid_t shown_ GUARDED_BY(mutex_) = 0;  // the dialog now on the screen, 0 when none
 };
-
-// runDialog in two halves, for a caller that must not wait: startDialog
-// answers the dialog's process id (-1 when it could not run) and
-// waitForDialog its exit code as runDialog does.
-int startDialog(const std::vector<std::string>& options, std::string_view text);
-int waitForDialog(int processId);
 
 // runDialog in two halves, for a caller that must not wait: startDialog
 // answers the dialog's process id (-1 when it could not run) and

@@ -17,13 +17,13 @@ bool haveDisplay() {
 }
 
 void DialogCancellation::cancel() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     cancelled_ = true;
     if (shown_ > 0) ::kill(shown_, SIGTERM);
 }
 
 bool DialogCancellation::cancelled() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return cancelled_;
 }
 
@@ -53,21 +53,24 @@ int waitForDialog(int processId) {
 int runDialog(const std::vector<std::string>& options, std::string_view text,
               DialogCancellation* cancellation) {
     if (cancellation == nullptr) return waitForDialog(startDialog(options, text));
-    std::unique_lock lock(cancellation->mutex_);
-    if (cancellation->cancelled_) return 0;
-    const int child = startDialog(options, text);
-    if (child <= 0) return -1;
-    cancellation->shown_ = child;
-    lock.unlock();
+    int child = 0;
+    {
+        platform::MutexLock lock(cancellation->mutex_);
+        if (cancellation->cancelled_) return 0;
+        child = startDialog(options, text);
+        if (child <= 0) return -1;
+        cancellation->shown_ = child;
+    }
     // Waited for without reaping first, so a cancel can never signal a
     // process id that was reaped and given to another process.
     siginfo_t ended{};
     while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 &&
            errno == EINTR) {
     }
-    lock.lock();
-    cancellation->shown_ = 0;
-    lock.unlock();
+    {
+        platform::MutexLock lock(cancellation->mutex_);
+        cancellation->shown_ = 0;
+    }
     const int code = waitForDialog(child);
     return cancellation->cancelled() ? 0 : code;
 }

@@ -1,6 +1,7 @@
 #include "runtime/browser.h"
 
 #include "runtime/runtime_state.h"
+#include "runtime/threads.h"
 
 namespace quillora::runtime {
 
@@ -12,6 +13,7 @@ BrowserRef Browser::Make(int id, bool isPopup, std::shared_ptr<Client> client, W
 }
 
 FrameRef Browser::GetMainFrame() const {
+    DCHECK_CURRENTLY_ON(TID_UI);
     auto found = frames_.find(mainFrameId_);
     if (found != frames_.end()) return found->second;
     return std::make_shared<Frame>(std::const_pointer_cast<Browser>(shared_from_this()),
@@ -19,11 +21,13 @@ FrameRef Browser::GetMainFrame() const {
 }
 
 FrameRef Browser::GetFrame(const std::string& id) const {
+    DCHECK_CURRENTLY_ON(TID_UI);
     auto found = frames_.find(id);
     return found == frames_.end() ? nullptr : found->second;
 }
 
 void Browser::updateFrame(const std::string& id, const std::string& url, bool isMain) {
+    DCHECK_CURRENTLY_ON(TID_UI);
     if (isMain) mainFrameId_ = id;
     frames_[id] = std::make_shared<Frame>(weak_from_this(), id, url, isMain);
 }

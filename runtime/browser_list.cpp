@@ -4,6 +4,7 @@
 #include "runtime/js_dialog_handler.h"
 #include "runtime/life_span_handler.h"
 #include "runtime/load_handler.h"
+#include "runtime/threads.h"
 
 namespace quillora::runtime {
 namespace {
@@ -15,6 +16,7 @@ Client* clientOf(const BrowserRef& browser) {
 }  // namespace
 
 void BrowserList::created(const BrowserRef& browser) {
+    DCHECK_CURRENTLY_ON(TID_UI);
     browsers_[browser->GetIdentifier()] = browser;
     if (auto client = clientOf(browser); client && client->GetLifeSpanHandler()) {
         client->GetLifeSpanHandler()->OnAfterCreated(browser);
@@ -22,6 +24,7 @@ void BrowserList::created(const BrowserRef& browser) {
 }
 
 void BrowserList::closed(int browserId) {
+    DCHECK_CURRENTLY_ON(TID_UI);
     auto found = browsers_.find(browserId);
     if (found == browsers_.end()) return;
     BrowserRef browser = found->second;
@@ -33,11 +36,13 @@ void BrowserList::closed(int browserId) {
 }
 
 void BrowserList::frameNavigated(int browserId, const FrameRef& frame) {
+    DCHECK_CURRENTLY_ON(TID_UI);
     if (auto browser = find(browserId))
         browser->updateFrame(frame->GetIdentifier(), frame->GetURL(), frame->IsMain());
 }
 
 void BrowserList::beforeBrowse(int browserId, const FrameRef& frame) {
+    DCHECK_CURRENTLY_ON(TID_UI);
     auto browser = find(browserId);
     if (auto client = clientOf(browser); client && client->GetRequestHandler()) {
         client->GetRequestHandler()->OnBeforeBrowse(browser, frame, frame->GetURL(), false);
@@ -45,6 +50,7 @@ void BrowserList::beforeBrowse(int browserId, const FrameRef& frame) {
 }
 
 void BrowserList::loadEnd(int browserId, const FrameRef& frame, int httpStatusCode) {
+    DCHECK_CURRENTLY_ON(TID_UI);
     auto browser = find(browserId);
     if (auto client = clientOf(browser); client && client->GetLoadHandler()) {
         client->GetLoadHandler()->OnLoadEnd(browser, frame, httpStatusCode);
@@ -53,6 +59,7 @@ void BrowserList::loadEnd(int browserId, const FrameRef& frame, int httpStatusCo
 
 void BrowserList::loadError(int browserId, const FrameRef& frame, int errorCode,
                             const std::string& errorText, const std::string& failedUrl) {
+    DCHECK_CURRENTLY_ON(TID_UI);
     auto browser = find(browserId);
     if (auto client = clientOf(browser); client && client->GetLoadHandler()) {
         client->GetLoadHandler()->OnLoadError(browser, frame, errorCode, errorText, failedUrl);
@@ -60,6 +67,7 @@ void BrowserList::loadError(int browserId, const FrameRef& frame, int errorCode,
 }
 
 void BrowserList::renderTerminated(int browserId, TerminationStatus status) {
+    DCHECK_CURRENTLY_ON(TID_UI);
     auto browser = find(browserId);
     if (auto client = clientOf(browser); client && client->GetRequestHandler()) {
         client->GetRequestHandler()->OnRenderProcessTerminated(browser, status);
@@ -68,6 +76,7 @@ void BrowserList::renderTerminated(int browserId, TerminationStatus status) {
 
 void BrowserList::beforeUnload(int browserId, const std::string& message, bool isReload,
                                std::function<void(bool)> answer) {
+    DCHECK_CURRENTLY_ON(TID_UI);
     auto browser = find(browserId);
     auto callback = std::make_shared<JSDialogCallback>(
         [answer](bool success, const std::string&) { answer(success); });
@@ -81,6 +90,7 @@ void BrowserList::beforeUnload(int browserId, const std::string& message, bool i
 
 bool BrowserList::contextMenu(int browserId, const FrameRef& frame,
                               const ContextMenuParams& params) {
+    DCHECK_CURRENTLY_ON(TID_UI);
     auto browser = find(browserId);
     MenuModel model;
     if (auto client = clientOf(browser); client && client->GetContextMenuHandler()) {
@@ -90,6 +100,7 @@ bool BrowserList::contextMenu(int browserId, const FrameRef& frame,
 }
 
 bool BrowserList::dragEnter(int browserId, const DragData& data) {
+    DCHECK_CURRENTLY_ON(TID_UI);
     auto browser = find(browserId);
     auto client = clientOf(browser);
     if (!client || !client->GetDragHandler()) return false;
@@ -98,6 +109,7 @@ bool BrowserList::dragEnter(int browserId, const DragData& data) {
 }
 
 void BrowserList::processMessage(int browserId, const ProcessMessageRef& message) {
+    DCHECK_CURRENTLY_ON(TID_UI);
     auto browser = find(browserId);
     if (auto client = clientOf(browser))
         client->OnProcessMessageReceived(browser, PID_RENDERER, message);
@@ -105,6 +117,7 @@ void BrowserList::processMessage(int browserId, const ProcessMessageRef& message
 
 void BrowserList::beforeDownload(int browserId, const DownloadItem& item,
                                  std::function<void(std::string)> answer) {
+    DCHECK_CURRENTLY_ON(TID_UI);
     // Answers "" when dropped unanswered (no handler, or one that never
     // calls back), as the framework cancels such a download: the driver
     // then knows that no path will come.
@@ -131,6 +144,7 @@ void BrowserList::beforeDownload(int browserId, const DownloadItem& item,
 
 void BrowserList::downloadUpdated(int browserId, const DownloadItem& item,
                                   std::function<void()> cancel) {
+    DCHECK_CURRENTLY_ON(TID_UI);
     auto browser = find(browserId);
     if (auto client = clientOf(browser); client && client->GetDownloadHandler()) {
         client->GetDownloadHandler()->OnDownloadUpdated(
@@ -139,11 +153,13 @@ void BrowserList::downloadUpdated(int browserId, const DownloadItem& item,
 }
 
 BrowserRef BrowserList::find(int browserId) const {
+    DCHECK_CURRENTLY_ON(TID_UI);
     auto found = browsers_.find(browserId);
     return found == browsers_.end() ? nullptr : found->second;
 }
 
 std::vector<BrowserRef> BrowserList::all() const {
+    DCHECK_CURRENTLY_ON(TID_UI);
     std::vector<BrowserRef> result;
     for (const auto& [id, browser] : browsers_) result.push_back(browser);
     return result;

@@ -3,6 +3,7 @@
 #include "common/app_log.h"
 #include "runtime/runtime_state.h"
 #include "runtime/screen.h"
+#include "runtime/threads.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -61,7 +62,6 @@ class HookSet {
     int lastButton_ = 0;
     ScreenPoint lastPress_;
     std::chrono::steady_clock::time_point lastPressTime_;
-    int buttonsDown_ = 0;
 };
 
 HookSet& hookSet() {
@@ -70,6 +70,7 @@ HookSet& hookSet() {
 }
 
 HookHandle HookSet::add(Hook hook) {
+    DCHECK_CURRENTLY_ON(TID_UI);
     if (UiDisplay() == nullptr) return 0;
     const HookHandle handle = next_++;
     hooks_[handle] = std::move(hook);
@@ -78,6 +79,7 @@ HookHandle HookSet::add(Hook hook) {
 }
 
 bool HookSet::remove(HookHandle handle) {
+    DCHECK_CURRENTLY_ON(TID_UI);
     if (hooks_.erase(handle) == 0) return false;
     if (hooks_.empty()) ungrab();
     return true;
@@ -171,6 +173,7 @@ void HookSet::ungrab() {
 }
 
 void HookSet::onReadable() {
+    DCHECK_CURRENTLY_ON(TID_UI);
     Display* display = UiDisplay();
     while (XPending(display) > 0) {
         XEvent event;

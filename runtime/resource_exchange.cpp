@@ -61,12 +61,14 @@ std::shared_ptr<ResourceExchange> ResourceExchange::start(const SchemeHandlerReg
 }
 
 void ResourceExchange::cancel(ExchangeOutcome outcome) {
+    DCHECK_ON_THREAD(ioThread_);
     if (finished_) return;
     if (handler_) handler_->Cancel();
     finish(outcome);
 }
 
 void ResourceExchange::resume() {
+    DCHECK_ON_THREAD(ioThread_);
     if (finished_) return;
     if (!headersRead_) {
         headersRead_ = true;
@@ -82,6 +84,7 @@ void ResourceExchange::resume() {
 }
 
 void ResourceExchange::readBody() {
+    DCHECK_ON_THREAD(ioThread_);
     const auto chunk = static_cast<std::size_t>(readBufferSize_);
     for (;;) {
         void* buffer = sink_->bodyBuffer(chunk);
@@ -99,6 +102,7 @@ void ResourceExchange::readBody() {
 }
 
 void ResourceExchange::finish(ExchangeOutcome outcome) {
+    DCHECK_ON_THREAD(ioThread_);
     if (finished_) return;
     finished_ = true;
     // The sink may make the owner let go of this exchange.

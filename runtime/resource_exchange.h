@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/thread_checker.h"
 #include "runtime/callback.h"
 #include "runtime/resource_handler.h"
 #include "runtime/scheme_handler_factory.h"
@@ -87,6 +88,8 @@ class ResourceExchange : public std::enable_shared_from_this<ResourceExchange> {
     std::shared_ptr<Callback> callback_;
     bool headersRead_ = false;
     bool finished_ = false;
+    // The owner's IO thread, which calls start (and so makes the exchange).
+    platform::ThreadChecker ioThread_;
 };
 
 }  // namespace quillora::runtime

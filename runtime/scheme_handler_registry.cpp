@@ -19,7 +19,7 @@ bool SchemeHandlerRegistry::RegisterSchemeHandlerFactory(
     std::shared_ptr<SchemeHandlerFactory> factory) {
     if (schemeName.empty()) return false;
     auto key = std::make_pair(lowerAscii(schemeName), lowerAscii(domainName));
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     if (factory) {
         factories_[std::move(key)] = std::move(factory);
     } else {
@@ -29,13 +29,13 @@ bool SchemeHandlerRegistry::RegisterSchemeHandlerFactory(
 }
 
 void SchemeHandlerRegistry::ClearSchemeHandlerFactories() {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     factories_.clear();
 }
 
 std::vector<std::pair<std::string, std::string>> SchemeHandlerRegistry::Registered() const {
     std::vector<std::pair<std::string, std::string>> entries;
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     for (const auto& [key, factory] : factories_) entries.push_back(key);
     return entries;
 }
@@ -43,7 +43,7 @@ std::vector<std::pair<std::string, std::string>> SchemeHandlerRegistry::Register
 std::shared_ptr<SchemeHandlerFactory> SchemeHandlerRegistry::FactoryFor(
     const std::string& schemeName, const std::string& host) const {
     const std::string scheme = lowerAscii(schemeName);
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     for (const auto& domain : {lowerAscii(host), std::string()}) {
         if (auto found = factories_.find({scheme, domain}); found != factories_.end()) {
             return found->second;

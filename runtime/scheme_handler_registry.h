@@ -8,11 +8,11 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/thread_annotations.h"
 #include "runtime/scheme_handler_factory.h"
 
 namespace quillora::runtime {
@@ -35,8 +35,9 @@ class SchemeHandlerRegistry {
                                                      const std::string& host) const;
 
   private:
-    mutable std::mutex lock_;
-    std::map<std::pair<std::string, std::string>, std::shared_ptr<SchemeHandlerFactory>> factories_;
+    mutable platform::Mutex lock_;
+    std::map<std::pair<std::string, std::string>, std::shared_ptr<SchemeHandlerFactory>> factories_
+        GUARDED_BY(lock_);
 };
 
 }  // namespace quillora::runtime

@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "runtime/threads.h"
+
 namespace quillora::runtime {
 
 namespace {
@@ -22,6 +24,7 @@ int ignoreXError(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 Display* UiDisplay() {
+    DCHECK_CURRENTLY_ON(TID_UI);
     static Display* display = [] {
         XSetErrorHandler(&ignoreXError);
         return XOpenDisplay(nullptr);

@@ -1,7 +1,6 @@
 #include "browser/core/logging.h"
 
 #include <cstdio>
-#include <mutex>
 #include <optional>
 
 #include "browser/core/rotating_log_sink.h"
@@ -10,6 +9,7 @@
 #include "platform/event_log.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
+#include "platform/thread_annotations.h"
 #include "resources/browser_strings.h"
 
 namespace quillora {
@@ -73,9 +73,9 @@ void reportLoggingFailure(const std::string& cause) {
 }  // namespace
 
 bool initLogging(const LaunchOptions& options) {
-    static std::mutex mutex;
-    static bool started = false;
-    std::lock_guard lock(mutex);
+    static platform::Mutex mutex;
+    static bool started GUARDED_BY(mutex) = false;
+    platform::MutexLock lock(mutex);
     if (started) return true;
     if (auto failure = startAppLogger(options)) {
         reportLoggingFailure(*failure);

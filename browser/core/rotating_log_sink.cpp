@@ -1,5 +1,7 @@
 #include "browser/core/rotating_log_sink.h"
 
+#include <spdlog/sinks/base_sink-inl.h>
+
 #include <cerrno>
 #include <cstdio>
 

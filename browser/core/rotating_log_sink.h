@@ -4,34 +4,36 @@
 // sink would name the copy "name.1.log"; the log keeps the suffix on the
 // whole file name. Log files are made private to the user (mode 0600).
 //
-// spdlog's base_sink owns the mutex: any thread may log through it. Owned by
-// the logger it is registered with.
+// spdlog's base_sink owns the mutex (ours, so the analysis sees what it
+// guards) and holds it around sink_it_ and flush_: any thread may log through
+// it. Owned by the logger it is registered with.
 #pragma once
 
 #include <spdlog/details/file_helper.h>
 #include <spdlog/sinks/base_sink.h>
 
-#include <mutex>
 #include <string>
+
+#include "platform/thread_annotations.h"
 
 namespace quillora {
 
-class RotatingLogSink final : public spdlog::sinks::base_sink<std::mutex> {
+class RotatingLogSink final : public spdlog::sinks::base_sink<platform::Mutex> {
   public:
     // Opens the file for appending; throws spdlog::spdlog_ex when it cannot.
     RotatingLogSink(std::string path, std::size_t maxBytes);
 
   protected:
-    void sink_it_(const spdlog::details::log_msg& message) override;
-    void flush_() override;
+    void sink_it_(const spdlog::details::log_msg& message) override REQUIRES(mutex_);
+    void flush_() override REQUIRES(mutex_);
 
   private:
-    void rotate();
+    void rotate() REQUIRES(mutex_);
 
-    std::string path_;
-    std::size_t maxBytes_;
-    std::size_t currentBytes_ = 0;
-    spdlog::details::file_helper file_;
+    const std::string path_;
+    const std::size_t maxBytes_;
+    std::size_t currentBytes_ GUARDED_BY(mutex_) = 0;
+    spdlog::details::file_helper file_ GUARDED_BY(mutex_);
 };
 
 }  // namespace quillora

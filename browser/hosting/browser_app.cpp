@@ -8,6 +8,7 @@
 #include "browser/settings/settings_endpoints.h"
 #include "common/app_log.h"
 #include "runtime/runtime.h"
+#include "runtime/threads.h"
 
 namespace quillora {
 
@@ -16,16 +17,19 @@ BrowserApp::BrowserApp(const LaunchOptions& options, std::shared_ptr<BrowserClie
 
 void BrowserApp::OnBeforeCommandLineProcessing(const std::string&,
                                                runtime::CommandLine& commandLine) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     commandLine.appendSwitch("disable-extensions");
     commandLine.appendSwitch("allow-running-insecure-content");
     commandLine.appendSwitch("disable-background-timer-throttling");
 }
 
 void BrowserApp::OnBeforeChildProcessLaunch(runtime::CommandLine& commandLine) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     commandLine.appendArgument(options_.runMode == RunMode::Screensaver ? "/s" : "/c");
 }
 
 void BrowserApp::OnContextInitialized() {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     appLog(LogLevel::Trace, "OnContextInitialized");
     LocalHostServices services;
     services.appPages = AppPages::of(options_);

@@ -74,9 +74,13 @@ void BrowserClient::closeAllBrowsers(bool force) {
     for (const auto& browser : browsers) effects_.closeBrowser(browser, force);
 }
 
-void BrowserClient::addKeepAlive(const std::string& name) { keepAliveTokens_.push_back(name); }
+void BrowserClient::addKeepAlive(const std::string& name) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
+    keepAliveTokens_.push_back(name);
+}
 
 void BrowserClient::releaseKeepAlive(const std::string& name) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     if (const auto token = std::find(keepAliveTokens_.begin(), keepAliveTokens_.end(), name);
         token != keepAliveTokens_.end()) {
         keepAliveTokens_.erase(token);
@@ -87,6 +91,7 @@ void BrowserClient::releaseKeepAlive(const std::string& name) {
 bool BrowserClient::OnProcessMessageReceived(runtime::BrowserRef browser,
                                              runtime::ProcessId sourceProcess,
                                              runtime::ProcessMessageRef message) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     appLog(LogLevel::Trace, "OnProcessMessageReceived");
     if (message->GetName() == "closeConfigurator") {
         effects_.closeBrowser(browser, false);
@@ -101,6 +106,7 @@ bool BrowserClient::OnProcessMessageReceived(runtime::BrowserRef browser,
 }
 
 void BrowserClient::OnAfterCreated(runtime::BrowserRef browser) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     appLog(LogLevel::Trace, "OnAfterCreated");
     browsers_.push_back(browser);
     if (!messageRouter_) {
@@ -112,11 +118,13 @@ void BrowserClient::OnAfterCreated(runtime::BrowserRef browser) {
 }
 
 bool BrowserClient::DoClose(runtime::BrowserRef) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     appLog(LogLevel::Trace, "DoClose");
     return false;
 }
 
 void BrowserClient::OnBeforeClose(runtime::BrowserRef browser) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     appLog(LogLevel::Trace, "OnBeforeClose");
     effects_.replayNotifications();
     if (const auto found =
@@ -142,29 +150,34 @@ void BrowserClient::dropRouter() {
 
 bool BrowserClient::OnBeforeBrowse(runtime::BrowserRef browser, runtime::FrameRef frame,
                                    const std::string&, bool) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     if (messageRouter_) messageRouter_->OnBeforeBrowse(browser, frame);
     return false;
 }
 
 bool BrowserClient::OnQuotaRequest(runtime::BrowserRef, const std::string&, std::int64_t,
                                    std::shared_ptr<runtime::RequestCallback> callback) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     callback->Continue(true);
     return true;
 }
 
 void BrowserClient::OnRenderProcessTerminated(runtime::BrowserRef browser,
                                               runtime::TerminationStatus status) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     if (messageRouter_) messageRouter_->OnRenderProcessTerminated(browser);
     // A renderer is part of the run: its crash is reported as the run's.
     if (status == runtime::TS_PROCESS_CRASHED) effects_.reportRendererCrash();
 }
 
 void BrowserClient::OnLoadEnd(runtime::BrowserRef browser, runtime::FrameRef, int) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     effects_.showWindow(browser);
 }
 
 void BrowserClient::OnLoadError(runtime::BrowserRef, runtime::FrameRef frame, int errorCode,
                                 const std::string& errorText, const std::string& failedUrl) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     appLog(LogLevel::Trace, "OnLoadError");
     if (errorCode == runtime::ERR_ABORTED) return;
     const std::string errorUrl = buildErrorUrl(errorCode, errorText);
@@ -181,6 +194,7 @@ void BrowserClient::OnLoadError(runtime::BrowserRef, runtime::FrameRef frame, in
 
 bool BrowserClient::OnBeforeUnloadDialog(runtime::BrowserRef, const std::string&, bool,
                                          std::shared_ptr<runtime::JSDialogCallback> callback) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     callback->Continue(false, {});
     return true;
 }
@@ -188,12 +202,14 @@ bool BrowserClient::OnBeforeUnloadDialog(runtime::BrowserRef, const std::string&
 void BrowserClient::OnBeforeDownload(runtime::BrowserRef, const runtime::DownloadItem&,
                                      const std::string& suggestedName,
                                      std::shared_ptr<runtime::BeforeDownloadCallback> callback) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     appLog(LogLevel::Trace, "Start downloading {}", suggestedName);
     callback->Continue(downloadFolder() + safeFileName(suggestedName), true);
 }
 
 void BrowserClient::OnDownloadUpdated(runtime::BrowserRef, const runtime::DownloadItem& item,
                                       std::shared_ptr<runtime::DownloadItemCallback>) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     if (item.IsInterrupted()) {
         appLog(LogLevel::Error,
                "Download of {} failed: it could not be saved; its bytes are kept in {}",
@@ -209,11 +225,13 @@ void BrowserClient::OnDownloadUpdated(runtime::BrowserRef, const runtime::Downlo
 void BrowserClient::OnBeforeContextMenu(runtime::BrowserRef, runtime::FrameRef,
                                         const runtime::ContextMenuParams&,
                                         runtime::MenuModel& model) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     model.Clear();
 }
 
 bool BrowserClient::OnDragEnter(runtime::BrowserRef, const runtime::DragData&,
                                 runtime::DragOperationsMask) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "browser/hosting/player_windows.h"
 #include "browser/hosting/url_builder.h"
 #include "runtime/browser.h"
+#include "runtime/threads.h"
 
 namespace quillora {
 namespace {
@@ -23,6 +24,7 @@ WindowPlacement configuratorPlacement(runtime::ScreenPoint primaryScreen,
 }
 
 bool openConfiguratorWindow(std::shared_ptr<BrowserClient> client) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     const WindowPlacement placement =
         configuratorPlacement(runtime::PrimaryScreenSize(), runtime::PrimaryMonitor().rect);
     runtime::WindowInfo info;

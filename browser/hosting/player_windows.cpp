@@ -5,6 +5,7 @@
 #include "browser/hosting/url_builder.h"
 #include "common/app_log.h"
 #include "runtime/browser.h"
+#include "runtime/threads.h"
 
 namespace quillora {
 
@@ -22,6 +23,7 @@ PlayerWindows& PlayerWindows::instance() {
 }
 
 void PlayerWindows::open(std::shared_ptr<BrowserClient> client) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     client_ = std::move(client);
     nextBrowserIndex_ = 0;
     for (const runtime::MonitorInfo& monitor : screen_.monitors()) createPlayerWindow(monitor.rect);
@@ -29,6 +31,7 @@ void PlayerWindows::open(std::shared_ptr<BrowserClient> client) {
 }
 
 void PlayerWindows::createPlayerWindow(const runtime::ScreenRect& monitor) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     runtime::WindowInfo info;
     info.x = monitor.left;
     info.y = monitor.top;
@@ -45,6 +48,7 @@ void PlayerWindows::createPlayerWindow(const runtime::ScreenRect& monitor) {
 bool PlayerWindows::keyboardHook(const runtime::KeyEvent&) { return endPlayer(); }
 
 bool PlayerWindows::mouseHook(const runtime::MouseEvent& event) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     switch (event.type) {
         case runtime::MouseEvent::ButtonDown:
             // Left, middle, right; the side buttons do not count.
@@ -66,6 +70,7 @@ bool PlayerWindows::mouseHook(const runtime::MouseEvent& event) {
 }
 
 bool PlayerWindows::endPlayer() {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     if (client_) client_->closeAllBrowsers(true);
     return true;
 }

@@ -14,6 +14,7 @@ AsyncResourceHandler::AsyncResourceHandler(std::unique_ptr<HostHandler> hostHand
 
 bool AsyncResourceHandler::ProcessRequest(std::shared_ptr<runtime::Request> request,
                                           std::shared_ptr<runtime::Callback> callback) {
+    DCHECK_ON_THREAD(ioThread_);
     request_ = buildLocalRequest(*request);
     appLog(LogLevel::Info, "AsyncResourceHandler ProcessRequest: {} {}", request_.method,
            request_.path);
@@ -58,6 +59,7 @@ HandlerResult AsyncResourceHandler::answer() {
 }
 
 void AsyncResourceHandler::takeResult() {
+    DCHECK_ON_THREAD(ioThread_);
     if (response_) return;
     if (pending_.valid()) {
         HandlerResult result = pending_.get();
@@ -75,6 +77,7 @@ void AsyncResourceHandler::takeResult() {
 void AsyncResourceHandler::GetResponseHeaders(std::shared_ptr<runtime::Response> response,
                                               std::int64_t& responseLength,
                                               std::string& /*redirectUrl*/) {
+    DCHECK_ON_THREAD(ioThread_);
     takeResult();
     response->SetStatus(status_);
     response->SetStatusText("Empty");
@@ -89,6 +92,7 @@ void AsyncResourceHandler::GetResponseHeaders(std::shared_ptr<runtime::Response>
 
 bool AsyncResourceHandler::ReadResponse(void* dataOut, int bytesToRead, int& bytesRead,
                                         std::shared_ptr<runtime::Callback> /*callback*/) {
+    DCHECK_ON_THREAD(ioThread_);
     bytesRead = 0;
     if (!response_) return false;
     const Bytes& body = response_->body;
@@ -107,6 +111,7 @@ bool AsyncResourceHandler::CanGetCookie(const runtime::Cookie& /*cookie*/) { ret
 bool AsyncResourceHandler::CanSetCookie(const runtime::Cookie& /*cookie*/) { return true; }
 
 void AsyncResourceHandler::Cancel() {
+    DCHECK_ON_THREAD(ioThread_);
     appLog(LogLevel::Info, "AsyncResourceHandler Cancel: {} {}", request_.method, request_.path);
 }
 

@@ -14,6 +14,7 @@
 
 #include "browser/local/host_handler.h"
 #include "browser/local/thread_pool.h"
+#include "platform/thread_checker.h"
 #include "runtime/resource_handler.h"
 
 namespace quillora {
@@ -55,6 +56,8 @@ class AsyncResourceHandler : public runtime::ResourceHandler,
     std::weak_ptr<ThreadPool> pool_;
     std::uint64_t readOffset_ = 0;
     bool readStarted_ = false;
+    // The runtime's IO thread, where the factory makes the handler.
+    platform::ThreadChecker ioThread_;
 };
 
 }  // namespace quillora

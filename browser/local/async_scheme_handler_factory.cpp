@@ -21,11 +21,14 @@ class RefusedHostHandler : public HostHandler {
 }  // namespace
 
 AsyncSchemeHandlerFactory::AsyncSchemeHandlerFactory(AppPages pages)
-    : pages_(std::move(pages)), pool_(std::make_shared<ThreadPool>(1)) {}
+    : pages_(std::move(pages)), pool_(std::make_shared<ThreadPool>(1)) {
+    ioThread_.detach();
+}
 
 std::shared_ptr<runtime::ResourceHandler> AsyncSchemeHandlerFactory::Create(
     std::shared_ptr<runtime::Browser> /*browser*/, std::shared_ptr<runtime::Frame> frame,
     const std::string& /*schemeName*/, std::shared_ptr<runtime::Request> request) {
+    DCHECK_ON_THREAD(ioThread_);
     if (!frame || !pages_.contains(frame->GetURL())) {
         appLog(LogLevel::Warning, "Refused {} {} from a page that is not the application's: {}",
                request ? request->GetMethod() : std::string(),

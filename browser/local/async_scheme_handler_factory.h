@@ -15,6 +15,7 @@
 #include "browser/core/app_pages.h"
 #include "browser/local/host_handler.h"
 #include "browser/local/thread_pool.h"
+#include "platform/thread_checker.h"
 #include "runtime/scheme_handler_factory.h"
 
 namespace quillora {
@@ -35,6 +36,8 @@ class AsyncSchemeHandlerFactory : public runtime::SchemeHandlerFactory {
   private:
     const AppPages pages_;
     std::shared_ptr<ThreadPool> pool_;
+    // Bound to the IO thread by the first Create.
+    platform::ThreadChecker ioThread_;
 };
 
 }  // namespace quillora

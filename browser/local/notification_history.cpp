@@ -30,14 +30,14 @@ NotificationHistory& NotificationHistory::instance() {
 }
 
 void NotificationHistory::setSender(AssistantSender sender) {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     sender_ = std::move(sender);
 }
 
 ErrorCode NotificationHistory::recordAndSend(std::int32_t kind, bool flag) {
     AssistantSender sender;
     {
-        std::lock_guard guard(lock_);
+        platform::MutexLock guard(lock_);
         entries_.push_back({kind, flag});
         sender = sender_;
     }
@@ -45,7 +45,7 @@ ErrorCode NotificationHistory::recordAndSend(std::int32_t kind, bool flag) {
 }
 
 ErrorCode NotificationHistory::replay() {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     for (const Entry& entry : entries_) {
         if (const ErrorCode code = send(sender_, entry.kind, entry.flag);
             code != ErrorCode::kSuccess) {
@@ -56,7 +56,7 @@ ErrorCode NotificationHistory::replay() {
 }
 
 std::vector<NotificationHistory::Entry> NotificationHistory::entries() {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     return entries_;
 }
 

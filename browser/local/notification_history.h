@@ -9,10 +9,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 #include "common/error_code.h"
+#include "platform/thread_annotations.h"
 
 namespace quillora {
 
@@ -51,9 +51,9 @@ class NotificationHistory {
     std::vector<Entry> entries();
 
   private:
-    std::mutex lock_;
-    std::vector<Entry> entries_;
-    AssistantSender sender_;
+    platform::Mutex lock_;
+    std::vector<Entry> entries_ GUARDED_BY(lock_);
+    AssistantSender sender_ GUARDED_BY(lock_);
 };
 
 }  // namespace quillora

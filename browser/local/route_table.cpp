@@ -10,6 +10,7 @@ bool RouteTable::add(std::unique_ptr<RouteHandler> route) {
 }
 
 RouteHandler* RouteTable::match(const std::string& path) const {
+    DCHECK_ON_THREAD(workerThread_);
     if (path.size() > kMaxRoutedPathLength) return nullptr;
     for (const auto& [pattern, route] : routes_) {
         if (std::regex_match(path, std::regex(pattern, std::regex::ECMAScript))) {

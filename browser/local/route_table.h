@@ -10,6 +10,7 @@
 #include <string>
 
 #include "browser/local/route_handler.h"
+#include "platform/thread_checker.h"
 
 namespace quillora {
 
@@ -20,6 +21,9 @@ inline constexpr std::size_t kMaxRoutedPathLength = 2048;
 
 class RouteTable {
   public:
+    // Bound to the worker thread by the first match.
+    RouteTable() { workerThread_.detach(); }
+
     // Files the endpoint under its pattern. A pattern that is present keeps
     // its first endpoint; the new one is discarded and false answered.
     bool add(std::unique_ptr<RouteHandler> route);
@@ -33,6 +37,7 @@ class RouteTable {
 
   private:
     std::map<std::string, std::unique_ptr<RouteHandler>> routes_;
+    platform::ThreadChecker workerThread_;
 };
 
 }  // namespace quillora

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/update_checker.h"
+#include "runtime/threads.h"
 
 namespace quillora {
 
@@ -22,6 +23,7 @@ PageQueryHandler::PageQueryHandler(const LaunchOptions& options, UpdateControls 
 bool PageQueryHandler::OnQuery(
     runtime::BrowserRef, runtime::FrameRef frame, std::int64_t, const std::string& request, bool,
     std::shared_ptr<runtime::MessageRouterBrowserSide::Callback> callback) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     if (!frame || !pages_.contains(frame->GetURL())) return false;
     // Matched by prefix, in this order: the first match wins.
     const std::pair<const char*, std::function<std::string()>> queries[] = {

@@ -3,6 +3,7 @@
 #include "browser/core/content_server.h"
 #include "browser/core/version.h"
 #include "platform/update_checker.h"
+#include "runtime/threads.h"
 
 namespace quillora {
 namespace {
@@ -17,6 +18,7 @@ void shutdownRequested() { UpdateHold::instance().onShutdownRequest(); }
 std::string appcastAddress() { return contentServerAddress(kAppcastPath); }
 
 void setUpUpdateChecker(std::weak_ptr<KeepAliveClient> client) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     UpdateHold::instance().setClient(std::move(client));
     platform::updateCheckerSetAppcastUrl(appcastAddress());
     platform::updateCheckerSetAppDetails(kUpdateCompany, kUpdateApplication,
@@ -30,6 +32,7 @@ void setUpUpdateChecker(std::weak_ptr<KeepAliveClient> client) {
 }
 
 void cancelUpdateChecks(RunMode mode) {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     if (mode != RunMode::Configurator) return;
     platform::updateCheckerCancelChecks();
     UpdateHold::instance().onWindowsClosed();

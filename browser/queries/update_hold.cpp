@@ -34,6 +34,7 @@ void UpdateHold::onUpdateReleased() {
 }
 
 void UpdateHold::onWindowsClosed() {
+    DCHECK_CURRENTLY_ON(runtime::TID_UI);
     windowsClosed_ = true;
     onUpdateReleased();
 }

@@ -10,6 +10,7 @@
 #include "browser/render/machine_facts.h"
 #include "browser/render/user_defaults.h"
 #include "common/assistant_control.h"
+#include "runtime/threads.h"
 
 namespace quillora {
 namespace {
@@ -94,6 +95,7 @@ const BridgeFunction* findFunction(const std::string& name) {
 
 bool BridgeHandler::Execute(const std::string& name, V8ValueRef, const V8ValueList& arguments,
                             V8ValueRef& retval, std::string& exception) {
+    DCHECK_CURRENTLY_ON(runtime::TID_RENDERER);
     const BridgeFunction* function = findFunction(name);
     if (function == nullptr) return false;
     if (arguments.size() != function->argumentCount) {

@@ -2,6 +2,7 @@
 
 #include "browser/queries/update_checks.h"
 #include "browser/render/machine_facts.h"
+#include "runtime/threads.h"
 
 namespace quillora {
 namespace {
@@ -24,6 +25,7 @@ constexpr std::pair<Kind, const char*> kGlobalFunctions[] = {
 bool GlobalFunctionHandler::Execute(const std::string&, runtime::V8ValueRef,
                                     const runtime::V8ValueList& arguments,
                                     runtime::V8ValueRef& retval, std::string& exception) {
+    DCHECK_CURRENTLY_ON(runtime::TID_RENDERER);
     switch (kind_) {
         case Kind::CloseConfigurator:
             retval = send("closeConfigurator", nullptr);
@@ -65,6 +67,7 @@ bool GlobalFunctionHandler::Execute(const std::string&, runtime::V8ValueRef,
 }
 
 runtime::V8ValueRef GlobalFunctionHandler::send(const char* name, const std::string* text) const {
+    DCHECK_CURRENTLY_ON(runtime::TID_RENDERER);
     auto message = runtime::ProcessMessage::Create(name);
     if (text != nullptr) message->GetArgumentList().SetString(0, *text);
     if (browser_) browser_->SendProcessMessage(runtime::PID_BROWSER, message);

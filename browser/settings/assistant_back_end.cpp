@@ -13,6 +13,7 @@ constexpr std::string_view kStartupValue = "RunAssistantWhenWindowsStart";
 }  // namespace
 
 bool PlatformSystemSettings::isAssistantStartup() {
+    DCHECK_ON_THREAD(workerThread_);
     std::uint32_t value = 0;
     return readRegistryDword(RegistryHive::CurrentUser, SettingsKey, kStartupValue, value) !=
                ErrorCode::kSuccess ||
@@ -21,11 +22,15 @@ bool PlatformSystemSettings::isAssistantStartup() {
 
 // Writes only on a change, so a missing value (which counts as on) stays missing.
 ErrorCode PlatformSystemSettings::setAssistantStartup(bool enabled) {
+    DCHECK_ON_THREAD(workerThread_);
     if (isAssistantStartup() == enabled) return ErrorCode::kSuccess;
     return writeRegistryDword(RegistryHive::CurrentUser, SettingsKey, kStartupValue,
                               enabled ? 1 : 0);
 }
 
-ErrorCode PlatformSystemSettings::launchAssistant() { return quillora::launchAssistant(); }
+ErrorCode PlatformSystemSettings::launchAssistant() {
+    DCHECK_ON_THREAD(workerThread_);
+    return quillora::launchAssistant();
+}
 
 }  // namespace quillora

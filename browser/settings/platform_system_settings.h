@@ -10,6 +10,7 @@
 
 #include "browser/settings/system_settings.h"
 #include "common/data_folder.h"
+#include "platform/thread_checker.h"
 
 namespace quillora {
 
@@ -55,6 +56,8 @@ class PlatformSystemSettings : public SystemSettings {
     bool writeScript(const std::string& text) const;
 
     DataFolder folder_;
+    // Built on the IO thread; bound to the worker by the first operation.
+    platform::ThreadChecker workerThread_;
 };
 
 }  // namespace quillora

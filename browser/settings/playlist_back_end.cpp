@@ -62,6 +62,7 @@ class AssetLinker {
 }  // namespace
 
 ErrorCode PlatformSystemSettings::setScreensaverPlaylist(const std::vector<std::string>& assets) {
+    DCHECK_ON_THREAD(workerThread_);
     const std::string& script = folder_.playlistScript();
     if (ErrorCode code = deleteFile(script);
         code != ErrorCode::kSuccess && code != ErrorCode::kNotFound)
@@ -96,6 +97,7 @@ ErrorCode PlatformSystemSettings::setScreensaverPlaylist(const std::vector<std::
 
 // The script is written whole, private to the user, or not at all.
 bool PlatformSystemSettings::writeScript(const std::string& text) const {
+    DCHECK_ON_THREAD(workerThread_);
     platform::RootedFolder webApp;
     return platform::RootedFolder::open(folder_.webAppFolder(), webApp) ==
                platform::kErrorSuccess &&
@@ -103,6 +105,7 @@ bool PlatformSystemSettings::writeScript(const std::string& text) const {
 }
 
 ErrorCode PlatformSystemSettings::readScreensaverPlaylist(std::string& script) {
+    DCHECK_ON_THREAD(workerThread_);
     if (!platform::pathExists(folder_.playlistScript())) return ErrorCode::kSuccess;
     std::ifstream in(folder_.playlistScript(), std::ios::binary);
     if (!in) return ErrorCode::kFileNotOpened;
@@ -113,10 +116,12 @@ ErrorCode PlatformSystemSettings::readScreensaverPlaylist(std::string& script) {
 }
 
 ErrorCode PlatformSystemSettings::listWallpapers(std::vector<std::string>& names) {
+    DCHECK_ON_THREAD(workerThread_);
     return listDirectory(folder_.wallpapersFolder(), names);
 }
 
 ErrorCode PlatformSystemSettings::setWallpaperPlaylist(const std::vector<std::string>& assets) {
+    DCHECK_ON_THREAD(workerThread_);
     [[maybe_unused]] ErrorCode ignored = sendAssistantCommand(StopRotation, 0);
     std::vector<std::string> present;
     ignored = listWallpapers(present);
@@ -143,6 +148,7 @@ ErrorCode PlatformSystemSettings::setWallpaperPlaylist(const std::vector<std::st
 // first wallpaper: sent earlier, it would be lost whenever this playlist is
 // what starts the assistant, as on a user's first one.
 ErrorCode PlatformSystemSettings::startAssistantRotation(std::size_t playlistSize, bool fillStyle) {
+    DCHECK_ON_THREAD(workerThread_);
     [[maybe_unused]] ErrorCode ignored = launchAssistant();
     if (playlistSize > 1) ignored = setAssistantStartup(true);
     if (ErrorCode code = ensureAssistantRunning(); code != ErrorCode::kSuccess) return code;

@@ -43,14 +43,17 @@ PowerTimeout readTimeout(const char* setting) {
 }  // namespace
 
 ErrorCode PlatformSystemSettings::setDisplayTimeout(std::uint32_t seconds) {
+    DCHECK_ON_THREAD(workerThread_);
     return writeTimeout(platform::kVideoPowerdownTimeout, seconds);
 }
 
 PowerTimeout PlatformSystemSettings::getDisplayTimeout() {
+    DCHECK_ON_THREAD(workerThread_);
     return readTimeout(platform::kVideoPowerdownTimeout);
 }
 
 ErrorCode PlatformSystemSettings::setLockscreenTimeout(std::uint32_t seconds) {
+    DCHECK_ON_THREAD(workerThread_);
     if (!isWindows8OrLater()) return ErrorCode::kSuccess;
     const platform::Win32Error shown = platform::powerWriteSettingAttributes(
         platform::kVideoSubgroup, platform::kVideoConsoleLockTimeout, kShowAlwaysOnAlwaysConnected);
@@ -59,11 +62,13 @@ ErrorCode PlatformSystemSettings::setLockscreenTimeout(std::uint32_t seconds) {
 }
 
 PowerTimeout PlatformSystemSettings::getLockscreenTimeout() {
+    DCHECK_ON_THREAD(workerThread_);
     if (!isWindows8OrLater()) return {0, 0};
     return readTimeout(platform::kVideoConsoleLockTimeout);
 }
 
 bool PlatformSystemSettings::isLaptop() {
+    DCHECK_ON_THREAD(workerThread_);
     platform::PowerCapabilities capabilities;
     return platform::getPowerCapabilities(capabilities) && capabilities.systemBatteriesPresent &&
            !capabilities.batteriesAreShortTerm;

@@ -19,11 +19,14 @@ constexpr std::uint32_t kStoreAndBroadcast =
 
 }  // namespace
 
-PlatformSystemSettings::PlatformSystemSettings() : folder_(DataFolder::instance()) {}
+PlatformSystemSettings::PlatformSystemSettings() : PlatformSystemSettings(DataFolder::instance()) {}
 
-PlatformSystemSettings::PlatformSystemSettings(DataFolder folder) : folder_(std::move(folder)) {}
+PlatformSystemSettings::PlatformSystemSettings(DataFolder folder) : folder_(std::move(folder)) {
+    workerThread_.detach();
+}
 
 bool PlatformSystemSettings::isScreensaverActive() {
+    DCHECK_ON_THREAD(workerThread_);
     const std::string program =
         readRegistryString(RegistryHive::CurrentUser, kDesktopKey, "SCRNSAVE.EXE");
     const std::string active =
@@ -34,6 +37,7 @@ bool PlatformSystemSettings::isScreensaverActive() {
 // Registers the installed screensaver once a playlist exists; steps already
 // done stay done when a later one fails.
 ErrorCode PlatformSystemSettings::activateScreensaver() {
+    DCHECK_ON_THREAD(workerThread_);
     if (!fileExists(folder_.playlistScript())) return ErrorCode::kSuccess;
     const std::string screensaver =
         readRegistryString(RegistryHive::LocalMachine, SettingsKey, "ScrLocation");
@@ -53,6 +57,7 @@ ErrorCode PlatformSystemSettings::activateScreensaver() {
 }
 
 ErrorCode PlatformSystemSettings::deactivateScreensaver() {
+    DCHECK_ON_THREAD(workerThread_);
     if (ErrorCode code =
             writeRegistryString(RegistryHive::CurrentUser, kDesktopKey, "ScreenSaveActive", "0");
         code != ErrorCode::kSuccess) {
@@ -62,20 +67,24 @@ ErrorCode PlatformSystemSettings::deactivateScreensaver() {
 }
 
 ErrorCode PlatformSystemSettings::setScreensaverSecure(bool secure) {
+    DCHECK_ON_THREAD(workerThread_);
     return errorFromWin32(platform::setScreenSaveSecure(secure, kStoreAndBroadcast));
 }
 
 bool PlatformSystemSettings::isScreensaverSecure() {
+    DCHECK_ON_THREAD(workerThread_);
     std::uint32_t secure = 0;
     return platform::getScreenSaveSecure(secure) == platform::kErrorSuccess && secure != 0;
 }
 
 ErrorCode PlatformSystemSettings::setScreensaverTimeout(std::int32_t seconds) {
+    DCHECK_ON_THREAD(workerThread_);
     return errorFromWin32(
         platform::setScreenSaveTimeout(static_cast<std::uint32_t>(seconds), kStoreAndBroadcast));
 }
 
 std::int32_t PlatformSystemSettings::getScreensaverTimeout() {
+    DCHECK_ON_THREAD(workerThread_);
     std::int32_t seconds = 60;
     return platform::getScreenSaveTimeout(seconds) == platform::kErrorSuccess ? seconds : 60;
 }

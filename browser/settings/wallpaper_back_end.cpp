@@ -10,6 +10,7 @@
 namespace quillora {
 
 ErrorCode PlatformSystemSettings::setRotationFrequency(std::int32_t seconds) {
+    DCHECK_ON_THREAD(workerThread_);
     if (isWindows8OrLater()) return slideshowSetRotationFrequency(seconds);
     return sendAssistantCommand(SetRotationInterval, seconds);
 }

@@ -81,12 +81,12 @@ HiveSnapshot HiveCache::load(const HiveLocation& location) {
     if (!identityOf(path, identity)) {
         const int error = errno;
         if (!isMissing(error)) return unreadable(path, error);
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         entries_.erase(path);
         return HiveSnapshot{kErrorSuccess, emptyHive()};
     }
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         const auto found = entries_.find(path);
         if (found != entries_.end() && found->second.identity == identity) {
             const auto& hive = found->second.hive;
@@ -114,7 +114,7 @@ HiveSnapshot HiveCache::readAndParse(const HiveLocation& location) {
     const bool ok = parseHive(text, location.rootName, *parsed, parseError);
     bool firstReport = false;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         unreadableSaid_.erase(path);
         Entry& entry = entries_[path];
         firstReport = !ok && !(entry.identity == identity && entry.hive == nullptr);
@@ -130,7 +130,7 @@ HiveSnapshot HiveCache::unreadable(const std::string& path, int error) {
     (void)identityOf(path, identity);
     bool first = false;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         const auto said = unreadableSaid_.find(path);
         first = said == unreadableSaid_.end() || !(said->second == identity);
         unreadableSaid_[path] = identity;
@@ -144,7 +144,7 @@ HiveSnapshot HiveCache::unreadable(const std::string& path, int error) {
 
 void HiveCache::remember(const std::string& path, const FileIdentity& identity,
                          std::shared_ptr<const Hive> hive) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     entries_[path] = Entry{identity, std::move(hive)};
 }
 

@@ -13,11 +13,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/hive/hive.h"
 #include "platform/hive/hive_location.h"
+#include "platform/thread_annotations.h"
 #include "platform/win32_error.h"
 
 namespace quillora::platform::hive {
@@ -67,9 +67,9 @@ class HiveCache {
     // each version of the file.
     HiveSnapshot unreadable(const std::string& path, int error);
 
-    std::mutex mutex_;
-    std::map<std::string, Entry> entries_;                // by file path
-    std::map<std::string, FileIdentity> unreadableSaid_;  // by file path
+    platform::Mutex mutex_;
+    std::map<std::string, Entry> entries_ GUARDED_BY(mutex_);                // by file path
+    std::map<std::string, FileIdentity> unreadableSaid_ GUARDED_BY(mutex_);  // by file path
 };
 
 }  // namespace quillora::platform::hive

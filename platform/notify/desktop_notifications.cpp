@@ -57,12 +57,13 @@ DesktopNotifications& DesktopNotifications::instance() {
 }
 
 DesktopNotifications::DesktopNotifications() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    moduleThread_.detach();
     thread_ = startThread([this] { run(); });
 }
 
 DesktopNotifications::~DesktopNotifications() {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         stopping_ = true;
     }
     const std::uint64_t one = 1;
@@ -72,7 +73,7 @@ DesktopNotifications::~DesktopNotifications() {
 
 void DesktopNotifications::show(Balloon balloon) {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         queue_.push_back(std::move(balloon));
     }
     const std::uint64_t one = 1;
@@ -80,12 +81,13 @@ void DesktopNotifications::show(Balloon balloon) {
 }
 
 bool DesktopNotifications::takeQueued(std::deque<Balloon>& out) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     out.swap(queue_);
     return !stopping_;
 }
 
 void DesktopNotifications::run() {
+    DCHECK_ON_THREAD(moduleThread_);
     Bus bus = openSessionBus();
     if (bus && sd_bus_match_signal(bus.get(), nullptr, nullptr, kPath, kService, "ActionInvoked",
                                    &DesktopNotifications::onActionInvoked, this) < 0) {
@@ -115,6 +117,7 @@ void DesktopNotifications::run() {
 // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints,
 // expire_timeout): the "default" action is what a click on the body invokes.
 std::uint32_t DesktopNotifications::notify(sd_bus* bus, const Balloon& balloon) {
+    DCHECK_ON_THREAD(moduleThread_);
     const auto previous = lastId_.find({balloon.window, balloon.iconId});
     const std::uint32_t replaces = previous == lastId_.end() ? 0 : previous->second;
     sd_bus_error error = SD_BUS_ERROR_NULL;
@@ -132,6 +135,7 @@ std::uint32_t DesktopNotifications::notify(sd_bus* bus, const Balloon& balloon) 
 
 int DesktopNotifications::onActionInvoked(sd_bus_message* message, void* self, sd_bus_error*) {
     auto* notifications = static_cast<DesktopNotifications*>(self);
+    DCHECK_ON_THREAD(notifications->moduleThread_);
     std::uint32_t id = 0;
     const char* action = nullptr;
     if (sd_bus_message_read(message, "us", &id, &action) < 0 || action == nullptr) return 0;

@@ -13,11 +13,12 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "platform/hive/unique_fd.h"
+#include "platform/thread_annotations.h"
+#include "platform/thread_checker.h"
 #include "platform/window_messages.h"
 
 namespace quillora::platform::notify {
@@ -55,11 +56,12 @@ class DesktopNotifications {
     std::uint32_t notify(sd_bus* bus, const Balloon& balloon);
     static int onActionInvoked(sd_bus_message* message, void* self, sd_bus_error*);
 
-    std::mutex mutex_;  // guards queue_ and stopping_
-    std::deque<Balloon> queue_;
-    bool stopping_ = false;
+    platform::Mutex mutex_;
+    std::deque<Balloon> queue_ GUARDED_BY(mutex_);
+    bool stopping_ GUARDED_BY(mutex_) = false;
     hive::UniqueFd wake_;
-    // Used by the module's thread only:
+    // Used by the module's thread only (run and what it calls):
+    platform::ThreadChecker moduleThread_;
     std::map<std::uint32_t, Target> targets_;  // notification id -> icon
     std::map<std::pair<WindowHandle, std::uint32_t>, std::uint32_t> lastId_;  // icon -> id
     std::thread thread_;

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <set>
 
+#include "platform/thread_annotations.h"
 #include "platform/win32_error.h"
 
 namespace quillora::platform::window {
@@ -44,9 +44,9 @@ const char* refusal(const std::string& path, bool tighten) {
 
 // Says once per process and folder why a folder was passed over.
 void tellPassedOver(const std::string& path, const char* why, const std::string& next) {
-    static std::mutex mutex;
-    static std::set<std::string> told;
-    std::lock_guard lock(mutex);
+    static platform::Mutex mutex;
+    static std::set<std::string> told GUARDED_BY(mutex);
+    platform::MutexLock lock(mutex);
     if (!told.insert(path).second) return;
     std::fprintf(
         stderr, "Quillora: the folder %s is not used for window messages: %s; %s\n", path.c_str(),

@@ -11,7 +11,7 @@ std::shared_ptr<MessageQueue> MessageQueue::forCurrentThread() {
 
 void MessageQueue::post(const Message& message) {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         posted_.push_back(message);
     }
     changed_.notify_all();
@@ -19,7 +19,7 @@ void MessageQueue::post(const Message& message) {
 
 void MessageQueue::send(SentMessage message) {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         sent_.push_back(std::move(message));
     }
     changed_.notify_all();
@@ -27,15 +27,18 @@ void MessageQueue::send(SentMessage message) {
 
 void MessageQueue::quit(int exitCode) {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         quit_ = exitCode;
     }
     changed_.notify_all();
 }
 
 QueueItem MessageQueue::take() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !sent_.empty() || !posted_.empty() || quit_; });
+    platform::MutexLock lock(mutex_);
+    changed_.wait(lock.unique(), [&] {
+        mutex_.assertHeld();
+        return !sent_.empty() || !posted_.empty() || quit_;
+    });
     if (!sent_.empty()) {
         SentMessage message = std::move(sent_.front());
         sent_.pop_front();
@@ -54,7 +57,7 @@ QueueItem MessageQueue::take() {
 void MessageQueue::dropFor(WindowHandle window) {
     std::deque<SentMessage> dropped;  // their replies fail outside the lock
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         std::erase_if(posted_, [&](const Message& m) { return m.window == window; });
         for (auto it = sent_.begin(); it != sent_.end();) {
             if (it->message.window == window) {

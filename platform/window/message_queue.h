@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <variant>
 #include <vector>
 
+#include "platform/thread_annotations.h"
 #include "platform/window_messages.h"
 
 namespace quillora::platform::window {
@@ -61,11 +61,11 @@ class MessageQueue {
     void dropFor(WindowHandle window);
 
   private:
-    std::mutex mutex_;
+    platform::Mutex mutex_;
     std::condition_variable changed_;
-    std::deque<SentMessage> sent_;
-    std::deque<Message> posted_;
-    std::optional<int> quit_;
+    std::deque<SentMessage> sent_ GUARDED_BY(mutex_);
+    std::deque<Message> posted_ GUARDED_BY(mutex_);
+    std::optional<int> quit_ GUARDED_BY(mutex_);
 };
 
 }  // namespace quillora::platform::window

@@ -65,8 +65,8 @@ class RotationTest : public AssistantProcessTest {
                 last = now;
                 continue;
             }
-            if (reg::waitForAny({&event}, std::chrono::seconds(10)).status !=
-                reg::WaitResult::Status::Signalled) {
+            if (reg::waitForAny({&event}, std::chrono::seconds(10)).outcome !=
+                reg::WaitResult::Outcome::Signalled) {
                 ADD_FAILURE() << "no wallpaper change";
                 break;
             }

@@ -68,8 +68,8 @@ TEST(TaskQueueTest, TakeHandsOutDelayedTasksAfterTheImmediateOnes) {
 TEST(TaskQueueTest, PostsAndStopSignalTheWakeEventAndTakingResetsIt) {
     using platform::WaitResult;
     const auto signalled = [](TaskQueue& queue, std::chrono::milliseconds timeout) {
-        return platform::waitForAny({&queue.wakeEvent()}, timeout).status ==
-               WaitResult::Status::Signalled;
+        return platform::waitForAny({&queue.wakeEvent()}, timeout).outcome ==
+               WaitResult::Outcome::Signalled;
     };
     const struct {
         const char* name;

@@ -5,11 +5,11 @@
 // the bindings. The program refuses each plainly and goes on.
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 
 #include <nlohmann/json.hpp>
 
 #include "common/assistant_command.h"
+#include "platform/thread_annotations.h"
 #include "platform/window_messages.h"
 #include "tests/e2e/program_fixture.h"
 #include "tests/support/window_thread.h"
@@ -140,20 +140,20 @@ class RecordingAssistant {
                       std::int32_t command[2] = {0, 0};
                       if (data->cbData == sizeof command)
                           std::memcpy(command, data->lpData, sizeof command);
-                      std::lock_guard guard(lock_);
+                      platform::MutexLock guard(lock_);
                       received_.push_back(std::to_string(command[0]) + "/" +
                                           std::to_string(command[1]));
                       return 0;
                   }) {}
     std::vector<std::string> received() {
-        std::lock_guard guard(lock_);
+        platform::MutexLock guard(lock_);
         return received_;
     }
 
   private:
     ScopedEnv runtime_;
-    std::mutex lock_;
-    std::vector<std::string> received_;
+    platform::Mutex lock_;
+    std::vector<std::string> received_ GUARDED_BY(lock_);
     WindowThread window_;  // last: gone before what its procedure uses
 };
 

@@ -21,7 +21,7 @@ using quillora::testing::bytes;
 using quillora::testing::dwordBytes;
 using quillora::testing::RegistrySandbox;
 using quillora::testing::utf16Bytes;
-using Result = WaitResult::Status;
+using Result = WaitResult::Outcome;
 
 // Long enough never to fail on a slow machine, only ever waited in full when
 // the code is broken.
@@ -31,7 +31,7 @@ constexpr auto kNoChange = 150ms;
 
 // The status of a wait on `event` alone.
 Result waitOn(WaitableEvent& event, std::chrono::milliseconds timeout) {
-    return waitForAny({&event}, timeout).status;
+    return waitForAny({&event}, timeout).outcome;
 }
 
 class RegistryChangeEventTest : public ::testing::Test {
@@ -150,13 +150,13 @@ TEST_F(RegistryChangeEventTest, IsWaitedOnBesideOtherEvents) {
     WaitableEvent stop(WaitableEvent::ResetMode::Manual);
     WaitableEvent changed(WaitableEvent::ResetMode::Automatic);
     ASSERT_EQ(regNotifyChangeKeyValue(watched_, changed), kErrorSuccess);
-    EXPECT_EQ(waitForAny({&stop, &changed}, kNoChange).status, Result::TimedOut);
+    EXPECT_EQ(waitForAny({&stop, &changed}, kNoChange).outcome, Result::TimedOut);
     set(watched_, u"Existing", kRegDword, dwordBytes(3));
     const WaitResult result = waitForAny({&stop, &changed}, kChangeArrives);
-    EXPECT_EQ(result.status, Result::Signalled);
+    EXPECT_EQ(result.outcome, Result::Signalled);
     EXPECT_EQ(result.index, 1u);
     set(watched_, u"Existing", kRegDword, dwordBytes(4));
-    EXPECT_EQ(waitForAny({&stop, &changed}, kNoChange).status, Result::TimedOut)
+    EXPECT_EQ(waitForAny({&stop, &changed}, kNoChange).outcome, Result::TimedOut)
         << "signalled once per arming, and the auto-reset event was reset by the wait";
     stop.set();
     EXPECT_EQ(waitForAny({&stop, &changed}, 0ms).index, 0u);

@@ -1,12 +1,13 @@
 #include "platform/update_checker.h"
 
 #include <ctime>
-#include <mutex>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/registry.h"
+#include "platform/thread_annotations.h"
 #include "tests/support/background_process.h"
 #include "tests/support/http_server.h"
 #include "tests/support/registry_sandbox.h"
@@ -19,12 +20,18 @@ using quillora::testing::HttpServer;
 using quillora::testing::RegistrySandbox;
 using quillora::testing::ScopedEnv;
 
-std::mutex gMutex;
-std::vector<std::string> gCalls;
+platform::Mutex gMutex;
+std::vector<std::string> gCalls GUARDED_BY(gMutex);
 
 void record(const char* name) {
-    std::lock_guard lock(gMutex);
+    platform::MutexLock lock(gMutex);
     gCalls.push_back(name);
+}
+
+// The callbacks record on the checker's thread.
+std::vector<std::string> takeCalls() {
+    platform::MutexLock lock(gMutex);
+    return std::exchange(gCalls, {});
 }
 
 std::string feedWith(const std::string& version) {
@@ -37,7 +44,7 @@ std::string feedWith(const std::string& version) {
 class UpdateCheckerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        gCalls.clear();
+        (void)takeCalls();
         updateCheckerSetAppcastUrl(server.origin() + "/v2/installer/latest/appcast-win.xml");
         updateCheckerSetAppDetails("Orvane Games", "Quillora", "1.0.1028-beta");
         updateCheckerSetUpdateCheckInterval(3600);
@@ -50,7 +57,7 @@ class UpdateCheckerTest : public ::testing::Test {
         updateCheckerInit();
         updateCheckerCheckUpdateWithUi();
         updateCheckerCleanup();
-        return gCalls;
+        return takeCalls();
     }
 
     RegistrySandbox registry;
@@ -75,7 +82,7 @@ TEST_F(UpdateCheckerTest, ACheckReportsThroughTheCallbacks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.feedVersion + " " + std::to_string(c.status) + " " + c.answer.value_or("-"));
-        gCalls.clear();
+        (void)takeCalls();
         server.route("/v2/installer/latest/appcast-win.xml", c.status, feedWith(c.feedVersion));
         ScopedEnv answer("QUILLORA_UPDATE_ANSWER", c.answer);
         EXPECT_EQ(checkWithUi(), c.calls);
@@ -85,10 +92,10 @@ TEST_F(UpdateCheckerTest, ACheckReportsThroughTheCallbacks) {
 TEST_F(UpdateCheckerTest, AFeedWithoutVersionsOrAnUnreachableServerIsAnError) {
     server.route("/v2/installer/latest/appcast-win.xml", 200, "<html>maintenance</html>");
     EXPECT_EQ(checkWithUi(), std::vector<std::string>{"error"});
-    gCalls.clear();
+    (void)takeCalls();
     updateCheckerSetAppcastUrl("http://127.0.0.1:1/feed.xml");
     EXPECT_EQ(checkWithUi(), std::vector<std::string>{"error"});
-    gCalls.clear();
+    (void)takeCalls();
     updateCheckerSetAppcastUrl("file:///etc/passwd");
     EXPECT_EQ(checkWithUi(), std::vector<std::string>{"error"});
 }
@@ -104,7 +111,7 @@ TEST_F(UpdateCheckerTest, ACancelledCheckStopsItsDownloadAndCallsNothing) {
     updateCheckerCancelChecks();
     updateCheckerCleanup();
     EXPECT_EQ(server.requestCount(), 1);
-    EXPECT_TRUE(gCalls.empty());
+    EXPECT_TRUE(takeCalls().empty());
 
     // Later checks run as usual.
     server.route("/v2/installer/latest/appcast-win.xml", 200, feedWith("1.0.1100"));
@@ -125,7 +132,7 @@ TEST_F(UpdateCheckerTest, AFeedWithLongReleaseNotesIsRead) {
     ScopedEnv answer("QUILLORA_UPDATE_ANSWER", "later");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.notes);
-        gCalls.clear();
+        (void)takeCalls();
         server.route("/v2/installer/latest/appcast-win.xml", 200,
                      "<rss><channel><item><title>Release</title><description>" +
                          std::string(c.notes, 'n') +
@@ -158,7 +165,7 @@ TEST_F(UpdateCheckerTest, StartingChecksSilentlyOnlyWhenAutomaticAndDue) {
     updateCheckerInit();  // never checked before: due
     updateCheckerCleanup();
     EXPECT_EQ(server.requestCount(), 1);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"found", "cancelled"}));
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"found", "cancelled"}));
 
     updateCheckerInit();  // checked a moment ago: not due
     updateCheckerCleanup();

@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Mode = WaitableEvent::ResetMode;
-using Status = WaitResult::Status;
+using Outcome = WaitResult::Outcome;
 
 // Long enough never to fail on a slow machine, only ever waited in full when
 // the code is broken.
@@ -33,8 +33,8 @@ constexpr ModeCase kModes[] = {
     {"auto reset", Mode::Automatic, false},
 };
 
-Status waitOn(WaitableEvent& event, std::chrono::milliseconds timeout) {
-    return waitForAny({&event}, timeout).status;
+Outcome waitOn(WaitableEvent& event, std::chrono::milliseconds timeout) {
+    return waitForAny({&event}, timeout).outcome;
 }
 
 TEST(WaitableEventTest, AManualEventStaysSignalledAnAutomaticOneReleasesOneWait) {
@@ -42,17 +42,17 @@ TEST(WaitableEventTest, AManualEventStaysSignalledAnAutomaticOneReleasesOneWait)
         SCOPED_TRACE(c.name);
         WaitableEvent event(c.mode);
         ASSERT_TRUE(event.isValid());
-        EXPECT_EQ(waitOn(event, 0ms), Status::TimedOut) << "not signalled when made";
+        EXPECT_EQ(waitOn(event, 0ms), Outcome::TimedOut) << "not signalled when made";
         event.set();
         event.set();  // setting twice is still one signal
-        EXPECT_EQ(waitOn(event, 0ms), Status::Signalled);
-        EXPECT_EQ(waitOn(event, 0ms), c.staysSignalled ? Status::Signalled : Status::TimedOut);
+        EXPECT_EQ(waitOn(event, 0ms), Outcome::Signalled);
+        EXPECT_EQ(waitOn(event, 0ms), c.staysSignalled ? Outcome::Signalled : Outcome::TimedOut);
         event.set();
         event.reset();
-        EXPECT_EQ(waitOn(event, 0ms), Status::TimedOut) << "reset";
+        EXPECT_EQ(waitOn(event, 0ms), Outcome::TimedOut) << "reset";
 
         WaitableEvent initially(c.mode, true);
-        EXPECT_EQ(waitOn(initially, 0ms), Status::Signalled) << "made signalled";
+        EXPECT_EQ(waitOn(initially, 0ms), Outcome::Signalled) << "made signalled";
     }
 }
 
@@ -62,12 +62,12 @@ TEST(WaitableEventTest, WaitForAnyAnswersTheLowestSignalledEvent) {
     const struct {
         const char* name;
         std::vector<std::size_t> set;
-        Status status;
+        Outcome outcome;
         std::size_t index;
     } cases[] = {
-        {"none", {}, Status::TimedOut, 0},           {"the first", {0}, Status::Signalled, 0},
-        {"the last", {3}, Status::Signalled, 3},     {"two", {2, 1}, Status::Signalled, 1},
-        {"all", {3, 2, 1, 0}, Status::Signalled, 0},
+        {"none", {}, Outcome::TimedOut, 0},           {"the first", {0}, Outcome::Signalled, 0},
+        {"the last", {3}, Outcome::Signalled, 3},     {"two", {2, 1}, Outcome::Signalled, 1},
+        {"all", {3, 2, 1, 0}, Outcome::Signalled, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,13 +75,13 @@ TEST(WaitableEventTest, WaitForAnyAnswersTheLowestSignalledEvent) {
         const std::array<WaitableEvent*, 4> events = {&a, &b, &d, &e};
         for (std::size_t i : c.set) events[i]->set();
         const WaitResult result = waitForAny(events, kNotArriving);
-        EXPECT_EQ(result.status, c.status);
-        if (c.status == Status::Signalled) {
+        EXPECT_EQ(result.outcome, c.outcome);
+        if (c.outcome == Outcome::Signalled) {
             EXPECT_EQ(result.index, c.index);
         }
         for (std::size_t i : c.set) {
             if (i == c.index) continue;
-            EXPECT_EQ(waitOn(*events[i], 0ms), Status::Signalled) << "event " << i << " untouched";
+            EXPECT_EQ(waitOn(*events[i], 0ms), Outcome::Signalled) << "event " << i << " untouched";
         }
     }
 }
@@ -96,7 +96,7 @@ TEST(WaitableEventTest, ASetFromAnotherThreadEndsAnEndlessWait) {
         });
         const WaitResult result = waitForAny({&stop, &work});
         setter.join();
-        EXPECT_EQ(result.status, Status::Signalled);
+        EXPECT_EQ(result.outcome, Outcome::Signalled);
         EXPECT_EQ(result.index, 1u);
     }
 }
@@ -111,7 +111,7 @@ TEST(WaitableEventTest, OneSetReleasesOneWaiterOfAnAutomaticEventAndAllOfAManual
         std::vector<std::thread> waiters;
         for (int i = 0; i < 2; ++i) {
             waiters.emplace_back([&] {
-                if (waitOn(event, kArrives) == Status::Signalled) ++released;
+                if (waitOn(event, kArrives) == Outcome::Signalled) ++released;
             });
         }
         event.set();
@@ -140,7 +140,7 @@ TEST(WaitableEventTest, WaitsOnNothingOrOnTooManyEventsFail) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const WaitResult result = waitForAny(c.events, 0ms);
-        EXPECT_EQ(result.status, c.error == kErrorSuccess ? Status::Signalled : Status::Failed);
+        EXPECT_EQ(result.outcome, c.error == kErrorSuccess ? Outcome::Signalled : Outcome::Failed);
         EXPECT_EQ(result.error, c.error);
     }
     EXPECT_EQ(waitForAny({&event, nullptr}, 0ms).error, kErrorInvalidHandle);

@@ -29,13 +29,13 @@ HttpServer::~HttpServer() {
 }
 
 void HttpServer::stall(const std::string& path) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     stalled_.push_back(path);
 }
 
 void HttpServer::route(const std::string& path, int status, const std::string& body,
                        const std::string& contentType) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     routes_[path] = {status, body, contentType};
     std::erase(stalled_, path);
 }
@@ -49,19 +49,19 @@ void HttpServer::serve() {
         if (answer(connection)) {
             close(connection);
         } else {
-            std::lock_guard lock(mutex_);
+            platform::MutexLock lock(mutex_);
             held_.push_back(connection);
         }
     }
 }
 
 std::vector<std::string> HttpServer::targets() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return targets_;
 }
 
 void HttpServer::forgetTargets() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     targets_.clear();
 }
 
@@ -78,7 +78,7 @@ bool HttpServer::answer(int connection) {
     const std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
     Answer found{404, "not found", "text/plain"};
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         targets_.push_back(path);
         if (std::find(stalled_.begin(), stalled_.end(), path.substr(0, path.find('?'))) !=
             stalled_.end()) {

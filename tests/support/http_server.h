@@ -7,10 +7,11 @@
 
 #include <atomic>
 #include <map>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/thread_annotations.h"
 
 namespace quillora::testing {
 
@@ -46,11 +47,11 @@ class HttpServer {
     int listener_ = -1;
     int port_ = 0;
     std::atomic<int> requests_{0};
-    mutable std::mutex mutex_;
-    std::map<std::string, Answer> routes_;
-    std::vector<std::string> stalled_;
-    std::vector<int> held_;  // connections of stalled requests
-    std::vector<std::string> targets_;
+    mutable platform::Mutex mutex_;
+    std::map<std::string, Answer> routes_ GUARDED_BY(mutex_);
+    std::vector<std::string> stalled_ GUARDED_BY(mutex_);
+    std::vector<int> held_ GUARDED_BY(mutex_);  // connections of stalled requests
+    std::vector<std::string> targets_ GUARDED_BY(mutex_);
     std::thread thread_;
 };
 

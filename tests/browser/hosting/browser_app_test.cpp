@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/threads.h"
+
 namespace quillora {
 namespace {
 
 TEST(BrowserAppTest, ChromiumGetsTheThreeSwitchesAndChildrenTheRunMode) {
+    runtime::RuntimeThreads threads;  // the runtime asks on its UI thread
     struct Case {
         std::vector<std::string> argv;
         std::string childArgument;

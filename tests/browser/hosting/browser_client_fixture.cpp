@@ -37,7 +37,15 @@ runtime::BrowserRef BrowserClientFixture::makeBrowser(int id) {
 runtime::BrowserRef BrowserClientFixture::openBrowser(int id) {
     auto browser = makeBrowser(id);
     client->OnAfterCreated(browser);
+    opened_.push_back(browser);
     return browser;
+}
+
+BrowserClientFixture::~BrowserClientFixture() { closeOpenedBrowsers(); }
+
+void BrowserClientFixture::closeOpenedBrowsers() {
+    for (const auto& browser : opened_) client->OnBeforeClose(browser);
+    opened_.clear();
 }
 
 std::size_t BrowserClientFixture::count(const std::string& effect) const {
@@ -45,6 +53,7 @@ std::size_t BrowserClientFixture::count(const std::string& effect) const {
 }
 
 void BrowserClientFixture::resetClient() {
+    closeOpenedBrowsers();
     effects.clear();
     client = std::make_shared<BrowserClient>(options, recordingEffects());
 }

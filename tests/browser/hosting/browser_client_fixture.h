@@ -18,6 +18,9 @@ namespace quillora::testing {
 
 class BrowserClientFixture : public ::testing::Test {
   protected:
+    // Closes the browsers still open: each holds the client that holds it.
+    ~BrowserClientFixture() override;
+
     // "close 3 forced", "show 3", "load <url>", "setup 3", "replay", "open <url>", "quit".
     std::vector<std::string> effects;
 
@@ -37,6 +40,9 @@ class BrowserClientFixture : public ::testing::Test {
 
   private:
     BrowserClient::Effects recordingEffects();
+    void closeOpenedBrowsers();
+
+    std::vector<runtime::BrowserRef> opened_;
 };
 
 }  // namespace quillora::testing

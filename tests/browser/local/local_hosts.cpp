@@ -5,12 +5,12 @@
 namespace quillora::testing {
 
 void Journal::add(std::string entry) {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     entries_.push_back(std::move(entry));
 }
 
 std::vector<std::string> Journal::entries() const {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     return entries_;
 }
 

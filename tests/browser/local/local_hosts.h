@@ -9,11 +9,11 @@
 
 #include <future>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "browser/local/local_host_factories.h"
+#include "platform/thread_annotations.h"
 #include "runtime/testing/in_memory_driver.h"
 #include "tests/support/temp_folder.h"
 
@@ -26,8 +26,8 @@ class Journal {
     std::vector<std::string> entries() const;
 
   private:
-    mutable std::mutex lock_;
-    std::vector<std::string> entries_;
+    mutable platform::Mutex lock_;
+    std::vector<std::string> entries_ GUARDED_BY(lock_);
 };
 
 // An endpoint with the pattern and methods it is given: it answers 200 with

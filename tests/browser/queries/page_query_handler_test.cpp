@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/threads.h"
+
 namespace quillora {
 namespace {
 
@@ -26,6 +28,7 @@ class Answer : public runtime::MessageRouterBrowserSide::Callback {
 
 class PageQueryHandlerTest : public ::testing::Test {
   protected:
+    runtime::RuntimeThreads threads;  // the test runs on the UI thread
     void SetUp() override {
         gCalls.clear();
         gAutomatic = 0;

@@ -4,6 +4,7 @@
 
 #include "browser/local/notification_history.h"
 #include "browser/render/user_defaults.h"
+#include "runtime/threads.h"
 #include "tests/support/registry_sandbox.h"
 #include "tests/support/temp_folder.h"
 
@@ -21,18 +22,24 @@ struct CallResult {
 };
 
 // A page context with the bindings in it, called the way the page bridge
-// calls them.
+// calls them: on the RENDERER thread.
 class RenderAppTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        app->OnWebKitInitialized();
-        app->OnContextCreated(browser, frame, context);
+        onRenderer([this] { app->OnWebKitInitialized(); });
+        createContext(frame, context);
+    }
+    void onRenderer(Task task) { threads.runAndWait(runtime::TID_RENDERER, task); }
+    void createContext(const runtime::FrameRef& where, const runtime::V8ContextRef& in) {
+        onRenderer([&] { app->OnContextCreated(browser, where, in); });
     }
     V8ValueRef global() const { return context->GetGlobal(); }
     CallResult call(const V8ValueRef& function, const V8ValueList& arguments) {
         CallResult result;
-        result.handled = function->GetFunctionHandler()->Execute(
-            function->GetFunctionName(), nullptr, arguments, result.value, result.exception);
+        onRenderer([&] {
+            result.handled = function->GetFunctionHandler()->Execute(
+                function->GetFunctionName(), nullptr, arguments, result.value, result.exception);
+        });
         return result;
     }
     CallResult bridge(const std::string& name, const V8ValueList& arguments) {
@@ -43,6 +50,7 @@ class RenderAppTest : public ::testing::Test {
     }
     static V8ValueRef text(const std::string& value) { return V8Value::CreateString(value); }
 
+    runtime::RuntimeThreads threads;
     testing::RegistrySandbox registry;
     std::shared_ptr<RenderApp> app = std::make_shared<RenderApp>(
         AppPages("https://content.example/v2/latest/index.html", "/nowhere"));
@@ -160,13 +168,13 @@ TEST_F(RenderAppTest, PagesThatAreNotTheApplicationsGetNothing) {
         SCOPED_TRACE(url);
         const auto other = std::make_shared<runtime::Frame>(browser, "child", url, false);
         const auto otherContext = std::make_shared<runtime::V8Context>(2, browser, other);
-        app->OnContextCreated(browser, other, otherContext);
+        createContext(other, otherContext);
         EXPECT_TRUE(otherContext->GetGlobal()->GetKeys().empty());
     }
     const auto ownChild = std::make_shared<runtime::Frame>(
         browser, "child", "https://content.example/v2/frame.html", false);
     const auto ownContext = std::make_shared<runtime::V8Context>(3, browser, ownChild);
-    app->OnContextCreated(browser, ownChild, ownContext);
+    createContext(ownChild, ownContext);
     EXPECT_EQ(ownContext->GetGlobal()->GetKeys(), global()->GetKeys());
 }
 

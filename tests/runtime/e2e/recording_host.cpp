@@ -90,18 +90,18 @@ class ScriptedHandler : public ResourceHandler {
 }  // namespace
 
 void HostLog::call(const std::string& entry) {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     if (!CurrentlyOn(TID_IO)) offIo_ = true;
     calls_.push_back(entry);
 }
 
 void HostLog::request(SeenRequest request) {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     requests_.push_back(std::move(request));
 }
 
 std::vector<std::string> HostLog::calls() const {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     return calls_;
 }
 
@@ -114,12 +114,12 @@ std::vector<std::string> HostLog::callsStartingWith(const std::string& prefix) c
 }
 
 std::vector<SeenRequest> HostLog::requests() const {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     return requests_;
 }
 
 bool HostLog::allOnIo() const {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     return !offIo_;
 }
 
@@ -148,7 +148,7 @@ std::shared_ptr<ResourceHandler> RecordingFactory::Create(std::shared_ptr<Browse
 }
 
 void ScriptedHost::route(const std::string& path, Answer answer) {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     routes_[path] = std::move(answer);
 }
 
@@ -159,7 +159,7 @@ std::shared_ptr<ResourceHandler> ScriptedHost::Create(std::shared_ptr<Browser>,
 }
 
 ScriptedHost::Answer ScriptedHost::answerFor(const std::string& path) const {
-    std::lock_guard guard(lock_);
+    platform::MutexLock guard(lock_);
     auto found = routes_.find(path);
     if (found != routes_.end()) return found->second;
     Answer missing;
@@ -169,7 +169,7 @@ ScriptedHost::Answer ScriptedHost::answerFor(const std::string& path) const {
 
 void ScriptedHost::whenArrived(const std::string& path, std::function<void()> resume) {
     {
-        std::lock_guard guard(lock_);
+        platform::MutexLock guard(lock_);
         if (arrived_.count(path) == 0) {
             waiting_.emplace(path, std::move(resume));
             return;
@@ -181,7 +181,7 @@ void ScriptedHost::whenArrived(const std::string& path, std::function<void()> re
 void ScriptedHost::arrived(const std::string& path) {
     std::vector<std::function<void()>> ready;
     {
-        std::lock_guard guard(lock_);
+        platform::MutexLock guard(lock_);
         arrived_.insert(path);
         auto [first, last] = waiting_.equal_range(path);
         for (auto it = first; it != last; ++it) ready.push_back(std::move(it->second));

@@ -8,12 +8,12 @@
 // held by the runtime's registry).
 #pragma once
 
+#include "platform/thread_annotations.h"
 #include "runtime/scheme_handler_factory.h"
 
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,10 +40,10 @@ class HostLog {
     bool allOnIo() const;
 
   private:
-    mutable std::mutex lock_;
-    std::vector<std::string> calls_;
-    std::vector<SeenRequest> requests_;
-    bool offIo_ = false;
+    mutable platform::Mutex lock_;
+    std::vector<std::string> calls_ GUARDED_BY(lock_);
+    std::vector<SeenRequest> requests_ GUARDED_BY(lock_);
+    bool offIo_ GUARDED_BY(lock_) = false;
 };
 
 // Writes "Create PATH", "ProcessRequest METHOD PATH", "GetResponseHeaders
@@ -92,10 +92,10 @@ class ScriptedHost : public SchemeHandlerFactory {
     void arrived(const std::string& path);
 
   private:
-    mutable std::mutex lock_;
-    std::map<std::string, Answer> routes_;
-    std::set<std::string> arrived_;
-    std::multimap<std::string, std::function<void()>> waiting_;
+    mutable platform::Mutex lock_;
+    std::map<std::string, Answer> routes_ GUARDED_BY(lock_);
+    std::set<std::string> arrived_ GUARDED_BY(lock_);
+    std::multimap<std::string, std::function<void()>> waiting_ GUARDED_BY(lock_);
 };
 
 }  // namespace quillora::runtime::testing
