@@ -13,8 +13,10 @@ CLANG_CMAKE_FLAGS = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG='-O1 -g' -DCMAKE_CXX_FLAGS_DEBUG='-O1 -g' \
 	-DQUILLORA_BUILD_BENCHMARKS=OFF -DQUILLORA_BUILD_FUZZERS=OFF -DQUILLORA_BUILD_E2E_TESTS=OFF
 # A finding fails its test. The crash reporter handles fatal signals itself,
-# as it does in the programs, so AddressSanitizer leaves them to it.
-SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0 \
+# as it does in the programs, so AddressSanitizer leaves them to it, and to
+# the alternate stacks the programs give their threads: the sanitizer's own
+# are too small for the handler's instrumented frames.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:use_sigaltstack=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0
 CTEST = ctest -j $(JOBS) --output-on-failure --timeout 300
@@ -55,15 +57,8 @@ build-asan:
 	@$(MAKE) --no-print-directory build BUILD_DIR=$(ASAN_BUILD_DIR) \
 		CMAKE_FLAGS="$(CLANG_CMAKE_FLAGS) -DQUILLORA_SANITIZE=address,undefined"
 
-# Open findings, left out until they are understood: under AddressSanitizer
-# the report of a fatal signal on a thread other than the main one stops after
-# its second line (always for the crash test thread, now and then for a stack
-# overflow on a host worker), and the second start of the installed assistant
-# now and then leaves no trace within the test's ten seconds.
-ASAN_EXCLUDED = CrashReportingTest.TheCrashTestThreadProducesAReport|CrashReportingTest.AStackOverflowOnAnyThreadOfTheProgramIsReported|AssistantControlTest.BothWaysStartTheInstalledProgram
-
 test-asan: build-asan
-	@cd $(ASAN_BUILD_DIR) && $(SANITIZER_ENV) $(CTEST) -L 'unit|process' -E '$(ASAN_EXCLUDED)'
+	@cd $(ASAN_BUILD_DIR) && $(SANITIZER_ENV) $(CTEST) -L 'unit|process'
 
 build-tsan:
 	@$(MAKE) --no-print-directory build BUILD_DIR=$(TSAN_BUILD_DIR) \

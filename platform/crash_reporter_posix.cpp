@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/thread_start.h"
+
 namespace quillora::platform {
 namespace {
 
@@ -33,7 +35,7 @@ struct ReporterState {
 };
 
 ReporterState gState;
-std::array<char, 64 * 1024> gAlternateStack;
+std::array<char, AlternateSignalStack::kSize> gAlternateStack;
 
 // A tiny writer of text into a fixed buffer, safe inside a signal handler.
 class Line {

@@ -20,8 +20,9 @@ namespace quillora::platform {
 // runs on without one.
 class AlternateSignalStack {
   public:
-    // Enough for the crash reporter's handler and the callback's log line.
-    static constexpr std::size_t kSize = 64 * 1024;
+    // Enough for the crash reporter's handler and the callback's log line,
+    // also in the sanitizer builds, whose frames are several times larger.
+    static constexpr std::size_t kSize = 256 * 1024;
 
     AlternateSignalStack();
     ~AlternateSignalStack();

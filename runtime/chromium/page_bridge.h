@@ -39,7 +39,7 @@ class PageBridge {
         virtual FrameRef frame(const std::string& frameId) = 0;
 
       protected:
-        ~Pages() = default;
+        virtual ~Pages() = default;
     };
 
     PageBridge(DevToolsConnection& connection, Pages& pages);

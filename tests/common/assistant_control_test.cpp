@@ -59,6 +59,9 @@ TEST_F(AssistantControlTest, BothWaysStartTheInstalledProgram) {
     installAssistant();
     EXPECT_EQ(ensureAssistantRunning(), ErrorCode::kSuccess);
     EXPECT_TRUE(testing::eventually([&] { return started() == "run\n"; }));
+    // The second way also leaves a running assistant alone: wait until the
+    // first stand-in has ended.
+    ASSERT_TRUE(testing::eventually([] { return findProcessByName("QuilloraAssistant") < 0; }));
     EXPECT_EQ(launchAssistant(), ErrorCode::kSuccess);
     EXPECT_TRUE(testing::eventually([&] { return started() == "run\nrun\n"; }));
 }
