@@ -97,7 +97,7 @@ void BM_FilesystemGet20MB(benchmark::State& state) {
         expect(state, reply, 200, kLargeFile);
         benchmark::DoNotOptimize(reply.body.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLargeFile));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kLargeFile));
 }
 BENCHMARK(BM_FilesystemGet20MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -109,7 +109,7 @@ void BM_FilesystemRange1MiB(benchmark::State& state) {
         const auto reply = driver.fetch("GET", "http://filesystem/large.mp4", range);
         expect(state, reply, 206, kRange);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kRange));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kRange));
 }
 BENCHMARK(BM_FilesystemRange1MiB)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -131,7 +131,7 @@ void BM_Memcpy20MB(benchmark::State& state) {
         std::memcpy(target.data(), source.data(), kLargeFile);
         benchmark::DoNotOptimize(target.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLargeFile));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kLargeFile));
 }
 BENCHMARK(BM_Memcpy20MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -9,7 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -22,6 +22,13 @@ using quillora::RegistryHive;
 
 constexpr std::string_view kKey = "SOFTWARE\\Orvane Games\\RirUzuzezUrizi\\UserDefaults";
 constexpr int kValues = 1000;
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // A registry folder of the benchmark's own, filled once. One instance for the
 // whole run, made and used on the benchmark's thread.
@@ -83,8 +90,7 @@ BENCHMARK(BM_WriteDwordInto1000Values);
 void BM_BaselineReadHiveFile(benchmark::State& state) {
     if (!hive().ok()) return state.SkipWithError("could not fill the hive");
     for (auto _ : state) {
-        std::ifstream in(hive().file(), std::ios::binary);
-        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::string text = readWhole(hive().file());
         benchmark::DoNotOptimize(text);
     }
 }
@@ -92,8 +98,7 @@ BENCHMARK(BM_BaselineReadHiveFile);
 
 void BM_BaselineReplaceHiveFile(benchmark::State& state) {
     if (!hive().ok()) return state.SkipWithError("could not fill the hive");
-    std::ifstream in(hive().file(), std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text = readWhole(hive().file());
     const std::string copy = hive().file() + ".baseline";
     for (auto _ : state) {
         const int fd = ::open((copy + ".new").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

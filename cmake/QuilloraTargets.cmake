@@ -2,7 +2,13 @@
 
 # Our own code builds with every warning as an error.
 function(quillora_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
+        -Wshadow -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual -Wnull-dereference)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # Clang's conversion family is wider (every implicit narrowing of an
+        # integer literal's type, for one); GCC's is the one our code keeps.
+        target_compile_options(${target} PRIVATE -Wconversion -Wsign-conversion)
+    endif()
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         # Checks the GUARDED_BY/REQUIRES annotations (platform/thread_annotations.h).
         target_compile_options(${target} PRIVATE -Wthread-safety)

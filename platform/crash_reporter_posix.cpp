@@ -45,9 +45,9 @@ class Line {
         buffer_[length_] = '\0';
         return *this;
     }
-    Line& number(std::uint64_t value, int base = 10) {
+    Line& number(std::uint64_t value, unsigned base = 10) {
         char digits[24];
-        int count = 0;
+        std::size_t count = 0;
         do {
             digits[count++] = "0123456789abcdef"[value % base];
             value /= base;
@@ -210,7 +210,7 @@ CrashReporter::CrashReporter(std::string database, std::string application, std:
     sigaltstack(&alternate, nullptr);
     struct sigaction action {};
     action.sa_handler = onFatalSignal;
-    action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    action.sa_flags = static_cast<int>(SA_ONSTACK | SA_RESETHAND);
     sigemptyset(&action.sa_mask);
     for (int signal : kFatalSignals) sigaction(signal, &action, nullptr);
     gState.armed = true;

@@ -63,13 +63,14 @@ Win32Error copyThenRemove(const std::string& from, const std::string& to) {
     ssize_t got = 0;
     Win32Error error = kErrorSuccess;
     while ((got = read(in, buffer, sizeof buffer)) > 0 && error == kErrorSuccess) {
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = write(out, buffer + done, got - done);
+        const auto size = static_cast<std::size_t>(got);
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t put = write(out, buffer + done, size - done);
             if (put < 0) {
                 error = lastWin32Error();
                 break;
             }
-            done += put;
+            done += static_cast<std::size_t>(put);
         }
     }
     if (got < 0 && error == kErrorSuccess) error = lastWin32Error();

@@ -67,7 +67,7 @@ class OpenMenu {
                    errno == EINTR) {
             }
             {
-                platform::MutexLock lock(mutex_);
+                platform::MutexLock reaping(mutex_);
                 dialog_ = -1;  // about to be reaped: never signalled again
             }
             const int chosen = waitForDialog(dialog) - kFirstButton;

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -144,8 +143,9 @@ std::vector<ProcessEntry> processSnapshot() {
 int currentProcessId() { return static_cast<int>(getpid()); }
 
 int parentProcessId(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (readProcFile("/proc/" + std::to_string(pid) + "/stat", text) != ProcRead::Read)
+        text.clear();
     // The name in parentheses may hold blanks and ")": the fields after the
     // last ")" are the state and then the parent's id.
     const auto close = text.rfind(')');

@@ -72,7 +72,7 @@ Win32Error openBeneath(int rootFd, RootedFolder::Resolution resolution,
     flags |= O_CLOEXEC | O_NOFOLLOW;
     if (resolution == RootedFolder::Resolution::Automatic && gKernelResolves.load()) {
         open_how how{};
-        how.flags = static_cast<std::uint64_t>(flags);
+        how.flags = static_cast<__u64>(flags);
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
         const std::string path = joined(names, count);
         for (;;) {

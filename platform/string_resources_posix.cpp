@@ -68,7 +68,7 @@ int loadString(const StringResources& resources, int id, char16_t* buffer, int b
     const auto entry = std::find_if(table.entries.begin(), table.entries.end(),
                                     [id](const StringEntry& e) { return e.id == id; });
     if (entry == table.entries.end()) return 0;
-    const auto units = std::min<std::size_t>(entry->text.size(), bufferUnits - 1);
+    const auto units = std::min(entry->text.size(), static_cast<std::size_t>(bufferUnits - 1));
     std::copy_n(entry->text.begin(), units, buffer);
     buffer[units] = u'\0';
     return static_cast<int>(units);

@@ -199,7 +199,9 @@ Win32Error createWindow(std::string_view className, WindowHandle& out) {
         table.remove(handle);
         return error;
     }
-    table.find(handle)->endpoint = std::move(endpoint);
+    const std::shared_ptr<WindowRecord> added = table.find(handle);
+    if (!added) return kErrorInvalidWindowHandle;  // destroyed by another thread meanwhile
+    added->endpoint = std::move(endpoint);
     out = handle;
     return kErrorSuccess;
 }

@@ -13,13 +13,21 @@ Client* clientOf(const BrowserRef& browser) {
     return browser ? browser->GetHost()->GetClient().get() : nullptr;
 }
 
+// The handler that `get` answers for the client of `browser`, asked once
+// (a client may answer differently each time); null without either.
+template <typename Handler>
+Handler* handlerOf(const BrowserRef& browser, Handler* (Client::*get)()) {
+    Client* client = clientOf(browser);
+    return client != nullptr ? (client->*get)() : nullptr;
+}
+
 }  // namespace
 
 void BrowserList::created(const BrowserRef& browser) {
     DCHECK_CURRENTLY_ON(TID_UI);
     browsers_[browser->GetIdentifier()] = browser;
-    if (auto client = clientOf(browser); client && client->GetLifeSpanHandler()) {
-        client->GetLifeSpanHandler()->OnAfterCreated(browser);
+    if (auto* handler = handlerOf(browser, &Client::GetLifeSpanHandler)) {
+        handler->OnAfterCreated(browser);
     }
 }
 
@@ -29,9 +37,9 @@ void BrowserList::closed(int browserId) {
     if (found == browsers_.end()) return;
     BrowserRef browser = found->second;
     browsers_.erase(found);
-    if (auto client = clientOf(browser); client && client->GetLifeSpanHandler()) {
-        client->GetLifeSpanHandler()->DoClose(browser);
-        client->GetLifeSpanHandler()->OnBeforeClose(browser);
+    if (auto* handler = handlerOf(browser, &Client::GetLifeSpanHandler)) {
+        handler->DoClose(browser);
+        handler->OnBeforeClose(browser);
     }
 }
 
@@ -44,16 +52,16 @@ void BrowserList::frameNavigated(int browserId, const FrameRef& frame) {
 void BrowserList::beforeBrowse(int browserId, const FrameRef& frame) {
     DCHECK_CURRENTLY_ON(TID_UI);
     auto browser = find(browserId);
-    if (auto client = clientOf(browser); client && client->GetRequestHandler()) {
-        client->GetRequestHandler()->OnBeforeBrowse(browser, frame, frame->GetURL(), false);
+    if (auto* handler = handlerOf(browser, &Client::GetRequestHandler)) {
+        handler->OnBeforeBrowse(browser, frame, frame->GetURL(), false);
     }
 }
 
 void BrowserList::loadEnd(int browserId, const FrameRef& frame, int httpStatusCode) {
     DCHECK_CURRENTLY_ON(TID_UI);
     auto browser = find(browserId);
-    if (auto client = clientOf(browser); client && client->GetLoadHandler()) {
-        client->GetLoadHandler()->OnLoadEnd(browser, frame, httpStatusCode);
+    if (auto* handler = handlerOf(browser, &Client::GetLoadHandler)) {
+        handler->OnLoadEnd(browser, frame, httpStatusCode);
     }
 }
 
@@ -61,16 +69,16 @@ void BrowserList::loadError(int browserId, const FrameRef& frame, int errorCode,
                             const std::string& errorText, const std::string& failedUrl) {
     DCHECK_CURRENTLY_ON(TID_UI);
     auto browser = find(browserId);
-    if (auto client = clientOf(browser); client && client->GetLoadHandler()) {
-        client->GetLoadHandler()->OnLoadError(browser, frame, errorCode, errorText, failedUrl);
+    if (auto* handler = handlerOf(browser, &Client::GetLoadHandler)) {
+        handler->OnLoadError(browser, frame, errorCode, errorText, failedUrl);
     }
 }
 
 void BrowserList::renderTerminated(int browserId, TerminationStatus status) {
     DCHECK_CURRENTLY_ON(TID_UI);
     auto browser = find(browserId);
-    if (auto client = clientOf(browser); client && client->GetRequestHandler()) {
-        client->GetRequestHandler()->OnRenderProcessTerminated(browser, status);
+    if (auto* handler = handlerOf(browser, &Client::GetRequestHandler)) {
+        handler->OnRenderProcessTerminated(browser, status);
     }
 }
 
@@ -80,9 +88,8 @@ void BrowserList::beforeUnload(int browserId, const std::string& message, bool i
     auto browser = find(browserId);
     auto callback = std::make_shared<JSDialogCallback>(
         [answer](bool success, const std::string&) { answer(success); });
-    auto client = clientOf(browser);
-    if (client && client->GetJSDialogHandler() &&
-        client->GetJSDialogHandler()->OnBeforeUnloadDialog(browser, message, isReload, callback)) {
+    auto* handler = handlerOf(browser, &Client::GetJSDialogHandler);
+    if (handler != nullptr && handler->OnBeforeUnloadDialog(browser, message, isReload, callback)) {
         return;
     }
     callback->Continue(true, {});  // nobody asks: the page is left
@@ -93,8 +100,8 @@ bool BrowserList::contextMenu(int browserId, const FrameRef& frame,
     DCHECK_CURRENTLY_ON(TID_UI);
     auto browser = find(browserId);
     MenuModel model;
-    if (auto client = clientOf(browser); client && client->GetContextMenuHandler()) {
-        client->GetContextMenuHandler()->OnBeforeContextMenu(browser, frame, params, model);
+    if (auto* handler = handlerOf(browser, &Client::GetContextMenuHandler)) {
+        handler->OnBeforeContextMenu(browser, frame, params, model);
     }
     return model.GetCount() > 0;
 }
@@ -102,9 +109,9 @@ bool BrowserList::contextMenu(int browserId, const FrameRef& frame,
 bool BrowserList::dragEnter(int browserId, const DragData& data) {
     DCHECK_CURRENTLY_ON(TID_UI);
     auto browser = find(browserId);
-    auto client = clientOf(browser);
-    if (!client || !client->GetDragHandler()) return false;
-    return client->GetDragHandler()->OnDragEnter(
+    auto* handler = handlerOf(browser, &Client::GetDragHandler);
+    if (handler == nullptr) return false;
+    return handler->OnDragEnter(
         browser, data, static_cast<DragOperationsMask>(DRAG_OPERATION_COPY | DRAG_OPERATION_MOVE));
 }
 
@@ -136,9 +143,8 @@ void BrowserList::beforeDownload(int browserId, const DownloadItem& item,
             pending->given = true;
             pending->answer(path);
         });
-    if (auto client = clientOf(browser); client && client->GetDownloadHandler()) {
-        client->GetDownloadHandler()->OnBeforeDownload(browser, item, item.suggestedFileName,
-                                                       callback);
+    if (auto* handler = handlerOf(browser, &Client::GetDownloadHandler)) {
+        handler->OnBeforeDownload(browser, item, item.suggestedFileName, callback);
     }
 }
 
@@ -146,9 +152,9 @@ void BrowserList::downloadUpdated(int browserId, const DownloadItem& item,
                                   std::function<void()> cancel) {
     DCHECK_CURRENTLY_ON(TID_UI);
     auto browser = find(browserId);
-    if (auto client = clientOf(browser); client && client->GetDownloadHandler()) {
-        client->GetDownloadHandler()->OnDownloadUpdated(
-            browser, item, std::make_shared<DownloadItemCallback>(std::move(cancel)));
+    if (auto* handler = handlerOf(browser, &Client::GetDownloadHandler)) {
+        handler->OnDownloadUpdated(browser, item,
+                                   std::make_shared<DownloadItemCallback>(std::move(cancel)));
     }
 }
 

@@ -307,8 +307,9 @@ void HookSet::onKey(const XKeyEvent& event) {
     BrowserRef browser = browserAt(pointer_.x, pointer_.y);
     if (!browser) return;
     const char* name = XKeysymToString(keysym);
-    std::string printable =
-        length > 0 && static_cast<unsigned char>(text[0]) >= 32 ? std::string(text, length) : "";
+    std::string printable = length > 0 && static_cast<unsigned char>(text[0]) >= 32
+                                ? std::string(text, static_cast<std::size_t>(length))
+                                : "";
     json params{{"type", key.down ? (printable.empty() ? "rawKeyDown" : "keyDown") : "keyUp"},
                 {"modifiers", modifiersOf(event.state)},
                 {"windowsVirtualKeyCode", virtualKeyCode(keysym)},

@@ -11,9 +11,9 @@ void putNumber(std::vector<std::byte>& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::byte>(value >> (8 * i)));
 }
 
-std::uint64_t getNumber(std::span<const std::byte> bytes, std::size_t offset, int count) {
+std::uint64_t getNumber(std::span<const std::byte> bytes, std::size_t offset, std::size_t count) {
     std::uint64_t value = 0;
-    for (int i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         value |= static_cast<std::uint64_t>(bytes[offset + i]) << (8 * i);
     }
     return value;

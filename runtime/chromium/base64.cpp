@@ -22,7 +22,8 @@ constexpr auto kDecode = decodeTable();
 // bytes instead of one per six bits.
 constexpr std::array<std::array<char, 2>, 4096> pairTable() {
     std::array<std::array<char, 2>, 4096> table{};
-    for (int i = 0; i < 4096; ++i) table[i] = {kAlphabet[i >> 6], kAlphabet[i & 63]};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = {kAlphabet[i >> 6], kAlphabet[i & 63]};
     return table;
 }
 

@@ -33,7 +33,8 @@ void putHead(std::string& out, int major, std::uint64_t value) {
 }
 
 void putUint32(std::string& out, std::size_t at, std::size_t value) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
+    for (std::size_t i = 0; i < 4; ++i)
+        out[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
 }
 
 // Opens an envelope; closeEnvelope fills in its length.

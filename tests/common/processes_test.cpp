@@ -8,8 +8,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <thread>
 
@@ -67,8 +65,7 @@ class NamedProcess {
                !environmentOf(folder).empty();
     }
     static std::string environmentOf(const std::string& folder) {
-        std::ifstream file(folder + "/environ", std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        return testing::readFile(folder + "/environ");
     }
     pid_t pid_ = -1;
 };

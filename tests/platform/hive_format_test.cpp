@@ -179,7 +179,7 @@ TEST(HiveFormatTest, MutatedFilesThatParseRoundTrip) {
     int parsedCount = 0;
     for (int round = 0; round < 3000; ++round) {
         std::string text = seed;
-        for (int edits = 1 + next() % 3; edits > 0; --edits) {
+        for (std::uint32_t edits = 1 + next() % 3; edits > 0; --edits) {
             const std::size_t at = next() % text.size();
             const char c = alphabet[next() % (sizeof alphabet - 1)];
             switch (next() % 3) {
@@ -187,7 +187,7 @@ TEST(HiveFormatTest, MutatedFilesThatParseRoundTrip) {
                     text[at] = c;
                     break;
                 case 1:
-                    text.insert(text.begin() + at, c);
+                    text.insert(at, 1, c);
                     break;
                 default:
                     text.erase(at, 1 + next() % 4);

@@ -144,7 +144,8 @@ TEST_F(RegistryTest, ValuesOfEveryTypeComeBackExactlyAfterTheFileIsRewritten) {
         {0x99, {}},
     };
     for (std::size_t i = 0; i < std::size(values); ++i) {
-        ASSERT_EQ(set(key, u"v" + std::u16string(1, u'0' + i), values[i].first, values[i].second),
+        ASSERT_EQ(set(key, u"v" + std::u16string(1, static_cast<char16_t>(u'0' + i)),
+                      values[i].first, values[i].second),
                   kErrorSuccess);
     }
     ASSERT_EQ(set(key, u"last", kRegDword, dwordBytes(0)), kErrorSuccess);  // one more rewrite
@@ -152,7 +153,8 @@ TEST_F(RegistryTest, ValuesOfEveryTypeComeBackExactlyAfterTheFileIsRewritten) {
         SCOPED_TRACE(i);
         std::uint32_t type = 0;
         std::vector<std::byte> data;
-        ASSERT_EQ(get(key, u"V" + std::u16string(1, u'0' + i), type, data), kErrorSuccess);
+        ASSERT_EQ(get(key, u"V" + std::u16string(1, static_cast<char16_t>(u'0' + i)), type, data),
+                  kErrorSuccess);
         EXPECT_EQ(type, values[i].first);
         EXPECT_EQ(data, values[i].second);
     }

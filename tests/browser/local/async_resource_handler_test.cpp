@@ -131,7 +131,7 @@ TEST_F(AsyncResourceHandlerTest, BodyIsHandedOverInChunksThenFalse) {
     int read = -1;
     while (handler->ReadResponse(buffer, sizeof buffer, read, nullptr)) {
         chunks.push_back(read);
-        received.append(buffer, read);
+        received.append(buffer, static_cast<std::size_t>(read));
     }
     EXPECT_EQ(read, 0);
     EXPECT_EQ(chunks, (std::vector<int>{4096, 4096, 1808}));

@@ -2,6 +2,8 @@
 
 #include <latch>
 #include <mutex>
+#include <numeric>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,12 +20,12 @@ TEST(ThreadPoolTest, OneWorkerRunsTasksInOrderAndHandsBackTheirValues) {
                           order.push_back(i);
                           return i * i;
                       },
-                      results[i]),
+                      results[static_cast<std::size_t>(i)]),
                   ErrorCode::kSuccess);
     }
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(results[i].get(), i * i);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(results[static_cast<std::size_t>(i)].get(), i * i);
     std::vector<int> expected(20);
-    for (int i = 0; i < 20; ++i) expected[i] = i;
+    std::iota(expected.begin(), expected.end(), 0);
     EXPECT_EQ(order, expected);
 }
 

@@ -48,9 +48,10 @@ class ScriptedHandler : public ResourceHandler {
             return true;
         }
         if (offset == body.size()) return false;
-        read = static_cast<int>(std::min<std::size_t>(size, body.size() - offset));
-        std::memcpy(out, body.data() + offset, read);
-        offset += read;
+        const std::size_t count = std::min(static_cast<std::size_t>(size), body.size() - offset);
+        std::memcpy(out, body.data() + offset, count);
+        offset += count;
+        read = static_cast<int>(count);
         return true;
     }
     void Cancel() override { ++cancelCalls; }
