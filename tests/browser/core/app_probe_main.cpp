@@ -62,7 +62,7 @@ void overflowOn(const std::string& thread) {
 void crash(const std::string& how) {
     if (how.starts_with("overflow-on-")) overflowOn(how.substr(std::string("overflow-on-").size()));
     if (how == "segv") {
-        int* volatile nowhere = nullptr;  // volatile: the compiler must not see the null
+        volatile int* volatile nowhere = nullptr;  // the compiler must not see the null
         *nowhere = 1;
     } else if (how == "abort") {
         std::abort();
