@@ -2,7 +2,7 @@
 
 #include "assistant/assistant_settings.h"
 #include "assistant/image_deck.h"
-#include "assistant/rotation_clock.h"
+#include "common/rotation_clock.h"
 #include "assistant/wake_signal.h"
 #include "platform/thread_start.h"
 #include "platform/wallpaper_parameters.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "browser/core/rotating_log_sink.h"
+#include "common/rotating_log_sink.h"
 #include "common/data_folder.h"
 #include "common/files.h"
 #include "platform/event_log.h"

@@ -1,10 +1,10 @@
-#include "assistant/rotation_clock.h"
+#include "common/rotation_clock.h"
 
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
 
-namespace quillora::assistant {
+namespace quillora {
 namespace {
 
 std::uint32_t divisorFromEnvironment() {
@@ -24,4 +24,4 @@ std::chrono::milliseconds realWait(std::uint32_t intervalMs) {
     return std::chrono::milliseconds(intervalMs / divisor);
 }
 
-}  // namespace quillora::assistant
+}  // namespace quillora

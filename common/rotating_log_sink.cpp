@@ -1,4 +1,4 @@
-#include "browser/core/rotating_log_sink.h"
+#include "common/rotating_log_sink.h"
 
 #include <spdlog/sinks/base_sink-inl.h>
 

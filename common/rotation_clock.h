@@ -11,8 +11,8 @@
 #include <chrono>
 #include <cstdint>
 
-namespace quillora::assistant {
+namespace quillora {
 
 std::chrono::milliseconds realWait(std::uint32_t intervalMs);
 
-}  // namespace quillora::assistant
+}  // namespace quillora

@@ -1,0 +1,41 @@
+// What the desktop shows: one picture placed by a style over a background
+// colour, or the colour alone. The desktop service reads it from the user
+// hive ("Control Panel\Desktop" and "Control Panel\Colors", or the slideshow's
+// current picture) and hands it to a back end.
+//
+// Plain values; any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quillora::desktop {
+
+// How a picture covers a monitor, as Windows draws each position
+// ("WallpaperStyle" / "TileWallpaper" in the hive).
+enum class WallpaperStyle {
+    Center,   // unscaled, centred, cut where larger; the colour around it
+    Tile,     // unscaled copies from the monitor's top left corner
+    Stretch,  // scaled to the monitor, proportions lost
+    Fit,      // scaled until one side fits, whole, the colour beside it
+    Fill,     // scaled until both sides cover, centred, cut
+    Span,     // one Fill across the box around all monitors
+};
+
+struct Rgb {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+
+    bool operator==(const Rgb&) const = default;
+};
+
+struct Wallpaper {
+    std::string imagePath;  // a full path; empty: the colour alone
+    WallpaperStyle style = WallpaperStyle::Fill;
+    Rgb background;  // around a centred or fitted picture, and without one
+
+    bool operator==(const Wallpaper&) const = default;
+};
+
+}  // namespace quillora::desktop
