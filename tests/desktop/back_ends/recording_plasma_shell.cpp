@@ -27,6 +27,9 @@ RecordingPlasmaShell::~RecordingPlasmaShell() {
         const std::uint64_t one = 1;
         (void)::write(wake_.get(), &one, sizeof one);
         thread_.join();
+        // Given back before we go, so the next stand-in or a test that
+        // wants no shell finds the name free at once.
+        sd_bus_release_name(bus_, "org.kde.plasmashell");
     }
     sd_bus_flush_close_unref(bus_);
 }
