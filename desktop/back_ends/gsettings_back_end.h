@@ -47,6 +47,8 @@ class GSettingsBackEnd final : public DesktopBackEnd {
     const char* schemaId() const { return layout_.schemaId; }
 
     // DesktopBackEnd methods:
+    // "gnome" for the whole family, as QUILLORA_DESKTOP names it; the
+    // schema tells the desktops apart.
     std::string_view name() const override { return "gnome"; }
     [[nodiscard]] ErrorCode show(const Wallpaper& wallpaper) override;
 

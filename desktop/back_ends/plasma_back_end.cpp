@@ -55,6 +55,21 @@ for (var i = 0; i < allDesktops.length; i++) {
 }
 )";
 
+// The script that shows `wallpaper` on every desktop.
+std::string script(const Wallpaper& wallpaper) {
+    const nlohmann::json values = {
+        {"image", wallpaper.imagePath.empty() ? std::string() : fileUri(wallpaper.imagePath)},
+        {"fillMode", fillMode(wallpaper.style)},
+        {"color", hexColor(wallpaper.background)},
+    };
+    // ASCII only: a line or paragraph separator inside a literal ends a
+    // line in older script engines, so every non-ASCII character is a
+    // \u escape. The dump never holds a raw line break either.
+    return "var wallpaper = " +
+           values.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) + ";\n" +
+           kScriptBody;
+}
+
 }  // namespace
 
 std::unique_ptr<PlasmaBackEnd> PlasmaBackEnd::create(std::string& whyNot) {
@@ -68,20 +83,6 @@ std::unique_ptr<PlasmaBackEnd> PlasmaBackEnd::create(std::string& whyNot) {
 }
 
 PlasmaBackEnd::PlasmaBackEnd(SessionBus bus) : bus_(std::move(bus)) {}
-
-std::string PlasmaBackEnd::script(const Wallpaper& wallpaper) {
-    const nlohmann::json values = {
-        {"image", wallpaper.imagePath.empty() ? std::string() : fileUri(wallpaper.imagePath)},
-        {"fillMode", fillMode(wallpaper.style)},
-        {"color", hexColor(wallpaper.background)},
-    };
-    // ASCII only: a line or paragraph separator inside a literal ends a
-    // line in older script engines, so every non-ASCII character is a
-    // \u escape. The dump never holds a raw line break either.
-    return "var wallpaper = " +
-           values.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) + ";\n" +
-           kScriptBody;
-}
 
 ErrorCode PlasmaBackEnd::show(const Wallpaper& wallpaper) {
     if (!wallpaper.imagePath.empty() && !isReadableFile(wallpaper.imagePath)) {

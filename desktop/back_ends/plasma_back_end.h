@@ -23,10 +23,6 @@ class PlasmaBackEnd final : public DesktopBackEnd {
     // session bus or no Plasma shell on it.
     static std::unique_ptr<PlasmaBackEnd> create(std::string& whyNot);
 
-    // The script that shows `wallpaper` on every desktop. Public for the
-    // tests of its escaping.
-    static std::string script(const Wallpaper& wallpaper);
-
     // DesktopBackEnd methods:
     std::string_view name() const override { return "kde"; }
     [[nodiscard]] ErrorCode show(const Wallpaper& wallpaper) override;

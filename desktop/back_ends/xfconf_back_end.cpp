@@ -1,6 +1,7 @@
 #include "desktop/back_ends/xfconf_back_end.h"
 
 #include <algorithm>
+#include <charconv>
 #include <set>
 #include <string_view>
 
@@ -44,6 +45,10 @@ struct ExistingBackdrops {
     std::set<std::string> withImage;  // backdrop folders that have a last-image
 };
 
+// Beyond what any XFCE desktop offers; a larger number in the channel is
+// taken for garbage rather than a reason to write thousands of backdrops.
+constexpr int kMostWorkspaces = 100;
+
 // Reads one property name: a backdrop folder ".../monitorX/workspaceN" and
 // the rest after it. False for anything else under screen 0.
 bool splitBackdrop(std::string_view property, std::string_view& folder, int& workspace,
@@ -51,17 +56,14 @@ bool splitBackdrop(std::string_view property, std::string_view& folder, int& wor
     if (!property.starts_with(kMonitorPrefix)) return false;
     const std::size_t part = property.find(kWorkspacePart, kMonitorPrefix.size());
     if (part == std::string_view::npos) return false;
-    std::size_t end = part + kWorkspacePart.size();
+    const char* digits = property.data() + part + kWorkspacePart.size();
+    const char* end = property.data() + property.size();
     int number = 0;
-    const std::size_t digits = end;
-    while (end < property.size() && property[end] >= '0' && property[end] <= '9' && number < 1000) {
-        number = number * 10 + (property[end] - '0');
-        ++end;
-    }
-    if (end == digits) return false;
-    folder = property.substr(0, end);
+    const auto [after, error] = std::from_chars(digits, end, number);
+    if (error != std::errc() || number < 0 || number >= kMostWorkspaces) return false;
+    folder = property.substr(0, static_cast<std::size_t>(after - property.data()));
     workspace = number;
-    rest = property.substr(end);
+    rest = property.substr(folder.size());
     return true;
 }
 
@@ -135,7 +137,8 @@ XfconfBackEnd::XfconfBackEnd(SessionBus bus, MonitorList monitors)
 std::vector<std::string> XfconfBackEnd::backdrops() {
     ExistingBackdrops existing = readExisting(bus_.get());
     std::set<std::string> folders = std::move(existing.withImage);
-    for (const Monitor& monitor : monitors_()) {
+    const std::vector<Monitor> monitors = monitors_ ? monitors_() : std::vector<Monitor>();
+    for (const Monitor& monitor : monitors) {
         for (int workspace = 0; workspace < existing.workspaces; ++workspace) {
             folders.insert(std::string(kMonitorPrefix) + monitor.name +
                            std::string(kWorkspacePart) + std::to_string(workspace));

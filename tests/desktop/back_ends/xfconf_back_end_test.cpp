@@ -95,6 +95,8 @@ TEST_F(XfconfBackEndTest, SetsEveryMonitorAndWorkspace) {
     monitors_ = {{"DUMMY0", 0, 0, 1920, 1080}, {"DUMMY1", 1920, 0, 1280, 1024}};
     createString(std::string(kBackdrops) + "/monitorDUMMY0/workspace1/last-image", "/old.jpg");
     createString(std::string(kBackdrops) + "/monitorVirtual-1/workspace0/last-image", "/old.jpg");
+    // Not a workspace anyone has: no reason to write thousands of backdrops.
+    createString(std::string(kBackdrops) + "/monitorDUMMY0/workspace5000/last-image", "/old.jpg");
     auto backEnd = make();
     ASSERT_NE(backEnd, nullptr);
     EXPECT_EQ(backEnd->name(), "xfce");
