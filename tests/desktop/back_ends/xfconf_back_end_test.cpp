@@ -62,6 +62,35 @@ class XfconfBackEndTest : public ::testing::Test {
         return values;
     }
 
+    // The value's D-Bus type as the desktop reads it: "i", "s", or for an
+    // array "av" and each element's type ("av:dddd"); empty when unreadable.
+    static std::string typeOf(const std::string& name) {
+        sd_bus* bus = nullptr;
+        if (sd_bus_open_user(&bus) < 0) return {};
+        sd_bus_message* reply = nullptr;
+        std::string type;
+        const char* contents = nullptr;
+        if (sd_bus_call_method(bus, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf",
+                               "GetProperty", nullptr, &reply, "ss", "xfce4-desktop",
+                               name.c_str()) >= 0 &&
+            sd_bus_message_peek_type(reply, nullptr, &contents) > 0 &&
+            sd_bus_message_enter_container(reply, 'v', contents) > 0) {
+            type = contents;
+            if (type == "av" && sd_bus_message_enter_container(reply, 'a', "v") > 0) {
+                type += ':';
+                while (sd_bus_message_peek_type(reply, nullptr, &contents) > 0 &&
+                       sd_bus_message_enter_container(reply, 'v', contents) > 0) {
+                    type += contents;
+                    (void)sd_bus_message_skip(reply, contents);
+                    (void)sd_bus_message_exit_container(reply);
+                }
+            }
+        }
+        sd_bus_message_unref(reply);
+        sd_bus_flush_close_unref(bus);
+        return type;
+    }
+
     static void createString(const std::string& name, const std::string& value) {
         const testing::ChildResult made = query({"-p", name, "-n", "-t", "string", "-s", value});
         ASSERT_EQ(made.exitCode, 0) << made.err;
@@ -113,6 +142,11 @@ TEST_F(XfconfBackEndTest, SetsEveryMonitorAndWorkspace) {
         EXPECT_EQ(property(folder + "/image-style"), "5");
         EXPECT_EQ(property(folder + "/color-style"), "0");
         expectNear(doubles(folder + "/rgba1"), {0xe0 / 255.0, 0x20 / 255.0, 0x40 / 255.0, 1.0});
+        // The types xfdesktop reads; another type it would ignore.
+        EXPECT_EQ(typeOf(folder + "/last-image"), "s");
+        EXPECT_EQ(typeOf(folder + "/image-style"), "i");
+        EXPECT_EQ(typeOf(folder + "/color-style"), "i");
+        EXPECT_EQ(typeOf(folder + "/rgba1"), "av:dddd");
     }
     EXPECT_EQ(property(std::string(kBackdrops) + "/monitorDUMMY0/workspace2/last-image"),
               std::nullopt);
