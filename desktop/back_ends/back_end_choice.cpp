@@ -126,7 +126,7 @@ std::unique_ptr<DesktopBackEnd> createBackEnd(const DesktopEnvironment& environm
         appLog(LogLevel::Info, "QUILLORA_DESKTOP=none: the wallpaper is only logged, not shown");
         return nullptr;
     }
-    if (choice.kind == BackEndKind::X11) return makeX11();
+    if (choice.kind == BackEndKind::X11) return makeX11 ? makeX11() : nullptr;
     std::string whyNot;
     if (auto backEnd = makeDesktopBackEnd(choice, std::move(monitors), whyNot)) {
         appLog(LogLevel::Info, "Desktop back end: {}{}{}", backEnd->name(),
@@ -136,7 +136,7 @@ std::unique_ptr<DesktopBackEnd> createBackEnd(const DesktopEnvironment& environm
     }
     appLog(LogLevel::Info, "The {} back end is not available ({}): using the X11 back end",
            kindName(choice.kind), whyNot);
-    return makeX11();
+    return makeX11 ? makeX11() : nullptr;
 }
 
 }  // namespace quillora::desktop

@@ -4,6 +4,9 @@
 // /backdrop/screen0/monitor<NAME>/workspace<N>/{last-image,image-style,
 // color-style,rgba1}. We set every workspace of every monitor, and every
 // backdrop the channel already has (monitors seen before, other names).
+// Types as xfdesktop reads them: last-image a string, the styles int32,
+// rgba1 four doubles (red, green, blue, alpha from 0 to 1) sent the way
+// xfconf carries every array, as "av" with one "d" variant per element.
 //
 // Made and used on the service's main thread; owned by the service. The
 // monitor list is asked at each show(), on that thread.
