@@ -1,0 +1,142 @@
+#include "desktop/back_ends/back_end_choice.h"
+
+#include <strings.h>
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+#include "common/app_log.h"
+#include "desktop/back_ends/plasma_back_end.h"
+
+namespace quillora::desktop {
+namespace {
+
+struct NamedChoice {
+    const char* name;
+    BackEndChoice choice;
+};
+
+// QUILLORA_DESKTOP's values.
+constexpr std::array kOverrides{
+    NamedChoice{"gnome", {BackEndKind::GSettings, &kGnomeBackground}},
+    NamedChoice{"xfce", {BackEndKind::Xfconf, nullptr}},
+    NamedChoice{"kde", {BackEndKind::Plasma, nullptr}},
+    NamedChoice{"x11", {BackEndKind::X11, nullptr}},
+    NamedChoice{"none", {BackEndKind::None, nullptr}},
+};
+
+// XDG_CURRENT_DESKTOP's names we have a back end for.
+constexpr std::array kDesktops{
+    NamedChoice{"GNOME", {BackEndKind::GSettings, &kGnomeBackground}},
+    NamedChoice{"Unity", {BackEndKind::GSettings, &kGnomeBackground}},
+    NamedChoice{"Budgie", {BackEndKind::GSettings, &kGnomeBackground}},
+    NamedChoice{"Cinnamon", {BackEndKind::GSettings, &kCinnamonBackground}},
+    NamedChoice{"X-Cinnamon", {BackEndKind::GSettings, &kCinnamonBackground}},
+    NamedChoice{"MATE", {BackEndKind::GSettings, &kMateBackground}},
+    NamedChoice{"XFCE", {BackEndKind::Xfconf, nullptr}},
+    NamedChoice{"KDE", {BackEndKind::Plasma, nullptr}},
+};
+
+template <std::size_t N>
+const NamedChoice* find(const std::array<NamedChoice, N>& table, std::string_view name) {
+    for (const NamedChoice& entry : table) {
+        if (name.size() == std::string_view(entry.name).size() &&
+            ::strncasecmp(name.data(), entry.name, name.size()) == 0) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// The first name of the colon-separated list that we know.
+BackEndChoice fromCurrentDesktop(std::string_view desktops) {
+    while (!desktops.empty()) {
+        const std::size_t colon = desktops.find(':');
+        if (const NamedChoice* known = find(kDesktops, desktops.substr(0, colon))) {
+            return known->choice;
+        }
+        if (colon == std::string_view::npos) break;
+        desktops.remove_prefix(colon + 1);
+    }
+    return {BackEndKind::X11, nullptr};
+}
+
+std::string getVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+// The asked desktop back end, or null with the reason in `whyNot`.
+std::unique_ptr<DesktopBackEnd> makeDesktopBackEnd(const BackEndChoice& choice,
+                                                   MonitorList monitors, std::string& whyNot) {
+    switch (choice.kind) {
+        case BackEndKind::GSettings:
+            return GSettingsBackEnd::create(*choice.layout, whyNot);
+        case BackEndKind::Xfconf:
+            return XfconfBackEnd::create(std::move(monitors), whyNot);
+        case BackEndKind::Plasma:
+            return PlasmaBackEnd::create(whyNot);
+        case BackEndKind::X11:
+        case BackEndKind::None:
+            break;
+    }
+    return nullptr;
+}
+
+const char* kindName(BackEndKind kind) {
+    switch (kind) {
+        case BackEndKind::GSettings:
+            return "GNOME settings";
+        case BackEndKind::Xfconf:
+            return "XFCE settings";
+        case BackEndKind::Plasma:
+            return "KDE Plasma";
+        case BackEndKind::X11:
+            return "X11";
+        case BackEndKind::None:
+            return "none";
+    }
+    return "unknown";
+}
+
+}  // namespace
+
+DesktopEnvironment DesktopEnvironment::fromProcess() {
+    return {getVariable("QUILLORA_DESKTOP"), getVariable("XDG_CURRENT_DESKTOP")};
+}
+
+BackEndChoice chooseBackEnd(const DesktopEnvironment& environment) {
+    if (!environment.quilloraDesktop.empty()) {
+        if (const NamedChoice* named = find(kOverrides, environment.quilloraDesktop)) {
+            return named->choice;
+        }
+        appLog(LogLevel::Info,
+               "QUILLORA_DESKTOP={} is not one of gnome, xfce, kde, x11, none: choosing from "
+               "XDG_CURRENT_DESKTOP",
+               environment.quilloraDesktop);
+    }
+    return fromCurrentDesktop(environment.xdgCurrentDesktop);
+}
+
+std::unique_ptr<DesktopBackEnd> createBackEnd(const DesktopEnvironment& environment,
+                                              MonitorList monitors, const BackEndFactory& makeX11) {
+    const BackEndChoice choice = chooseBackEnd(environment);
+    if (choice.kind == BackEndKind::None) {
+        appLog(LogLevel::Info, "QUILLORA_DESKTOP=none: the wallpaper is only logged, not shown");
+        return nullptr;
+    }
+    if (choice.kind == BackEndKind::X11) return makeX11 ? makeX11() : nullptr;
+    std::string whyNot;
+    if (auto backEnd = makeDesktopBackEnd(choice, std::move(monitors), whyNot)) {
+        appLog(LogLevel::Info, "Desktop back end: {}{}{}", backEnd->name(),
+               choice.layout != nullptr ? " with " : "",
+               choice.layout != nullptr ? choice.layout->schemaId : "");
+        return backEnd;
+    }
+    appLog(LogLevel::Info, "The {} back end is not available ({}): using the X11 back end",
+           kindName(choice.kind), whyNot);
+    return makeX11 ? makeX11() : nullptr;
+}
+
+}  // namespace quillora::desktop
