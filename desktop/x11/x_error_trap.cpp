@@ -7,13 +7,34 @@
 namespace quillora::desktop {
 namespace {
 
+using Handler = int (*)(Display*, XErrorEvent*);
+
 // The newest trap; each one keeps the one it covers.
 XErrorTrap* innermost = nullptr;
+// What handled errors before the first trap, and will again after the last.
+Handler before = nullptr;
 
 }  // namespace
 
-XErrorTrap::XErrorTrap(Display* display)
-    : display_(display), outer_(innermost), previousHandler_(XSetErrorHandler(&handle)) {
+struct XErrorTrapHandler {
+    static int handle(Display* display, XErrorEvent* error) {
+        XErrorTrap* trap = innermost;
+        while (trap != nullptr && trap->display_ != display) trap = trap->outer_;
+        if (trap == nullptr) return before != nullptr ? before(display, error) : 0;
+        if (!trap->failed_) {
+            char text[160] = {};
+            XGetErrorText(display, error->error_code, text, sizeof text);
+            trap->failure_ =
+                std::string(text) + " in request " + std::to_string(error->request_code);
+        }
+        trap->failed_ = true;
+        return 0;
+    }
+};
+
+XErrorTrap::XErrorTrap(Display* display) : display_(display), outer_(innermost) {
+    const Handler previous = XSetErrorHandler(&XErrorTrapHandler::handle);
+    if (outer_ == nullptr) before = previous;
     innermost = this;
 }
 
@@ -21,7 +42,7 @@ XErrorTrap::~XErrorTrap() {
     // Errors still on their way belong to this trap's requests.
     XSync(display_, False);
     innermost = outer_;
-    XSetErrorHandler(previousHandler_);
+    if (outer_ == nullptr) XSetErrorHandler(before);
 }
 
 bool XErrorTrap::ok() {
@@ -29,25 +50,6 @@ bool XErrorTrap::ok() {
     const bool fine = !failed_;
     failed_ = false;
     return fine;
-}
-
-int XErrorTrap::handle(Display* display, XErrorEvent* error) {
-    XErrorTrap* trap = innermost;
-    while (trap != nullptr && trap->display_ != display) trap = trap->outer_;
-    if (trap == nullptr) {
-        // Not ours: whatever was there before the first trap decides.
-        XErrorTrap* outermost = innermost;
-        while (outermost != nullptr && outermost->outer_ != nullptr) outermost = outermost->outer_;
-        Handler previous = outermost != nullptr ? outermost->previousHandler_ : nullptr;
-        return previous != nullptr ? previous(display, error) : 0;
-    }
-    if (!trap->failed_) {
-        char text[160] = {};
-        XGetErrorText(display, error->error_code, text, sizeof text);
-        trap->failure_ = std::string(text) + " in request " + std::to_string(error->request_code);
-    }
-    trap->failed_ = true;
-    return 0;
 }
 
 }  // namespace quillora::desktop
