@@ -24,6 +24,10 @@ namespace {
 // more is refused before anything is allocated.
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 26;
 
+// No wallpaper file comes near this; a larger one is refused before it
+// fills the memory.
+constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
+
 constexpr std::uint8_t kJpegMagic[] = {0xFF, 0xD8, 0xFF};
 constexpr std::uint8_t kPngMagic[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
@@ -238,11 +242,24 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& content, std::
         reason = std::strerror(errno);
         return false;
     }
-    std::uint8_t buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        content.insert(content.end(), buffer, buffer + got);
+    // Straight into the vector, which grows by doubling: a 4K photograph
+    // is read in a few calls without copies.
+    std::size_t used = 0;
+    content.resize(std::size_t{1} << 20);
+    for (;;) {
+        if (used == content.size()) {
+            if (used >= kMaxFileBytes) {
+                reason = "too large";
+                return false;
+            }
+            content.resize(used * 2);
+        }
+        const std::size_t got =
+            std::fread(content.data() + used, 1, content.size() - used, file.get());
+        if (got == 0) break;
+        used += got;
     }
+    content.resize(used);
     if (std::ferror(file.get())) {
         reason = std::strerror(errno);
         return false;

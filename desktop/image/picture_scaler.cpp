@@ -3,39 +3,66 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace quillora::desktop {
 namespace {
 
+// Weights are fixed point: kOne is a weight of 1.
+constexpr int kWeightBits = 14;
+constexpr std::int32_t kOne = 1 << kWeightBits;
+// The bits the vertical pass keeps below the byte, so that the horizontal
+// one rounds only once: 255 << kKeptBits times kOne still fits an int32.
+constexpr int kKeptBits = 8;
+
 // The source pixels and weights behind each output pixel of one axis, for
 // the output positions [begin, end). Each output has `stride` slots; the
-// unused ones weigh nothing.
+// unused ones weigh nothing; each output's weights sum to exactly kOne, so a
+// flat colour stays exactly itself.
 struct AxisTaps {
-    int begin = 0;
     int stride = 0;
-    std::vector<int> first;      // per output: the first source pixel
-    std::vector<float> weights;  // per output: `stride` weights, summing to 1
+    std::vector<int> first;             // per output: the first source pixel
+    std::vector<std::int32_t> weights;  // per output: `stride` weights
 
     int lowestSource() const { return first.empty() ? 0 : first.front(); }
     int highestSource() const { return first.empty() ? 0 : first.back() + stride - 1; }
+
+    // Adds one output from weights in any scale.
+    void add(int firstSource, const std::vector<double>& exact) {
+        double total = 0;
+        for (const double weight : exact) total += weight;
+        std::int32_t sum = 0;
+        std::size_t largest = weights.size();
+        for (const double weight : exact) {
+            const auto fixed = static_cast<std::int32_t>(std::lround(weight / total * kOne));
+            if (largest == weights.size() || fixed > weights[largest]) largest = weights.size();
+            weights.push_back(fixed);
+            sum += fixed;
+        }
+        weights[largest] += kOne - sum;
+        first.push_back(firstSource);
+    }
 };
 
 // Area averaging: output pixel o covers the source interval [o r, (o+1) r)
 // with r = source / target, each source pixel weighed by its overlap.
 AxisTaps averagingTaps(int source, int target, int begin, int end) {
     const double ratio = static_cast<double>(source) / target;
-    AxisTaps taps{begin, static_cast<int>(std::ceil(ratio)) + 1, {}, {}};
+    AxisTaps taps{static_cast<int>(std::ceil(ratio)) + 1, {}, {}};
+    std::vector<double> exact(static_cast<std::size_t>(taps.stride));
     for (int output = begin; output < end; ++output) {
         const double from = output * ratio;
         const double to = std::min<double>((output + 1) * ratio, source);
-        const int first = std::min(static_cast<int>(from), source - 1);
-        taps.first.push_back(first);
+        // The last slots may lie past the source's end; they weigh nothing
+        // and the first moves back so that all of them lie inside.
+        const int first = std::clamp(static_cast<int>(from), 0, std::max(0, source - taps.stride));
         for (int slot = 0; slot < taps.stride; ++slot) {
             const double overlap =
                 std::min<double>(first + slot + 1, to) - std::max<double>(first + slot, from);
-            taps.weights.push_back(overlap > 0 ? static_cast<float>(overlap / (to - from)) : 0.0f);
+            exact[static_cast<std::size_t>(slot)] = std::max(0.0, overlap);
         }
+        taps.add(first, exact);
     }
     return taps;
 }
@@ -43,17 +70,15 @@ AxisTaps averagingTaps(int source, int target, int begin, int end) {
 // Bilinear: output pixel o samples the source at its centre's position,
 // between the two nearest source pixels (the edge pixel repeats).
 AxisTaps bilinearTaps(int source, int target, int begin, int end) {
-    AxisTaps taps{begin, 2, {}, {}};
+    AxisTaps taps{std::min(source, 2), {}, {}};
     for (int output = begin; output < end; ++output) {
         const double centre = (output + 0.5) * source / target - 0.5;
         const double clamped = std::clamp(centre, 0.0, static_cast<double>(source - 1));
-        int first = static_cast<int>(clamped);
-        float fraction = static_cast<float>(clamped - first);
         // Keep both slots inside the source: the last pixel leans back.
-        if (first == source - 1 && source > 1) first -= 1, fraction = 1.0f;
-        taps.first.push_back(first);
-        taps.weights.push_back(source > 1 ? 1.0f - fraction : 1.0f);
-        taps.weights.push_back(source > 1 ? fraction : 0.0f);
+        const int first = std::min(static_cast<int>(clamped), source - taps.stride);
+        const double fraction = clamped - first;
+        taps.add(first, taps.stride == 2 ? std::vector<double>{1.0 - fraction, fraction}
+                                         : std::vector<double>{1.0});
     }
     return taps;
 }
@@ -63,58 +88,61 @@ AxisTaps axisTaps(int source, int target, int begin, int end) {
                            : bilinearTaps(source, target, begin, end);
 }
 
-std::uint8_t toByte(float value) {
-    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value + 0.5f), 0, 255));
-}
-
 }  // namespace
 
+// Row by row: down first, over the source columns the row needs, every byte
+// of the 0x00RRGGBB words alike (a plain loop the compiler vectorises, the
+// same whatever the byte order); then across, from that one row.
 Image scalePicture(const Image& picture, int width, int height, const Rect& region) {
     const Rect visible = intersection(region, {0, 0, width, height});
     if (picture.empty() || visible.empty()) return {};
     const AxisTaps columns = axisTaps(picture.width, width, visible.x, visible.right());
     const AxisTaps rows = axisTaps(picture.height, height, visible.y, visible.bottom());
+    const int firstColumn = columns.lowestSource();
+    const auto bytesUsed = static_cast<std::size_t>(
+        (std::min(columns.highestSource(), picture.width - 1) - firstColumn + 1) * 4);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(picture.pixels.data());
+    const auto rowBytes = static_cast<std::size_t>(picture.width) * 4;
 
-    // Across first: every source row the vertical taps reach, scaled to the
-    // visible columns, three floats per pixel.
-    const int firstRow = rows.lowestSource();
-    const int lastRow = std::min(rows.highestSource(), picture.height - 1);
-    const auto rowFloats = static_cast<std::size_t>(visible.width) * 3;
-    std::vector<float> across(static_cast<std::size_t>(lastRow - firstRow + 1) * rowFloats, 0.0f);
-    for (int row = firstRow; row <= lastRow; ++row) {
-        float* out = &across[static_cast<std::size_t>(row - firstRow) * rowFloats];
-        for (int column = 0; column < visible.width; ++column, out += 3) {
-            const int first = columns.first[static_cast<std::size_t>(column)];
-            const float* weight =
-                &columns.weights[static_cast<std::size_t>(column * columns.stride)];
-            const int taps = std::min(columns.stride, picture.width - first);
-            for (int tap = 0; tap < taps; ++tap) {
-                const std::uint32_t pixel = picture.at(first + tap, row);
-                out[0] += weight[tap] * static_cast<float>(pixel >> 16 & 0xFF);
-                out[1] += weight[tap] * static_cast<float>(pixel >> 8 & 0xFF);
-                out[2] += weight[tap] * static_cast<float>(pixel & 0xFF);
-            }
-        }
-    }
-
-    // Then down.
     Image scaled{visible.width, visible.height,
                  std::vector<std::uint32_t>(static_cast<std::size_t>(visible.width) *
                                             static_cast<std::size_t>(visible.height))};
-    std::vector<float> sum(rowFloats);
+    auto* out = reinterpret_cast<std::uint8_t*>(scaled.pixels.data());
+    std::vector<std::int32_t> down(bytesUsed);
     for (int row = 0; row < visible.height; ++row) {
-        std::fill(sum.begin(), sum.end(), 0.0f);
-        const int first = rows.first[static_cast<std::size_t>(row)];
-        const float* weight = &rows.weights[static_cast<std::size_t>(row * rows.stride)];
-        const int taps = std::min(rows.stride, picture.height - first);
-        for (int tap = 0; tap < taps; ++tap) {
-            const float* in = &across[static_cast<std::size_t>(first + tap - firstRow) * rowFloats];
-            for (std::size_t i = 0; i < rowFloats; ++i) sum[i] += weight[tap] * in[i];
+        std::fill(down.begin(), down.end(), 0);
+        const auto rowTaps = static_cast<std::size_t>(row * rows.stride);
+        for (int tap = 0; tap < rows.stride; ++tap) {
+            const std::int32_t weight = rows.weights[rowTaps + static_cast<std::size_t>(tap)];
+            if (weight == 0) continue;
+            const std::uint8_t* __restrict in =
+                bytes +
+                static_cast<std::size_t>(rows.first[static_cast<std::size_t>(row)] + tap) *
+                    rowBytes +
+                static_cast<std::size_t>(firstColumn) * 4;
+            // No aliasing between the two (restrict), so the loop vectorises.
+            std::int32_t* __restrict sum = down.data();
+            for (std::size_t i = 0; i < bytesUsed; ++i) sum[i] += weight * in[i];
         }
+        constexpr int kDrop = kWeightBits - kKeptBits;
+        for (std::int32_t& value : down) value = (value + (1 << (kDrop - 1))) >> kDrop;
+
         for (int column = 0; column < visible.width; ++column) {
-            const float* rgb = &sum[static_cast<std::size_t>(column) * 3];
-            scaled.at(column, row) = std::uint32_t{toByte(rgb[0])} << 16 |
-                                     std::uint32_t{toByte(rgb[1])} << 8 | toByte(rgb[2]);
+            const auto columnTaps = static_cast<std::size_t>(column * columns.stride);
+            const auto start = static_cast<std::size_t>(
+                (columns.first[static_cast<std::size_t>(column)] - firstColumn) * 4);
+            std::int32_t sum[4] = {};
+            for (int tap = 0; tap < columns.stride; ++tap) {
+                const std::int32_t weight =
+                    columns.weights[columnTaps + static_cast<std::size_t>(tap)];
+                const std::int32_t* in = &down[start + static_cast<std::size_t>(tap) * 4];
+                for (int byte = 0; byte < 4; ++byte) sum[byte] += weight * in[byte];
+            }
+            constexpr int kShift = kWeightBits + kKeptBits;
+            for (int byte = 0; byte < 4; ++byte) {
+                *out++ = static_cast<std::uint8_t>(
+                    std::min(255, (sum[byte] + (1 << (kShift - 1))) >> kShift));
+            }
         }
     }
     return scaled;

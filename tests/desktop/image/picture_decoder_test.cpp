@@ -188,6 +188,12 @@ TEST_F(PictureDecoderTest, RefusesWhatItCannotReadWithAReason) {
     const std::size_t frame = find(emptyFrame, {0xFF, 0xC0});
     ASSERT_LT(frame + 9, emptyFrame.size());
     std::fill_n(emptyFrame.begin() + static_cast<std::ptrdiff_t>(frame + 5), 4, 0);
+    // A frame claiming 60000 x 60000 pixels.
+    Bytes hugeFrame = jpeg;
+    for (const std::size_t at : {frame + 5, frame + 7}) {
+        hugeFrame[at] = 0xEA;
+        hugeFrame[at + 1] = 0x60;
+    }
     // A header whose checksum no longer matches.
     Bytes badChecksum = png;
     badChecksum[18] ^= 0x01;  // inside IHDR's width
@@ -209,6 +215,7 @@ TEST_F(PictureDecoderTest, RefusesWhatItCannotReadWithAReason) {
         {"jpeg cut after its headers", cut(jpeg, find(jpeg, {0xFF, 0xDA}) + 4), "truncated"},
         {"jpeg magic alone", cut(jpeg, 3), "truncated"},
         {"jpeg with an empty frame", emptyFrame, "Empty JPEG image"},
+        {"jpeg too large to hold", hugeFrame, "too large (60000 x 60000)"},
         {"png cut in half", cut(png, png.size() / 2), "truncated"},
         {"png signature alone", cut(png, 8), "truncated"},
         {"png with a bad checksum", badChecksum, "CRC"},
