@@ -60,6 +60,11 @@ TEST_F(PictureDecoderTest, DecodesEachKindOfJpegAndPng) {
     const std::vector<Case> cases = {
         {"colour jpeg", [](const std::string& p, const Image& i) { return writeJpeg(p, i); },
          colour, colour, 6},
+        {"progressive jpeg",
+         [](const std::string& p, const Image& i) {
+             return writeJpeg(p, i, JpegKind::Progressive);
+         },
+         colour, colour, 6},
         {"grey jpeg",
          [](const std::string& p, const Image& i) { return writeJpeg(p, i, JpegKind::Grey); },
          colour, grey, 6},
@@ -136,7 +141,9 @@ TEST_F(PictureDecoderTest, ShrinksLargeJpegsWhileDecodingButNeverBelowTheNeededS
     const std::string jpeg = folder_ / "large.jpg";
     const std::string png = folder_ / "large.png";
     const Image source = quillora::testing::quadrants(800, 600);
+    const std::string progressive = folder_ / "large-progressive.jpg";
     ASSERT_TRUE(writeJpeg(jpeg, source));
+    ASSERT_TRUE(writeJpeg(progressive, source, JpegKind::Progressive));
     ASSERT_TRUE(writePng(png, source));
     struct Case {
         std::string path;

@@ -82,6 +82,7 @@ bool writeJpeg(const std::string& path, const desktop::Image& image, JpegKind ki
     }
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (kind == JpegKind::Progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     const auto stride = static_cast<std::size_t>(image.width * info.input_components);
     while (info.next_scanline < info.image_height) {

@@ -28,8 +28,9 @@ desktop::Image solidPicture(int width, int height, std::uint32_t colour);
 // an odd side gives the extra row or column to the right or bottom half.
 desktop::Image quadrants(int width, int height);
 
-enum class JpegKind { Colour, Grey, AdobeCmyk };
+enum class JpegKind { Colour, Progressive, Grey, AdobeCmyk };
 // Writes `image` as a JPEG of `quality`; Grey keeps the green channel;
+// Progressive in several scans, as many web pictures are;
 // AdobeCmyk stores the inks inverted, as Photoshop does. False on failure.
 bool writeJpeg(const std::string& path, const desktop::Image& image,
                JpegKind kind = JpegKind::Colour, int quality = 95);
