@@ -18,10 +18,12 @@
 namespace quillora::desktop {
 
 struct DecodeOptions {
-    // The smallest size, side by side, the picture is drawn at on any
-    // monitor; 0 when it is drawn unscaled (centred, tiled). A JPEG at
-    // least twice as large on both sides is decoded at a half, a quarter or
-    // an eighth of its size, which is many times faster than the whole.
+    // The size the decoded picture must keep on each side: that of the
+    // largest area it is scaled into (per side over the monitors, or the
+    // box around them for a span); 0 when it is drawn unscaled (centred,
+    // tiled). Fit, Fill and Stretch of a picture that large only shrink it. A JPEG at least twice
+    // as large on both sides is decoded at a half, a quarter or an eighth of its size, many times
+    // faster than the whole.
     int minWidth = 0;
     int minHeight = 0;
     // What shows through transparent PNG pixels.
