@@ -21,9 +21,9 @@ struct DecodeOptions {
     // The size the decoded picture must keep on each side: that of the
     // largest area it is scaled into (per side over the monitors, or the
     // box around them for a span); 0 when it is drawn unscaled (centred,
-    // tiled). Fit, Fill and Stretch of a picture that large only shrink it. A JPEG at least twice
-    // as large on both sides is decoded at a half, a quarter or an eighth of its size, many times
-    // faster than the whole.
+    // tiled). Fit, Fill and Stretch of a picture that large only shrink it.
+    // A JPEG at least twice as large on both sides is decoded at a half, a
+    // quarter or an eighth of its size, many times faster than the whole.
     int minWidth = 0;
     int minHeight = 0;
     // What shows through transparent PNG pixels.
