@@ -9,12 +9,15 @@ namespace quillora::desktop {
 namespace {
 
 bool hasMonitorList(Display* display) {
+    // Asked of the core protocol first: libXrandr keeps (and never frees) a
+    // record of a display whose server lacks the extension.
+    int opcode = 0;
     int eventBase = 0;
     int errorBase = 0;
+    if (!XQueryExtension(display, "RANDR", &opcode, &eventBase, &errorBase)) return false;
     int major = 0;
     int minor = 0;
-    return XRRQueryExtension(display, &eventBase, &errorBase) &&
-           XRRQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5));
+    return XRRQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5));
 }
 
 std::vector<Monitor> randrMonitors(Display* display) {
