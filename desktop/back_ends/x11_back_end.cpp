@@ -1,0 +1,70 @@
+#include "desktop/back_ends/x11_back_end.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/app_log.h"
+#include "desktop/image/canvas.h"
+#include "desktop/image/picture_decoder.h"
+#include "desktop/image/wallpaper_layout.h"
+#include "desktop/x11/monitors.h"
+#include "desktop/x11/root_pixmap.h"
+
+namespace quillora::desktop {
+namespace {
+
+// The smallest size the picture needs to be decoded at: it is drawn
+// unscaled when centred or tiled, across every monitor when spanned, and
+// at most the largest monitor's size otherwise.
+DecodeOptions decodeOptionsFor(const Wallpaper& wallpaper, const std::vector<Monitor>& monitors) {
+    DecodeOptions options;
+    options.background = wallpaper.background;
+    switch (wallpaper.style) {
+        case WallpaperStyle::Center:
+        case WallpaperStyle::Tile:
+            break;
+        case WallpaperStyle::Span: {
+            const Rect box = boundingBox(monitors);
+            options.minWidth = box.width;
+            options.minHeight = box.height;
+            break;
+        }
+        case WallpaperStyle::Stretch:
+        case WallpaperStyle::Fit:
+        case WallpaperStyle::Fill:
+            for (const Monitor& monitor : monitors) {
+                options.minWidth = std::max(options.minWidth, monitor.width);
+                options.minHeight = std::max(options.minHeight, monitor.height);
+            }
+            break;
+    }
+    return options;
+}
+
+}  // namespace
+
+X11BackEnd::X11BackEnd(Display* display) : display_(display) {}
+
+ErrorCode X11BackEnd::show(const Wallpaper& wallpaper) {
+    DCHECK_ON_THREAD(threadChecker_);
+    const std::vector<Monitor> monitors = listMonitors(display_);
+    const RootSize root = rootSize(display_);
+    DecodedPicture picture;
+    if (!wallpaper.imagePath.empty()) {
+        picture = decodePicture(wallpaper.imagePath, decodeOptionsFor(wallpaper, monitors));
+        if (picture.error != ErrorCode::kSuccess) {
+            appLog(LogLevel::Warning, "The wallpaper {} was not shown: {}", wallpaper.imagePath,
+                   picture.reason);
+            return picture.error;
+        }
+    }
+    const Image canvas = composeCanvas(root.width, root.height, monitors, picture.image,
+                                       wallpaper.style, wallpaper.background);
+    const ErrorCode shown = setRootPixmap(display_, canvas);
+    if (shown == ErrorCode::kSuccess) return shown;
+    appLog(LogLevel::Warning, "The root window did not take the wallpaper (error {})",
+           toNumber(shown));
+    return ErrorCode::kFailure;
+}
+
+}  // namespace quillora::desktop

@@ -1,0 +1,28 @@
+// Puts a picture on the X root window the way wallpaper setters do, so that
+// it stays after we leave and compositors and terminals find it: a pixmap
+// made on a connection of its own whose resources the server keeps when it
+// closes (RetainPermanent), set as the root's background and published in
+// _XROOTPMAP_ID and ESETROOT_PMAP_ID. The pixmap it replaces is freed when
+// both properties named it (the setter that made it retained it the same
+// way, so ending that connection's resources frees exactly it).
+//
+// Called on the thread that uses `display`; the function opens and closes
+// its own connection to the same server and keeps nothing between calls.
+#pragma once
+
+#include "common/error_code.h"
+#include "desktop/image/image.h"
+
+typedef struct _XDisplay Display;
+
+namespace quillora::desktop {
+
+// Shows `canvas`, which must have the root window's size, on the root
+// window of `display`'s default screen. kSuccess once the server has it;
+// kNotSupported when the screen is not 24-bit TrueColor (the canvas's
+// 0x00RRGGBB words); kBadArguments when the sizes differ; kFailure when the
+// server cannot be reached or refuses a request, which leaves the previous
+// wallpaper in place.
+[[nodiscard]] ErrorCode setRootPixmap(Display* display, const Image& canvas);
+
+}  // namespace quillora::desktop

@@ -1,0 +1,107 @@
+#include "desktop/x11/root_pixmap.h"
+
+#include <gtest/gtest.h>
+
+// After gtest: Xlib defines None.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include "tests/desktop/image/test_pictures.h"
+#include "tests/desktop/x11/custom_xvfb.h"
+#include "tests/desktop/x11/root_window_probe.h"
+#include "tests/support/x_server.h"
+
+namespace quillora::desktop {
+namespace {
+
+using quillora::testing::colourNear;
+using quillora::testing::kBlue;
+using quillora::testing::kGreen;
+using quillora::testing::kRed;
+using quillora::testing::kYellow;
+
+// Xvfb's one 1280 x 800 monitor, and a connection like the service's.
+class RootPixmapTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.running());
+        ASSERT_TRUE(probe_.connected());
+    }
+
+    quillora::testing::XServer server_;
+    quillora::testing::RootWindowProbe probe_;
+};
+
+TEST_F(RootPixmapTest, ShowsTheCanvasInAPixmapThatOutlivesItsConnection) {
+    ASSERT_EQ(setRootPixmap(probe_.display(), quillora::testing::quadrants(1280, 800)),
+              ErrorCode::kSuccess);
+    struct Probe {
+        int x;
+        int y;
+        std::uint32_t colour;
+    };
+    for (const Probe& p : {Probe{0, 0, kRed}, Probe{639, 399, kRed}, Probe{640, 0, kGreen},
+                           Probe{0, 400, kBlue}, Probe{1279, 799, kYellow}}) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_TRUE(colourNear(probe_.pixel(p.x, p.y), p.colour));
+    }
+    const unsigned long published = probe_.pixmapProperty("_XROOTPMAP_ID");
+    EXPECT_NE(published, 0u);
+    EXPECT_EQ(probe_.pixmapProperty("ESETROOT_PMAP_ID"), published);
+    // The connection that made it is closed; the server kept the pixmap.
+    EXPECT_TRUE(probe_.pixmapExists(published));
+}
+
+TEST_F(RootPixmapTest, ReplacingThePictureFreesThePreviousPixmap) {
+    ASSERT_EQ(setRootPixmap(probe_.display(), quillora::testing::solidPicture(1280, 800, kRed)),
+              ErrorCode::kSuccess);
+    const unsigned long first = probe_.pixmapProperty("_XROOTPMAP_ID");
+    ASSERT_EQ(setRootPixmap(probe_.display(), quillora::testing::solidPicture(1280, 800, kBlue)),
+              ErrorCode::kSuccess);
+    const unsigned long second = probe_.pixmapProperty("_XROOTPMAP_ID");
+    EXPECT_NE(second, first);
+    EXPECT_EQ(probe_.pixmapProperty("ESETROOT_PMAP_ID"), second);
+    EXPECT_FALSE(probe_.pixmapExists(first));
+    EXPECT_TRUE(probe_.pixmapExists(second));
+    EXPECT_TRUE(colourNear(probe_.pixel(700, 500), kBlue));
+}
+
+TEST_F(RootPixmapTest, LeavesAPixmapOnlyOneSetterPublishedAlone) {
+    // Another program's pixmap in _XROOTPMAP_ID alone: not retained for us
+    // to free, its owner lives on.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window root = DefaultRootWindow(other);
+    const Pixmap theirs = XCreatePixmap(other, root, 16, 16, 24);
+    const unsigned long value = theirs;
+    XChangeProperty(other, root, XInternAtom(other, "_XROOTPMAP_ID", False), XA_PIXMAP, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+    XSync(other, False);
+
+    ASSERT_EQ(setRootPixmap(probe_.display(), quillora::testing::solidPicture(1280, 800, kRed)),
+              ErrorCode::kSuccess);
+    EXPECT_TRUE(probe_.pixmapExists(theirs));
+    EXPECT_NE(probe_.pixmapProperty("_XROOTPMAP_ID"), theirs);
+    XCloseDisplay(other);
+}
+
+TEST_F(RootPixmapTest, RefusesACanvasOfAnotherSizeAndChangesNothing) {
+    for (const Image& canvas : {quillora::testing::solidPicture(1024, 768, kRed), Image{}}) {
+        SCOPED_TRACE(canvas.width);
+        EXPECT_EQ(setRootPixmap(probe_.display(), canvas), ErrorCode::kBadArguments);
+    }
+    EXPECT_EQ(probe_.pixmapProperty("_XROOTPMAP_ID"), 0u);
+}
+
+TEST(RootPixmapDepthTest, RefusesAScreenThatIsNot24BitTrueColor) {
+    quillora::testing::CustomXvfb server({"-screen", "0", "640x480x16"});
+    ASSERT_TRUE(server.running());
+    quillora::testing::RootWindowProbe probe;
+    ASSERT_TRUE(probe.connected());
+    EXPECT_EQ(setRootPixmap(probe.display(), quillora::testing::solidPicture(640, 480, kRed)),
+              ErrorCode::kNotSupported);
+    EXPECT_EQ(probe.pixmapProperty("_XROOTPMAP_ID"), 0u);
+}
+
+}  // namespace
+}  // namespace quillora::desktop
