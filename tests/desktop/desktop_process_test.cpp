@@ -183,6 +183,20 @@ TEST_F(DesktopProcessTest, EndsCleanlyWhenItsDisplayGoes) {
     EXPECT_EQ(testing::readFile(temp_ / "desktop.err"), "");  // no Xlib message
 }
 
+// A monitor turned off changes the screen: the wallpaper is laid out again.
+TEST_F(DesktopProcessTest, ChangedMonitorsShowTheWallpaperAgain) {
+    x_.reset();
+    x_ = std::make_unique<testing::XServer>(testing::XServer::Layout::TwoMonitors);
+    ASSERT_TRUE(x_->running());
+    setWallpaper(picture("a.jpg"));
+    const auto service = start();
+    ASSERT_TRUE(logHas("show \"" + picture("a.jpg") + "\""));
+    ASSERT_EQ(x_->run("xrandr --output DUMMY1 --off"), 0);
+    EXPECT_TRUE(logHas("the monitors changed"));
+    EXPECT_TRUE(testing::eventually([&] { return shown().size() == 2; }));
+    EXPECT_EQ(shown(), (std::vector<std::string>{picture("a.jpg"), picture("a.jpg")}));
+}
+
 // A hive that does not parse is reported and changes nothing; once repaired,
 // its values show.
 TEST_F(DesktopProcessTest, AnUnparseableHiveIsLoggedAndWaitedOut) {
