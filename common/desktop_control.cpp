@@ -67,8 +67,10 @@ ErrorCode ensureDesktopServiceRunning() {
     if (platform::isFileLockHeld(lock)) return ErrorCode::kSuccess;
     const std::string program = desktopProgramPath();
     if (program.empty()) return ErrorCode::kNotFound;
-    return platform::startProcess(program, {}) == platform::kErrorSuccess ? ErrorCode::kSuccess
-                                                                          : ErrorCode::kFailure;
+    // Detached: the service belongs to the session, not to whoever started it.
+    return platform::startDetachedProcess(program, {}) == platform::kErrorSuccess
+               ? ErrorCode::kSuccess
+               : ErrorCode::kFailure;
 }
 
 }  // namespace quillora

@@ -36,8 +36,9 @@ std::string desktopLockPath(std::string_view display);
 // InstallPath (kDesktopRelativePath). No DISPLAY, or one that names no
 // display, is success: there is no desktop to show anything on. kNotFound
 // when the program is in neither place, kFailure when it cannot be started.
-// It does not wait for the service: one started twice at once keeps the
-// first and the second ends by itself.
+// The service is started detached (platform::startDetachedProcess): it
+// belongs to the session, not to its starter. It does not wait for it: one
+// started twice at once keeps the first and the second ends by itself.
 [[nodiscard]] ErrorCode ensureDesktopServiceRunning();
 
 }  // namespace quillora
