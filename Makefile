@@ -83,7 +83,7 @@ run: build
 # Installs under PREFIX and writes the installation values (see scripts/install).
 PREFIX ?= /opt/quillora
 install: build
-	@BUILD_DIR=$(BUILD_DIR) scripts/install $(PREFIX)
+	@BUILD_DIR=$(BUILD_DIR) DESTDIR=$(DESTDIR) scripts/install $(PREFIX)
 
 clean:
 	@rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(TSAN_BUILD_DIR)

@@ -2,8 +2,10 @@
 
 #include "assistant/assistant_settings.h"
 #include "assistant/image_deck.h"
-#include "common/rotation_clock.h"
 #include "assistant/wake_signal.h"
+#include "common/app_log.h"
+#include "common/desktop_control.h"
+#include "common/rotation_clock.h"
 #include "platform/thread_start.h"
 #include "platform/wallpaper_parameters.h"
 #include "platform/win32_error.h"
@@ -14,6 +16,15 @@ namespace {
 constexpr std::uint32_t kWallpaperFlags =
     platform::kSpifUpdateIniFile | platform::kSpifSendWinIniChange;
 constexpr int kMaxRetries = 5;  // six attempts in all
+
+// The desktop shows what was written only while quillora-desktop runs; the
+// write stands whether or not it starts.
+void startDesktopService() {
+    if (const ErrorCode code = ensureDesktopServiceRunning(); code != ErrorCode::kSuccess) {
+        appLog(LogLevel::Warning, "quillora-desktop could not be started (error {})",
+               toNumber(code));
+    }
+}
 
 }  // namespace
 
@@ -33,6 +44,7 @@ void WallpaperRotation::apply() {
             // Best effort, as on Windows: the assistant has nobody to tell.
             (void)platform::setDeskWallpaper(u"", kWallpaperFlags);
             (void)platform::setSysColor(platform::kColorBackground, 0);
+            startDesktopService();
         }
         return;
     }
@@ -67,7 +79,10 @@ void WallpaperRotation::setNextWallpaper() {
     std::u16string path = deck_.next();
     for (int tries = 0; !path.empty();) {
         const platform::Win32Error error = platform::setDeskWallpaper(path, kWallpaperFlags);
-        if (error == platform::kErrorSuccess) return;
+        if (error == platform::kErrorSuccess) {
+            startDesktopService();
+            return;
+        }
         ++tries;
         if (error != platform::kErrorFileNotFound || deck_.isEmpty() || tries > kMaxRetries) {
             return;

@@ -1,6 +1,7 @@
 #include "common/data_folder.h"
 
 #include "common/files.h"
+#include "platform/file_system.h"
 #include "platform/known_folders.h"
 
 namespace quillora {
@@ -54,5 +55,22 @@ namespace {
 // Builds the paths during static initialisation, before main runs.
 [[maybe_unused]] const DataFolder& gBuiltBeforeMain = DataFolder::instance();
 }  // namespace
+
+ErrorCode logFolder(std::string& out) {
+    std::string localAppData;
+    if (const ErrorCode code = localAppDataPath(localAppData); code != ErrorCode::kSuccess)
+        return code;
+    const std::string dataFolder = dataFolderUnder(localAppData);
+    const std::string logs = dataFolder + "/Logs";
+    for (const std::string& folder : {dataFolder, logs}) {
+        if (const ErrorCode code = createDirectories(folder); code != ErrorCode::kSuccess)
+            return code;
+        // Art, logs and request history are the user's alone, also where an
+        // older version left the folders open to everyone.
+        [[maybe_unused]] const auto ignored = platform::makePrivate(folder);
+    }
+    out = logs + "/";
+    return ErrorCode::kSuccess;
+}
 
 }  // namespace quillora

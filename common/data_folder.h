@@ -23,6 +23,11 @@ inline constexpr std::string_view kDataFolderName = "RirUzuzezUrizi";
 // localAppData + "/RirUzuzezUrizi".
 std::string dataFolderUnder(std::string_view localAppData);
 
+// The programs' log folder, "Logs" in the data folder of the local
+// application data folder of now, with a trailing "/"; created with its
+// parents when missing, private to the user.
+[[nodiscard]] ErrorCode logFolder(std::string& out);
+
 class DataFolder {
   public:
     // The paths computed before main. When the local application data folder

@@ -56,6 +56,18 @@ Win32Error startProcess(const std::string& path, const std::vector<std::string>&
     return win32ErrorFromErrno(spawn(path, false, std::move(argv)));
 }
 
+Win32Error startDetachedProcess(const std::string& path,
+                                const std::vector<std::string>& arguments) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return lastWin32Error();
+    if (!S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0) return kErrorAccessDenied;
+    // The shell's $0 is the program, "$@" its arguments; the command text is
+    // fixed, so nothing of the caller's is ever parsed.
+    std::vector<std::string> argv{"/bin/sh", "-c", "\"$0\" \"$@\" &", path};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return win32ErrorFromErrno(spawn("/bin/sh", false, std::move(argv)));
+}
+
 std::intptr_t shellExecute(const std::string& file, const std::vector<std::string>& arguments) {
     struct stat info {};
     const bool exists = ::stat(file.c_str(), &info) == 0;

@@ -73,4 +73,13 @@ WaitResult waitForAny(std::span<WaitableEvent* const> events,
 WaitResult waitForAny(std::initializer_list<WaitableEvent*> events,
                       std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
+// MsgWaitForMultipleObjects for a connection that is a descriptor (an X
+// server's): as waitForAny, and also ends, Signalled with index
+// events.size(), when `input` has something to read or was hung up. `events`
+// may be empty here. Only what the kernel holds counts: a caller whose
+// library buffers input (Xlib) takes the buffered part before it waits.
+// kErrorInvalidHandle for a negative `input`.
+WaitResult waitForAnyOrInput(std::span<WaitableEvent* const> events, int input,
+                             std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+
 }  // namespace quillora::platform

@@ -136,9 +136,11 @@ void attachSource(WaitableEvent& event, std::shared_ptr<EventSource> source) {
 
 int pollDescriptor(const WaitableEvent& event) { return coreOf(event).fd.get(); }
 
-WaitResult waitForAny(std::span<WaitableEvent* const> events,
-                      std::optional<std::chrono::milliseconds> timeout) {
-    if (events.empty() || events.size() > kMaxWaitEvents) return failed(kErrorInvalidParameter);
+namespace {
+
+// The wait of both functions; `input` -1 for none.
+WaitResult waitFor(std::span<WaitableEvent* const> events, int input,
+                   std::optional<std::chrono::milliseconds> timeout) {
     for (const WaitableEvent* event : events) {
         if (event == nullptr || !event->isValid()) return failed(kErrorInvalidHandle);
     }
@@ -146,6 +148,7 @@ WaitResult waitForAny(std::span<WaitableEvent* const> events,
     if (timeout) deadline = Clock::now() + std::max(*timeout, std::chrono::milliseconds(0));
     for (;;) {
         Round round(events);
+        if (input >= 0) round.descriptors.push_back({input, POLLIN, 0});
         const Win32Error sourceError = round.askSources(events);
         for (std::size_t i = 0; i < events.size(); ++i) {
             if (take(*events[i])) return {WaitResult::Outcome::Signalled, i, kErrorSuccess};
@@ -156,7 +159,25 @@ WaitResult waitForAny(std::span<WaitableEvent* const> events,
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) return failed(lastWin32Error());
         if (ready == 0) return {WaitResult::Outcome::TimedOut, 0, kErrorSuccess};
+        if (input >= 0 && round.descriptors.back().revents != 0) {
+            return {WaitResult::Outcome::Signalled, events.size(), kErrorSuccess};
+        }
     }
+}
+
+}  // namespace
+
+WaitResult waitForAny(std::span<WaitableEvent* const> events,
+                      std::optional<std::chrono::milliseconds> timeout) {
+    if (events.empty() || events.size() > kMaxWaitEvents) return failed(kErrorInvalidParameter);
+    return waitFor(events, -1, timeout);
+}
+
+WaitResult waitForAnyOrInput(std::span<WaitableEvent* const> events, int input,
+                             std::optional<std::chrono::milliseconds> timeout) {
+    if (events.size() > kMaxWaitEvents) return failed(kErrorInvalidParameter);
+    if (input < 0) return failed(kErrorInvalidHandle);
+    return waitFor(events, input, timeout);
 }
 
 WaitResult waitForAny(std::initializer_list<WaitableEvent*> events,

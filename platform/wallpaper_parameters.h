@@ -4,9 +4,12 @@
 //
 // Both are kept where Windows keeps them, in the current user's hive:
 // "Control Panel\Desktop" `Wallpaper` (REG_SZ, the image's full path, "" for
-// none) and "Control Panel\Colors" `Background` (REG_SZ, "R G B"). Nothing
-// is drawn. Every function answers a Windows error number; no state; any
-// thread.
+// none) and "Control Panel\Colors" `Background` (REG_SZ, "R G B"). What the
+// desktop shows, picture, colour or slideshow, is recorded as the shell
+// records it: `BackgroundType` (REG_DWORD) under kBackgroundTypeKey, written
+// here and by the slideshow stand-in (platform/com/desktop_wallpaper.h).
+// Nothing is drawn: the desktop service reads these values. Every function answers a Windows error
+// number; no state; any thread.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +26,15 @@ inline constexpr std::uint32_t kSpifSendWinIniChange = 0x2;
 inline constexpr int kColorBackground = 1;
 inline constexpr std::uint32_t kMaxWallpaperUnits = 260;  // MAX_PATH, terminator included
 
-// Sets the wallpaper. An empty path removes it. A path that names no file
+inline constexpr std::string_view kBackgroundTypeKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Wallpapers";
+inline constexpr std::string_view kBackgroundTypeName = "BackgroundType";
+inline constexpr std::uint32_t kBackgroundPicture = 0;
+inline constexpr std::uint32_t kBackgroundSolidColour = 1;
+inline constexpr std::uint32_t kBackgroundSlideshow = 2;
+
+// Sets the wallpaper and records the background as a picture (a colour for
+// an empty path, which removes the wallpaper). A path that names no file
 // gives kErrorFileNotFound (as on Windows), a folder kErrorAccessDenied, a
 // path of kMaxWallpaperUnits units or more kErrorInvalidParameter. The flags
 // are accepted as Windows takes them; the value is always stored, since the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/registry_values.h"
 #include "platform/utf_conversion.h"
 #include "platform/win32_error.h"
 
@@ -42,7 +43,14 @@ Win32Error setDeskWallpaper(std::u16string_view path, std::uint32_t) {
     if (!path.empty()) {
         if (const Win32Error error = checkImageFile(path); error != kErrorSuccess) return error;
     }
-    return writeText(kDesktopKey, u"Wallpaper", path);
+    if (const Win32Error error = writeText(kDesktopKey, u"Wallpaper", path);
+        error != kErrorSuccess) {
+        return error;
+    }
+    // A single wallpaper (or none) replaces a running slideshow, as the
+    // shell records it.
+    return writeDwordValue(RegistryHive::CurrentUser, kBackgroundTypeKey, kBackgroundTypeName,
+                           path.empty() ? kBackgroundSolidColour : kBackgroundPicture);
 }
 
 Win32Error getDeskWallpaper(char16_t* buffer, std::uint32_t units) {

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "browser/core/logging.h"
-#include "browser/core/version.h"
 #include "common/data_folder.h"
+#include "common/version.h"
 #include "platform/crash_reporter.h"
 #include "platform/thread_start.h"
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "common/rotating_log_sink.h"
 #include "common/data_folder.h"
 #include "common/files.h"
+#include "common/rotating_log_sink.h"
 #include "platform/event_log.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
@@ -83,23 +83,6 @@ bool initLogging(const LaunchOptions& options) {
     }
     started = true;
     return true;
-}
-
-ErrorCode logFolder(std::string& out) {
-    std::string localAppData;
-    if (const ErrorCode code = localAppDataPath(localAppData); code != ErrorCode::kSuccess)
-        return code;
-    const std::string dataFolder = dataFolderUnder(localAppData);
-    const std::string logs = dataFolder + "/Logs";
-    for (const std::string& folder : {dataFolder, logs}) {
-        if (const ErrorCode code = createDirectories(folder); code != ErrorCode::kSuccess)
-            return code;
-        // Art, logs and request history are the user's alone, also where an
-        // older version left the folders open to everyone.
-        [[maybe_unused]] const auto ignored = platform::makePrivate(folder);
-    }
-    out = logs + "/";
-    return ErrorCode::kSuccess;
 }
 
 ErrorCode applicationLogPath(std::string& out, RunMode mode) {

@@ -27,9 +27,6 @@ inline constexpr std::size_t kAppLogMaxBytes = 5'242'880;
 // and return true.
 bool initLogging(const LaunchOptions& options = launchOptions());
 
-// The log folder with a trailing "/", created with its parents when missing.
-[[nodiscard]] ErrorCode logFolder(std::string& out);
-
 // The application log ("Quillora-Configurator.log", "Quillora-Player.log")
 // and the runtime log ("cef-configurator.log", "cef-screensaver.log").
 [[nodiscard]] ErrorCode applicationLogPath(std::string& out,

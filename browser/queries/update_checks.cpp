@@ -1,7 +1,7 @@
 #include "browser/queries/update_checks.h"
 
 #include "browser/core/content_server.h"
-#include "browser/core/version.h"
+#include "common/version.h"
 #include "platform/update_checker.h"
 #include "runtime/threads.h"
 

@@ -1,7 +1,7 @@
 #include "browser/render/machine_facts.h"
 
-#include "browser/core/version.h"
 #include "common/processes.h"
+#include "common/version.h"
 #include "platform/string_resources.h"
 
 namespace quillora {

@@ -52,6 +52,7 @@ class PlatformSystemSettings : public SystemSettings {
 
   private:
     [[nodiscard]] ErrorCode startAssistantRotation(std::size_t playlistSize, bool fillStyle);
+    void startDesktopService();
     // Puts `text` in place of PlaylistScript; false when it cannot.
     bool writeScript(const std::string& text) const;
 

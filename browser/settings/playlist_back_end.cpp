@@ -10,8 +10,10 @@
 
 #include "browser/settings/deskslide_module.h"
 #include "browser/settings/playlist_entry.h"
+#include "common/app_log.h"
 #include "common/assistant_command.h"
 #include "common/assistant_control.h"
+#include "common/desktop_control.h"
 #include "common/files.h"
 #include "common/java_script_string.h"
 #include "common/processes.h"
@@ -139,7 +141,20 @@ ErrorCode PlatformSystemSettings::setWallpaperPlaylist(const std::vector<std::st
     }
     if (!linked && !assets.empty()) return ErrorCode::kFailure;
     if (!isWindows8OrLater()) return startAssistantRotation(assets.size(), fillStyle);
-    return assets.empty() ? slideshowDeactivateWallpaper() : slideshowActivateWallpaper(wallpapers);
+    const ErrorCode code =
+        assets.empty() ? slideshowDeactivateWallpaper() : slideshowActivateWallpaper(wallpapers);
+    startDesktopService();
+    return code;
+}
+
+// The desktop shows what the slideshow library wrote only while
+// quillora-desktop runs; the write stands whether or not it starts.
+void PlatformSystemSettings::startDesktopService() {
+    DCHECK_ON_THREAD(workerThread_);
+    if (const ErrorCode code = ensureDesktopServiceRunning(); code != ErrorCode::kSuccess) {
+        appLog(LogLevel::Warning, "quillora-desktop could not be started (error {})",
+               toNumber(code));
+    }
 }
 
 // Before Windows 8 the assistant rotates the wallpapers: start it, let it

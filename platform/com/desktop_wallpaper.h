@@ -44,7 +44,9 @@ class QUILLORA_COM_EXPORT DesktopWallpaper {
   public:
     virtual ~DesktopWallpaper() = default;
     HRESULT Enable(bool enable);
-    // kFalse when `items` already is the slideshow.
+    // Makes `items` the slideshow and records the background as one
+    // (BackgroundType, platform/wallpaper_parameters.h); kFalse when `items`
+    // already is the slideshow, which is shown again all the same.
     HRESULT SetSlideshow(const ShellItemArray& items);
     HRESULT GetSlideshowOptions(std::uint32_t& options, std::uint32_t& tickMilliseconds);
     HRESULT SetSlideshowOptions(std::uint32_t options, std::uint32_t tickMilliseconds);

@@ -61,6 +61,12 @@ HRESULT DesktopWallpaper::SetSlideshow(const ShellItemArray& items) {
     // accepted without change (S_FALSE).
     if (HRESULT result = writeNumber(kDesktopKey, "WallpaperEnabled", 1); failed(result))
         return result;
+    // The shell turns the slideshow on again even for the folder it has.
+    if (HRESULT result = written(platform::writeDwordValue(
+            RegistryHive::CurrentUser, platform::kBackgroundTypeKey, platform::kBackgroundTypeName,
+            platform::kBackgroundSlideshow));
+        failed(result))
+        return result;
     const auto current =
         platform::readStringValue(RegistryHive::CurrentUser, kSlideshowKey, "ImagesRootPath");
     if (current == folder) return kFalse;

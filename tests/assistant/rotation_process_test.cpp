@@ -9,11 +9,15 @@
 #include <filesystem>
 
 #include "common/assistant_command.h"
+#include "common/data_folder.h"
+#include "common/desktop_control.h"
 #include "common/text.h"
+#include "platform/file_lock.h"
 #include "platform/registry.h"
 #include "platform/wallpaper_parameters.h"
 #include "platform/win32_error.h"
 #include "tests/assistant/assistant_process_fixture.h"
+#include "tests/support/x_server.h"
 
 namespace quillora::testing {
 namespace {
@@ -99,6 +103,25 @@ TEST_F(RotationTest, PassesDealEveryImageOnceInTheSameOrderEachRun) {
         EXPECT_EQ(nextWallpapers(expected.size()), expected);
         quit(*assistant);
     }
+}
+
+// What the assistant sets reaches the desktop: it starts quillora-desktop,
+// the one beside it, for the display when none runs, and the service shows
+// the wallpaper (through the back end that only logs).
+TEST_F(RotationTest, TheWallpaperItSetsStartsTheDesktopService) {
+    XServer display;
+    ASSERT_TRUE(display.running());
+    writeFile(images_ + "/a.jpg", "image");
+    setDword(kAssistantKey, "Activation", 1);
+    auto assistant = startRunningAssistant(
+        {{"QUILLORA_TEST_TIME_DIVISOR", "200"}, {"QUILLORA_DESKTOP", "none"}});
+    const std::string log =
+        temp_ / "data/" + std::string(kDataFolderName) + "/Logs/quillora-desktop.log";
+    EXPECT_TRUE(eventually([&] {
+        return readFile(log).find("show \"" + images_ + "/a.jpg\"") != std::string::npos;
+    })) << readFile(log);
+    EXPECT_TRUE(platform::isFileLockHeld(desktopLockPath(display.display())));
+    quit(*assistant);
 }
 
 TEST_F(RotationTest, AWallpaperFromElsewhereSwitchesRotationOff) {

@@ -25,6 +25,8 @@ using Frequency = std::int32_t (*)(std::int32_t);
 
 constexpr const char* kSlideshow = "Control Panel\\Personalization\\Desktop Slideshow";
 constexpr const char* kDesktop = "Control Panel\\Desktop";
+constexpr const char* kBackgroundType =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Wallpapers";
 
 class DeskslideTest : public ::testing::Test {
   protected:
@@ -63,12 +65,18 @@ TEST_F(DeskslideTest, ActivateSetsTheFolderWithShuffleAndKeepsTheInterval) {
     EXPECT_EQ(number(kSlideshow, "Shuffle"), 1u);
     EXPECT_EQ(number(kSlideshow, "Interval"), 900000u);
     EXPECT_EQ(number(kDesktop, "WallpaperEnabled"), 1u);
+    EXPECT_EQ(number(kBackgroundType, "BackgroundType"), 2u);  // a slideshow shows
 
-    // The same folder again: S_FALSE, and the options the user changed stay.
+    // The same folder again: S_FALSE, and the options the user changed stay;
+    // the slideshow shows again even after a single wallpaper replaced it.
     ASSERT_EQ(platform::writeDwordValue(RegistryHive::CurrentUser, kSlideshow, "Shuffle", 0),
               platform::kErrorSuccess);
+    ASSERT_EQ(
+        platform::writeDwordValue(RegistryHive::CurrentUser, kBackgroundType, "BackgroundType", 0),
+        platform::kErrorSuccess);
     EXPECT_EQ(activate(wallpapers.path().c_str()), 1);
     EXPECT_EQ(number(kSlideshow, "Shuffle"), 0u);
+    EXPECT_EQ(number(kBackgroundType, "BackgroundType"), 2u);
 
     // Another folder turns shuffle back on.
     TempFolder other;
@@ -87,6 +95,7 @@ TEST_F(DeskslideTest, ActivateRefusesWhatItCannotHandOnWhole) {
         SCOPED_TRACE(folder.substr(0, 40));
         EXPECT_EQ(activate(folder.c_str()), result);
         EXPECT_FALSE(text(kSlideshow, "ImagesRootPath"));
+        EXPECT_FALSE(number(kBackgroundType, "BackgroundType"));
     }
 }
 

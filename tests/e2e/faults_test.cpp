@@ -174,6 +174,12 @@ TEST_F(FaultTest, AReadOnlyDataFolderRefusesWritesCleanlyAndReadsGoOn) {
                      request("POST", "http://themes/wallpaper/playlist", R"(["art/a.jpg"])")}}})),
               (std::vector<json>{200, 200}))
         << readFile(home_ / "stderr.txt");
+    // The desktop service the wallpaper playlist started makes the keys it
+    // watches: the hive is taken once it showed the desktop.
+    ASSERT_TRUE(eventually([&] {
+        return readFile(dataFolder() + "/Logs/quillora-desktop.log").find("] show ") !=
+               std::string::npos;
+    }));
     const FolderState files = folderState(dataFolder());
     const std::string userHiveText = readFile(userHive());
     std::optional<json> results;

@@ -1,8 +1,12 @@
 #include "platform/process_launch.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +35,34 @@ TEST(ProcessLaunchTest, StartFailuresAreWindowsErrors) {
     testing::writeFile(temp / "not-executable", "data");
     EXPECT_EQ(startProcess(temp / "missing", {}), kErrorFileNotFound);
     EXPECT_EQ(startProcess(temp / "not-executable", {}), kErrorAccessDenied);
+}
+
+// A detached program is not this process's child, and its arguments pass
+// the go-between shell untouched.
+TEST(ProcessLaunchTest, ADetachedStartLeavesNoChildAndKeepsTheArguments) {
+    TempFolder temp;
+    const std::string out = temp / "probe.out";
+    const std::vector<std::string> tricky = {"a b", "$HOME", "\"quoted\"", "; touch injected"};
+    std::vector<std::string> arguments = {"-c", "printf '%s\\n' \"$PPID\" \"$@\" > \"$0\"", out};
+    arguments.insert(arguments.end(), tricky.begin(), tricky.end());
+    ASSERT_EQ(startDetachedProcess("/bin/sh", arguments), kErrorSuccess);
+    ASSERT_TRUE(testing::eventually(
+        [&] { return testing::readFile(out).ends_with("; touch injected\n"); }));
+    std::istringstream lines(testing::readFile(out));
+    std::string parent;
+    std::getline(lines, parent);
+    EXPECT_NE(parent, std::to_string(::getpid()));
+    for (const std::string& argument : tricky) {
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line, argument);
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp / "injected"));
+
+    testing::writeFile(temp / "not-executable", "data");
+    EXPECT_EQ(startDetachedProcess(temp / "missing", {}), kErrorFileNotFound);
+    EXPECT_EQ(startDetachedProcess(temp / "not-executable", {}), kErrorAccessDenied);
+    EXPECT_EQ(startDetachedProcess(temp.path(), {}), kErrorAccessDenied);
 }
 
 TEST(ProcessLaunchTest, ShellOpenStartsProgramsAndRefusesWhatIsNotThere) {

@@ -1,8 +1,11 @@
 #include "platform/waitable_event.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -144,6 +147,70 @@ TEST(WaitableEventTest, WaitsOnNothingOrOnTooManyEventsFail) {
         EXPECT_EQ(result.error, c.error);
     }
     EXPECT_EQ(waitForAny({&event, nullptr}, 0ms).error, kErrorInvalidHandle);
+}
+
+}  // namespace
+}  // namespace quillora::platform
+
+namespace quillora::platform {
+namespace {
+
+// A pipe standing in for a connection's socket.
+class InputWaitTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(::pipe(fds_), 0); }
+    void TearDown() override {
+        for (int fd : fds_) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    void send() { ASSERT_EQ(::write(fds_[1], "x", 1), 1); }
+    void hangUp() { ::close(std::exchange(fds_[1], -1)); }
+    int input() const { return fds_[0]; }
+
+    int fds_[2] = {-1, -1};
+    WaitableEvent event_{WaitableEvent::ResetMode::Manual};
+};
+
+TEST_F(InputWaitTest, EndsForAnEventOrTheInputEventsFirst) {
+    using namespace std::chrono_literals;
+    WaitableEvent* events[] = {&event_};
+    EXPECT_EQ(waitForAnyOrInput(events, input(), 100ms).outcome, WaitResult::Outcome::TimedOut);
+
+    send();
+    WaitResult result = waitForAnyOrInput(events, input(), 10s);
+    EXPECT_EQ(result.outcome, WaitResult::Outcome::Signalled);
+    EXPECT_EQ(result.index, 1u);  // the input follows the events
+
+    event_.set();
+    result = waitForAnyOrInput(events, input(), 10s);
+    EXPECT_EQ(result.outcome, WaitResult::Outcome::Signalled);
+    EXPECT_EQ(result.index, 0u);
+}
+
+TEST_F(InputWaitTest, InputAloneWakesAWaitWithoutEvents) {
+    using namespace std::chrono_literals;
+    std::thread writer([this] {
+        std::this_thread::sleep_for(50ms);
+        send();
+    });
+    const WaitResult result = waitForAnyOrInput({}, input(), 10s);
+    writer.join();
+    EXPECT_EQ(result.outcome, WaitResult::Outcome::Signalled);
+    EXPECT_EQ(result.index, 0u);
+}
+
+// A connection the other side closed has something to say: its end.
+TEST_F(InputWaitTest, AHungUpInputEndsTheWait) {
+    using namespace std::chrono_literals;
+    hangUp();
+    EXPECT_EQ(waitForAnyOrInput({}, input(), 10s).outcome, WaitResult::Outcome::Signalled);
+}
+
+TEST_F(InputWaitTest, ANegativeInputIsRefused) {
+    const WaitResult result = waitForAnyOrInput({}, -1);
+    EXPECT_EQ(result.outcome, WaitResult::Outcome::Failed);
+    EXPECT_EQ(result.error, kErrorInvalidHandle);
 }
 
 }  // namespace

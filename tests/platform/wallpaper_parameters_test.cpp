@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry.h"
+#include "platform/registry_values.h"
 #include "platform/win32_error.h"
 #include "tests/support/registry_sandbox.h"
 #include "tests/support/temp_folder.h"
@@ -37,18 +38,30 @@ TEST_F(WallpaperParametersTest, SetsOnlyFilesThatExist) {
         std::string path;
         Win32Error error;
         std::u16string after;
+        std::uint32_t backgroundType;  // what the shell records as shown
     } cases[] = {
-        {temp_ / "a.jpg", kErrorSuccess, wide(temp_ / "a.jpg")},
-        {temp_ / "missing.jpg", kErrorFileNotFound, wide(temp_ / "a.jpg")},
-        {temp_ / "folder.jpg", kErrorAccessDenied, wide(temp_ / "a.jpg")},
-        {"/" + std::string(kMaxWallpaperUnits, 'x'), kErrorInvalidParameter, wide(temp_ / "a.jpg")},
-        {"", kErrorSuccess, u""},
+        {temp_ / "a.jpg", kErrorSuccess, wide(temp_ / "a.jpg"), kBackgroundPicture},
+        {temp_ / "missing.jpg", kErrorFileNotFound, wide(temp_ / "a.jpg"), kBackgroundPicture},
+        {temp_ / "folder.jpg", kErrorAccessDenied, wide(temp_ / "a.jpg"), kBackgroundPicture},
+        {"/" + std::string(kMaxWallpaperUnits, 'x'), kErrorInvalidParameter, wide(temp_ / "a.jpg"),
+         kBackgroundPicture},
+        {"", kErrorSuccess, u"", kBackgroundSolidColour},
     };
+    // A slideshow was showing: a failed set leaves it, a set ends it.
+    ASSERT_EQ(writeDwordValue(RegistryHive::CurrentUser, kBackgroundTypeKey, kBackgroundTypeName,
+                              kBackgroundSlideshow),
+              kErrorSuccess);
+    ASSERT_EQ(setDeskWallpaper(wide(temp_ / "missing.jpg"), 0), kErrorFileNotFound);
+    EXPECT_EQ(readDwordValue(RegistryHive::CurrentUser, kBackgroundTypeKey, kBackgroundTypeName),
+              kBackgroundSlideshow);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(setDeskWallpaper(wide(c.path), kSpifUpdateIniFile | kSpifSendWinIniChange),
                   c.error);
         EXPECT_EQ(wallpaper(), c.after);
+        EXPECT_EQ(
+            readDwordValue(RegistryHive::CurrentUser, kBackgroundTypeKey, kBackgroundTypeName),
+            c.backgroundType);
     }
     const std::string hive = RegistrySandbox::readText(registry_.userHive());
     EXPECT_NE(hive.find("[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n\"Wallpaper\"=\"\""),

@@ -12,6 +12,8 @@
 #include "browser/settings/settings_endpoints.h"
 #include "platform/registry_values.h"
 #include "tests/browser/settings/themes_request.h"
+#include "tests/support/background_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/registry_sandbox.h"
 #include "tests/support/temp_folder.h"
 
@@ -226,6 +228,24 @@ TEST_F(PlatformSystemSettingsTest, WallpaperPlaylistDrivesTheDesktopSlideshow) {
 
     EXPECT_EQ(send("PUT", "/wallpaper/settings", R"({"rotate-frequency": 600})").status, 200);
     EXPECT_EQ(number("Control Panel\\Personalization\\Desktop Slideshow", "Interval"), 600000u);
+}
+
+// The slideshow shows only while quillora-desktop runs: the playlist starts
+// it for the display when none does (here a stand-in below InstallPath that
+// records its start).
+TEST_F(PlatformSystemSettingsTest, AWallpaperPlaylistStartsTheDesktopService) {
+    fs::create_directories(home / "install/bin");
+    fs::copy_file(testing::testProgramFolder() + "/argument_recorder",
+                  home / "install/bin/quillora-desktop");
+    ASSERT_EQ(platform::writeStringValue(RegistryHive::LocalMachine,
+                                         "SOFTWARE\\Orvane Games\\RirUzuzezUrizi", "InstallPath",
+                                         home / "install"),
+              platform::kErrorSuccess);
+    ScopedEnv display("DISPLAY", ":7");
+    store("art/a.jpg");
+    EXPECT_EQ(send("POST", "/wallpaper/playlist", R"(["art/a.jpg"])").status, 200);
+    EXPECT_TRUE(testing::eventually(
+        [&] { return testing::readFile(home / "install/bin/arguments.txt") == "run\n"; }));
 }
 
 TEST_F(PlatformSystemSettingsTest, AssistantStartupChoice) {

@@ -1,5 +1,5 @@
-// The program's version, as crash reports, the update checker and the pages
-// see it.
+// The programs' version, as crash reports, the update checker, the pages and
+// quillora-desktop --version show it.
 #pragma once
 
 #include <string_view>

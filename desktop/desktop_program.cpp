@@ -1,0 +1,161 @@
+#include "desktop/desktop_program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+
+#include "common/app_log.h"
+#include "common/data_folder.h"
+#include "common/desktop_control.h"
+#include "common/rotating_log_sink.h"
+#include "common/version.h"
+#include "desktop/back_ends/back_end_choice.h"
+#include "desktop/back_ends/x11_back_end.h"
+#include "desktop/desktop_service.h"
+#include "desktop/logging_back_end.h"
+#include "desktop/x11/monitors.h"
+#include "platform/file_lock.h"
+
+namespace quillora::desktop {
+namespace {
+
+constexpr std::size_t kLogMaxBytes = 1'048'576;
+
+constexpr const char* kUsage =
+    "Usage: quillora-desktop [--verbose]\n"
+    "Shows the wallpaper and desktop slideshow that the user's settings name on\n"
+    "the X display $DISPLAY, and follows their changes until the display ends.\n"
+    "One runs per user and display.\n"
+    "\n"
+    "  --verbose  log every step (debug level)\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "\n"
+    "QUILLORA_DESKTOP=gnome|xfce|kde|x11|none picks the desktop's back end.\n"
+    "The log is Logs/quillora-desktop.log in the data folder.\n";
+
+struct Options {
+    bool verbose = false;
+    bool help = false;
+    bool version = false;
+    std::optional<std::string> unknown;
+};
+
+Options parseOptions(const std::vector<std::string>& arguments) {
+    Options options;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--verbose") {
+            options.verbose = true;
+        } else if (argument == "--help") {
+            options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
+        } else if (!options.unknown) {
+            options.unknown = argument;
+        }
+    }
+    return options;
+}
+
+void complain(const std::string& text) {
+    std::fprintf(stderr, "quillora-desktop: %s\n", text.c_str());
+}
+
+// The logger "app" on Logs/quillora-desktop.log, rotated as the other logs.
+bool startLog(bool verbose) {
+    std::string folder;
+    if (logFolder(folder) != ErrorCode::kSuccess) {
+        complain("cannot make the log folder in the data folder");
+        return false;
+    }
+    const std::string path = folder + std::string(kDesktopProgramName) + ".log";
+    try {
+        auto sink = std::make_shared<RotatingLogSink>(path, kLogMaxBytes);
+        spdlog::drop(kAppLoggerName);
+        spdlog::register_logger(std::make_shared<spdlog::logger>(kAppLoggerName, std::move(sink)));
+    } catch (const std::exception& failure) {
+        complain("cannot open the log " + path + ": " + failure.what());
+        return false;
+    }
+    const auto level = verbose ? spdlog::level::debug : spdlog::level::info;
+    spdlog::set_level(level);
+    // A line a test or a user waits for is in the file at once.
+    spdlog::get(kAppLoggerName)->flush_on(level);
+    return true;
+}
+
+// One per user and display: the lock is held until the program ends.
+// nullopt with the status to end with when this one must not run.
+std::optional<int> lockDisplay(const std::string& display, platform::FileLock& lock) {
+    const std::string path = desktopLockPath(display);
+    if (path.empty()) {
+        complain("DISPLAY \"" + display + "\" names no X display");
+        return 1;
+    }
+    const platform::Win32Error error = platform::FileLock::tryAcquire(path, lock);
+    if (error == platform::kErrorAlreadyExists) {
+        std::fprintf(stderr, "quillora-desktop is already running on %s\n", display.c_str());
+        return 0;
+    }
+    if (error != platform::kErrorSuccess) {
+        complain("cannot make the lock " + path + " (error " +
+                 std::to_string(platform::toNumber(error)) + ")");
+        return 1;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// The back end the environment asks for; the X11 one draws on this
+// connection's root window. "none" gives the one that only logs.
+std::unique_ptr<DesktopBackEnd> makeBackEnd(XConnection& connection) {
+    Display* display = connection.display();
+    std::unique_ptr<DesktopBackEnd> chosen = createBackEnd(
+        DesktopEnvironment::fromProcess(), [display] { return listMonitors(display); },
+        [display] { return std::make_unique<X11BackEnd>(display); });
+    if (!chosen) return std::make_unique<LoggingBackEnd>();
+    return chosen;
+}
+
+int runDesktopProgram(const std::vector<std::string>& arguments) {
+    const Options options = parseOptions(arguments);
+    if (options.unknown) {
+        complain("unknown option " + *options.unknown);
+        std::fputs(kUsage, stderr);
+        return 1;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("quillora-desktop %.*s\n", static_cast<int>(kProgramVersion.size()),
+                    kProgramVersion.data());
+        return 0;
+    }
+    const char* displayVariable = std::getenv("DISPLAY");
+    const std::string display = displayVariable != nullptr ? displayVariable : "";
+    if (display.empty()) {
+        complain("no X display: DISPLAY is not set");
+        return 1;
+    }
+    platform::FileLock lock;
+    if (const std::optional<int> status = lockDisplay(display, lock)) return *status;
+    if (!startLog(options.verbose)) return 1;
+    std::unique_ptr<XConnection> connection;
+    if (XConnection::open(display, connection) != ErrorCode::kSuccess) {
+        complain("cannot open the X display " + display);
+        appLog(LogLevel::Error, "cannot open the X display {}", display);
+        return 1;
+    }
+    appLog(LogLevel::Info, "quillora-desktop {} started on {}", kProgramVersion, display);
+    const std::unique_ptr<DesktopBackEnd> backEnd = makeBackEnd(*connection);
+    DesktopService service(*backEnd, *connection);
+    service.run();
+    return 0;
+}
+
+}  // namespace quillora::desktop

@@ -1,0 +1,25 @@
+// The program quillora-desktop from its arguments to its exit status: the
+// options, the log, the one-per-display lock, the X connection, the back end
+// and the service's loop.
+//
+// Runs on the program's main thread, which becomes the service's thread.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/back_ends/desktop_back_end.h"
+#include "desktop/x11/x_connection.h"
+
+namespace quillora::desktop {
+
+// Exit statuses: 0 when the display went away, or another instance already
+// serves it (what was asked for is running); 1 for wrong options, no
+// display, or a lock or log that cannot be made.
+int runDesktopProgram(const std::vector<std::string>& arguments);
+
+// The back end for this session; the only place one is chosen.
+std::unique_ptr<DesktopBackEnd> makeBackEnd(XConnection& connection);
+
+}  // namespace quillora::desktop

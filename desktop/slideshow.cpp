@@ -1,0 +1,102 @@
+#include "desktop/slideshow.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "common/app_log.h"
+#include "common/rotation_clock.h"
+
+namespace quillora::desktop {
+namespace {
+
+bool isPicture(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".jpg" || extension == ".jpeg" || extension == ".png";
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::binary_search(names.begin(), names.end(), name);
+}
+
+}  // namespace
+
+Slideshow::Slideshow(std::uint32_t seed) : random_(seed) {}
+
+void Slideshow::configure(const SlideshowSettings& settings) {
+    if (settings.folder != settings_.folder || settings.shuffle != settings_.shuffle) {
+        deck_.clear();
+        dealtThisPass_.clear();
+        reportedEmpty_ = false;
+    }
+    settings_ = settings;
+}
+
+std::chrono::milliseconds Slideshow::turnWait() const { return realWait(settings_.intervalMs); }
+
+// Sorted by name; a folder that cannot be read has none.
+std::vector<std::string> Slideshow::listPictures() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(settings_.folder, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code typeError;
+        if (isPicture(it->path()) && it->is_regular_file(typeError)) {
+            names.push_back(it->path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<std::string> Slideshow::next() {
+    const std::vector<std::string> names = listPictures();
+    if (names.empty()) {
+        if (!reportedEmpty_) {
+            appLog(LogLevel::Warning,
+                   "slideshow: no JPEG or PNG pictures in \"{}\"; the desktop stays as it is",
+                   settings_.folder);
+        }
+        reportedEmpty_ = true;
+        return std::nullopt;
+    }
+    reportedEmpty_ = false;
+    last_ = settings_.shuffle ? nextShuffled(names) : nextInNameOrder(names);
+    return (std::filesystem::path(settings_.folder) / last_).string();
+}
+
+// The first name after the last one shown, so a change of the folder keeps
+// the place; after the last name, the first again.
+std::string Slideshow::nextInNameOrder(const std::vector<std::string>& names) const {
+    const auto after = std::upper_bound(names.begin(), names.end(), last_);
+    return after != names.end() ? *after : names.front();
+}
+
+std::string Slideshow::nextShuffled(const std::vector<std::string>& names) {
+    // Files gone since the deal leave the deck; new ones join this pass.
+    std::erase_if(deck_, [&](const std::string& name) { return !contains(names, name); });
+    for (const std::string& name : names) {
+        const bool dealt = std::find(deck_.begin(), deck_.end(), name) != deck_.end();
+        if (!dealt && !dealtThisPass_.contains(name)) {
+            std::uniform_int_distribution<std::size_t> place(0, deck_.size());
+            deck_.insert(deck_.begin() + static_cast<std::ptrdiff_t>(place(random_)), name);
+        }
+    }
+    if (deck_.empty()) dealPass(names);
+    // Not the one just shown, when there is another.
+    if (deck_.size() > 1 && deck_.back() == last_) std::swap(deck_.back(), deck_.front());
+    std::string name = std::move(deck_.back());
+    deck_.pop_back();
+    dealtThisPass_.insert(name);
+    return name;
+}
+
+void Slideshow::dealPass(const std::vector<std::string>& names) {
+    deck_ = names;
+    std::shuffle(deck_.begin(), deck_.end(), random_);
+    dealtThisPass_.clear();
+}
+
+}  // namespace quillora::desktop
