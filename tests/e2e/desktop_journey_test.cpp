@@ -5,6 +5,7 @@
 // window's pixels in the middle of each monitor and the pixmap published for
 // compositors and terminals, as a user and the other programs of a session
 // see them.
+#include <algorithm>
 #include <filesystem>
 #include <set>
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "common/desktop_control.h"
 #include "tests/e2e/program_fixture.h"
 #include "tests/support/child_process.h"
 
@@ -167,7 +168,7 @@ TEST(RunScriptTest, WithoutADisplayItTakesTheTourAndLeavesScreenshots) {
     }
     // The desktop service ended with the script's X server.
     EXPECT_TRUE(eventually([&] {
-        return processesWithRuntimeFolder("quillora-desktop", home / "run").empty();
+        return processesWithRuntimeFolder(kDesktopProgramName, home / "run").empty();
     })) << desktopLog;
 }
 
