@@ -2,7 +2,7 @@
 // painted on the desktop of both monitors. The programs only write the user
 // hive; the desktop service they start (QUILLORA_DESKTOP=x11, the plain X
 // desktop) paints the root window from it. What the test reads is the root
-// window's pixels in the middle of each monitor and the pixmap published for
+// window's pixels in the middle and a corner of each monitor and the pixmap published for
 // compositors and terminals, as a user and the other programs of a session
 // see them.
 #include <algorithm>
@@ -25,18 +25,19 @@ constexpr const char* kDesktopKey = "Control Panel\\Desktop";
 const std::vector<SolidImage> kArt{
     {"red.jpg", {200, 40, 40}}, {"green.jpg", {40, 170, 60}}, {"blue.jpg", {40, 60, 200}}};
 
-// The middle of each 1024 x 768 monitor of the two-monitor layout.
-constexpr int kMonitorCentres[][2] = {{512, 384}, {1536, 384}};
+// The middle and an outer corner of each 1024 x 768 monitor of the
+// two-monitor layout: a picture that fills the monitor covers both.
+constexpr int kMonitorPoints[][2] = {{512, 384}, {40, 40}, {1536, 384}, {2008, 728}};
 
 class DesktopJourneyTest : public JourneyFixture {
   protected:
     DesktopJourneyTest() : JourneyFixture(XServer::Layout::TwoMonitors) {}
 
-    // The image of `kArt` that both monitors show now, or "" when they show
-    // none of them or not the same one (between two turns).
+    // The image of `kArt` that fills both monitors now, or "" when they show
+    // none of them or not the same one everywhere (between two turns).
     std::string artOnBothMonitors() const {
         std::string shown;
-        for (const auto& [x, y] : kMonitorCentres) {
+        for (const auto& [x, y] : kMonitorPoints) {
             const auto colour = screenColourAround(x_.display(), x, y);
             if (!colour) return "";
             std::string here;
