@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "common/assistant_command.h"
-#include "platform/processes.h"
+#include "common/desktop_control.h"
 #include "platform/window_messages.h"
 
 namespace quillora::testing {
@@ -71,6 +71,17 @@ void JourneyFixture::TearDown() {
             eventually([&] { return !processRuns(pid); });
         }
     }
+    // The desktop service is detached from whoever started it and ends with
+    // its display: nothing else of the test may outlive the X server.
+    const std::vector<int> services = desktopServicesOfThisTest();
+    x_.stop();
+    for (const int pid : services) {
+        if (!eventually([&] { return !processRuns(pid); })) {
+            ADD_FAILURE() << "quillora-desktop " << pid << " outlived its display";
+            ::kill(pid, SIGKILL);
+            eventually([&] { return !processRuns(pid); });
+        }
+    }
 }
 
 void JourneyFixture::serveArtPage(const std::vector<SolidImage>& images,
@@ -115,15 +126,11 @@ void JourneyFixture::layDemoPlayer() {
 }
 
 std::vector<int> JourneyFixture::assistantsOfThisTest() const {
-    const std::string marker = std::string(1, '\0') + "XDG_RUNTIME_DIR=" + (home_ / "run") + '\0';
-    std::vector<int> found;
-    for (const auto& process : platform::processSnapshot()) {
-        if (process.exeName != kAssistantProcessName || !processRuns(process.pid)) continue;
-        const std::string environment =
-            '\0' + readFile("/proc/" + std::to_string(process.pid) + "/environ");
-        if (environment.find(marker) != std::string::npos) found.push_back(process.pid);
-    }
-    return found;
+    return processesWithRuntimeFolder(kAssistantProcessName, home_ / "run");
+}
+
+std::vector<int> JourneyFixture::desktopServicesOfThisTest() const {
+    return processesWithRuntimeFolder(kDesktopProgramName, home_ / "run");
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

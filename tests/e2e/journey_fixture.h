@@ -1,8 +1,10 @@
 // What the journeys share: a configurator page of the test's own that makes
 // images of known solid colours, stores them through the file store and then
 // sends the settings requests of a user's choice; the registry and window
-// folders of the fixture seen from the test too; and the assistants that
-// Quillora starts for this test, found and ended again.
+// folders of the fixture seen from the test too; and the assistants and
+// desktop services that the programs start for this test, found and ended
+// again: the assistants from their menu, the desktop services with the
+// test's X server, as they end in a session.
 //
 // Used on the test's main thread only.
 #pragma once
@@ -54,6 +56,8 @@ class JourneyFixture : public ProgramFixture {
     // The QuilloraAssistant processes that run with this test's runtime
     // folder, that is, those Quillora started for it.
     std::vector<int> assistantsOfThisTest() const;
+    // The same for quillora-desktop, started by Quillora or the assistant.
+    std::vector<int> desktopServicesOfThisTest() const;
 
   private:
     ScopedEnv registry_{"QUILLORA_REGISTRY_DIR", home_ / "registry"};

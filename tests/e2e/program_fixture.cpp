@@ -70,6 +70,9 @@ std::unique_ptr<BackgroundProcess> ProgramFixture::start(
         {"QUILLORA_SYSLOG_SOCKET", home_ / "no-syslog"},
         {"QUILLORA_MESSAGE_BOX_TIMEOUT", "1"},
         {"DISPLAY", x_.display()},
+        // The desktop service the programs start paints the test's own
+        // display, whatever desktop the machine's session runs.
+        {"QUILLORA_DESKTOP", "x11"},
     };
     for (const auto& [name, value] : extra) environment[name] = value;
     return std::make_unique<BackgroundProcess>(QUILLORA_PROGRAM, arguments, environment,
@@ -184,6 +187,19 @@ bool processRuns(int pid) {
     std::string state = readFile("/proc/" + std::to_string(pid) + "/stat");
     const auto close = state.rfind(')');
     return close != std::string::npos && close + 2 < state.size() && state[close + 2] != 'Z';
+}
+
+std::vector<int> processesWithRuntimeFolder(std::string_view exeName,
+                                            const std::string& runtimeFolder) {
+    const std::string marker = std::string(1, '\0') + "XDG_RUNTIME_DIR=" + runtimeFolder + '\0';
+    std::vector<int> found;
+    for (const auto& process : platform::processSnapshot()) {
+        if (process.exeName != exeName || !processRuns(process.pid)) continue;
+        const std::string environment =
+            '\0' + readFile("/proc/" + std::to_string(process.pid) + "/environ");
+        if (environment.find(marker) != std::string::npos) found.push_back(process.pid);
+    }
+    return found;
 }
 
 std::string reportScript(const std::string& origin) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/background_process.h"
@@ -62,6 +63,11 @@ std::vector<WindowRect> clientsInSight();
 // The processes `pid` started, and those they started, now.
 std::vector<int> descendantsOf(int pid);
 bool processRuns(int pid);
+// The running processes of the executable `exeName` whose environment has
+// XDG_RUNTIME_DIR=`runtimeFolder`: those a test's programs started, even
+// detached, since each test's session has a runtime folder of its own.
+std::vector<int> processesWithRuntimeFolder(std::string_view exeName,
+                                            const std::string& runtimeFolder);
 
 // The script a test page includes to report: report(name, value).
 std::string reportScript(const std::string& origin);

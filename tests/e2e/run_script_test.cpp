@@ -1,11 +1,13 @@
 // `make run` as a user meets it: with a display the configurator window
 // opens and Ctrl-C ends everything the script started; without one the
 // script runs its own two-monitor X server, the tour and the player, leaves
-// two screenshots and ends by itself with 0.
+// three screenshots (the configurator, the player, the desktop with the
+// tour's wallpaper) and ends by itself with 0.
 #include <signal.h>
 
 #include <filesystem>
 
+#include "common/desktop_control.h"
 #include "tests/e2e/program_fixture.h"
 #include "tests/support/child_process.h"
 
@@ -71,6 +73,27 @@ std::string pictureShape(const std::string& file) {
     return runChild("/usr/bin/identify", {"-format", "%wx%h %k", file}, {}).out;
 }
 
+// How far the part of `screenshot` at `left` (one 1024 x 768 monitor) is
+// from `picture` filled into the monitor: ImageMagick's normalized RMSE, 0
+// for the same pixels, 1 for the farthest.
+double distanceFromFilled(const std::string& screenshot, int left, const std::string& picture) {
+    const ChildResult result =
+        runChild("/usr/bin/convert",
+                 {screenshot, "-crop", "1024x768+" + std::to_string(left) + "+0", "+repage", "(",
+                  picture, "-resize", "1024x768^", "-gravity", "center", "-extent", "1024x768", ")",
+                  "-metric", "RMSE", "-compare", "-format", "%[distortion]", "info:"},
+                 {});
+    return result.exitCode == 0 && !result.out.empty() ? std::stod(result.out) : 1.0;
+}
+
+// The picture the desktop service last showed, as its log names it.
+std::string lastShownPicture(const std::string& log) {
+    const std::size_t at = log.rfind("] show \"");
+    if (at == std::string::npos) return "";
+    const std::size_t open = at + 7;
+    return log.substr(open + 1, log.find('"', open + 1) - open - 1);
+}
+
 TEST(RunScriptTest, WithADisplayTheConfiguratorOpensAndCtrlCEndsEverything) {
     XServer x(XServer::Layout::OneLargeMonitor);
     ASSERT_TRUE(x.running());
@@ -114,13 +137,13 @@ TEST(RunScriptTest, WithoutADisplayItTakesTheTourAndLeavesScreenshots) {
     EXPECT_EQ(run->waitForExit(std::chrono::seconds(30)), 0)
         << printed << readFile(home / "run.err");
     EXPECT_NE(printed.find("run: X display"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("run: screenshots in " + home / "out/configurator.png and " +
-                           home / "out/player.png"),
+    EXPECT_NE(printed.find("run: screenshots in " + home / "out/configurator.png, " +
+                           home / "out/player.png and " + home / "out/desktop.png"),
               std::string::npos)
         << printed;
 
     // Both monitors, and a picture on them rather than one flat colour.
-    for (const char* name : {"configurator.png", "player.png"}) {
+    for (const char* name : {"configurator.png", "player.png", "desktop.png"}) {
         SCOPED_TRACE(name);
         const std::string shape = pictureShape(home / (std::string("out/") + name));
         ASSERT_TRUE(shape.starts_with("2048x768 ")) << shape;
@@ -128,6 +151,25 @@ TEST(RunScriptTest, WithoutADisplayItTakesTheTourAndLeavesScreenshots) {
     }
     // The tour chose art for both playlists.
     EXPECT_TRUE(fs::exists(home / "data/RirUzuzezUrizi/screensaver/webapp/playlist.js"));
+
+    // The desktop shows the first turn of the tour's wallpaper slideshow,
+    // filling each monitor, with nothing over it: the pixels are the
+    // picture's, not a window's (another of the tour's pictures is more
+    // than 0.3 away).
+    const std::string desktopLog = readFile(home / "data/RirUzuzezUrizi/Logs/quillora-desktop.log");
+    const std::string shown = lastShownPicture(desktopLog);
+    ASSERT_EQ(fs::path(shown).parent_path(), home / "data/RirUzuzezUrizi/wallpapers") << desktopLog;
+    const std::string art =
+        QUILLORA_SOURCE_DIR "/demo/site/v2/latest/art/" + fs::path(shown).filename().string();
+    ASSERT_TRUE(fs::exists(art)) << shown;
+    for (const int left : {0, 1024}) {
+        SCOPED_TRACE(left);
+        EXPECT_LT(distanceFromFilled(home / "out/desktop.png", left, art), 0.1);
+    }
+    // The desktop service ended with the script's X server.
+    EXPECT_TRUE(eventually([&] {
+        return processesWithRuntimeFolder(kDesktopProgramName, home / "run").empty();
+    })) << desktopLog;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/e2e/screen_colours.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -60,6 +61,24 @@ std::optional<Rgb> screenColourAround(const std::string& display, int x, int y, 
     }
     XCloseDisplay(connection);
     return mean;
+}
+
+bool rootPixmapPublished(const std::string& display) {
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    const bool published =
+        XGetWindowProperty(connection, DefaultRootWindow(connection),
+                           XInternAtom(connection, "_XROOTPMAP_ID", False), 0, 1, False, XA_PIXMAP,
+                           &type, &format, &count, &remaining, &data) == Success &&
+        type == XA_PIXMAP && count == 1 && data != nullptr &&
+        *reinterpret_cast<const unsigned long*>(data) != 0;
+    if (data != nullptr) XFree(data);
+    XCloseDisplay(connection);
+    return published;
 }
 
 }  // namespace quillora::testing

@@ -30,4 +30,8 @@ bool closeTo(const Rgb& a, const Rgb& b, int tolerance = 40);
 // cannot be read.
 std::optional<Rgb> screenColourAround(const std::string& display, int x, int y, int side = 32);
 
+// Whether the root window of `display` names a wallpaper pixmap in
+// _XROOTPMAP_ID, where compositors and terminals look for the wallpaper.
+bool rootPixmapPublished(const std::string& display);
+
 }  // namespace quillora::testing

@@ -69,10 +69,7 @@ XServer::XServer(Layout layout) {
 }
 
 XServer::~XServer() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
+    stop();
     if (hadDisplay_) {
         setenv("DISPLAY", previousDisplay_.c_str(), 1);
     } else {
@@ -80,6 +77,13 @@ XServer::~XServer() {
     }
     std::error_code ignored;
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+}
+
+void XServer::stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 std::string XServer::readDisplay(int fd) {

@@ -29,6 +29,10 @@ class XServer {
     std::string framebufferFile() const;
     // Runs a command line with DISPLAY set (through /bin/sh); its exit code.
     int run(const std::string& command) const;
+    // Ends the server now, as the destructor would, so a test can see what
+    // its clients do when their display goes; DISPLAY stays set until the
+    // destructor.
+    void stop();
 
   private:
     void startXvfb(const char* screen);
