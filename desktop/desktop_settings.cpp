@@ -76,24 +76,6 @@ std::uint32_t slideshowIntervalMs(std::uint32_t stored) {
     return std::clamp(stored, kMinSlideshowIntervalMs, kMaxSlideshowIntervalMs);
 }
 
-std::string_view styleName(WallpaperStyle style) {
-    switch (style) {
-        case WallpaperStyle::Center:
-            return "centre";
-        case WallpaperStyle::Tile:
-            return "tile";
-        case WallpaperStyle::Stretch:
-            return "stretch";
-        case WallpaperStyle::Fit:
-            return "fit";
-        case WallpaperStyle::Fill:
-            return "fill";
-        case WallpaperStyle::Span:
-            return "span";
-    }
-    return "fill";
-}
-
 DesktopSettings readDesktopSettings() {
     DesktopSettings settings;
     settings.slideshow.folder = text(kSlideshowKey, "ImagesRootPath");

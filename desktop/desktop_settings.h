@@ -67,7 +67,4 @@ Rgb colourFromHive(std::string_view background);
 // Interval as the hive holds it, held to the limits.
 std::uint32_t slideshowIntervalMs(std::uint32_t stored);
 
-// For the log: "fill", "centre", ...
-std::string_view styleName(WallpaperStyle style);
-
 }  // namespace quillora::desktop

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quillora::desktop {
 
@@ -21,6 +22,26 @@ enum class WallpaperStyle {
     Fill,     // scaled until both sides cover, centred, cut
     Span,     // one Fill across the box around all monitors
 };
+
+// The style's name in the log: "centre", "tile", "stretch", "fit", "fill",
+// "span".
+constexpr std::string_view styleName(WallpaperStyle style) {
+    switch (style) {
+        case WallpaperStyle::Center:
+            return "centre";
+        case WallpaperStyle::Tile:
+            return "tile";
+        case WallpaperStyle::Stretch:
+            return "stretch";
+        case WallpaperStyle::Fit:
+            return "fit";
+        case WallpaperStyle::Fill:
+            return "fill";
+        case WallpaperStyle::Span:
+            return "span";
+    }
+    return "fill";
+}
 
 struct Rgb {
     std::uint8_t red = 0;

@@ -16,24 +16,6 @@ void PrintTo(const Rect& rect, std::ostream* out) {
 
 namespace {
 
-const char* nameOf(WallpaperStyle style) {
-    switch (style) {
-        case WallpaperStyle::Center:
-            return "center";
-        case WallpaperStyle::Tile:
-            return "tile";
-        case WallpaperStyle::Stretch:
-            return "stretch";
-        case WallpaperStyle::Fit:
-            return "fit";
-        case WallpaperStyle::Fill:
-            return "fill";
-        case WallpaperStyle::Span:
-            return "span";
-    }
-    return "?";
-}
-
 TEST(WallpaperLayoutTest, PlacesThePictureAsEachStyleDraws) {
     const Rect left{0, 0, 1024, 768};
     const Rect right{1024, 0, 1024, 768};
@@ -74,7 +56,7 @@ TEST(WallpaperLayoutTest, PlacesThePictureAsEachStyleDraws) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
-                     nameOf(c.style));
+                     std::string(styleName(c.style)));
         EXPECT_EQ(placePicture(c.width, c.height, c.style, c.area), c.expected);
     }
 }
@@ -86,7 +68,7 @@ TEST(WallpaperLayoutTest, FitAndFillKeepTheProportionsToTheNearestPixel) {
     for (const WallpaperStyle style : {WallpaperStyle::Fit, WallpaperStyle::Fill}) {
         for (const auto& [width, height] : {std::pair{3840, 2160}, std::pair{333, 1000},
                                             std::pair{1, 1000}, std::pair{1000, 1}}) {
-            SCOPED_TRACE(std::string(nameOf(style)) + " " + std::to_string(width) + "x" +
+            SCOPED_TRACE(std::string(styleName(style)) + " " + std::to_string(width) + "x" +
                          std::to_string(height));
             const Rect placed = placePicture(width, height, style, area);
             if (placed.width == area.width) {
