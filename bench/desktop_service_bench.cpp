@@ -9,7 +9,8 @@
 // sight. Two pictures of different colours take turns, so every change is
 // one.
 //
-// At rest: the service's resident memory and its wake-ups (the context
+// At rest: the service's resident memory (VmRSS, and the part of it that is
+// mapped files, mostly shared libraries) and its wake-ups (the context
 // switches of all its threads) over 60 s with nothing changing, once it
 // showed the wallpaper. QUILLORA_BENCH_IDLE_SECONDS shortens the wait for a
 // quick look.
@@ -29,6 +30,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/registry_values.h"
@@ -326,10 +328,13 @@ long wakeups(pid_t pid) {
     return switches;
 }
 
-long residentKiB(pid_t pid) {
+// A "Name:   1234 kB" line of /proc/PID/status; 0 without it.
+long statusKiB(pid_t pid, std::string_view name) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+        if (line.starts_with(name) && line.size() > name.size() && line[name.size()] == ':') {
+            return std::stol(line.substr(name.size() + 1));
+        }
     }
     return 0;
 }
@@ -351,7 +356,8 @@ void BM_QuilloraDesktopIdle(benchmark::State& state) {
         const long before = wakeups(service->pid());
         std::this_thread::sleep_for(rest);
         const long after = wakeups(service->pid());
-        const long resident = residentKiB(service->pid());
+        const long resident = statusKiB(service->pid(), "VmRSS");
+        const long mapped = statusKiB(service->pid(), "RssFile");
         if (service->waitForExit(0ms)) {
             state.SkipWithError("quillora-desktop ended while at rest");
             break;
@@ -359,6 +365,7 @@ void BM_QuilloraDesktopIdle(benchmark::State& state) {
         state.SetIterationTime(static_cast<double>(rest.count()));
         state.counters["wakeups"] = static_cast<double>(after - before);
         state.counters["rss_MiB"] = static_cast<double>(resident) / 1024.0;
+        state.counters["rss_file_MiB"] = static_cast<double>(mapped) / 1024.0;
         service->kill();
     }
 }

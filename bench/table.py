@@ -56,6 +56,7 @@ ROWS = [
      "decoded at full size", ("desktop_wallpaper_bench", "BM_BaselineFullSizeDecodeAndCompose", "time"), ""),
     ("quillora-desktop at rest: time watched", ("desktop_service_bench", "BM_QuilloraDesktopIdle", "time"), "", None, "60 s"),
     ("at rest: resident memory", ("desktop_service_bench", "BM_QuilloraDesktopIdle", "rss_MiB"), "", None, "< 8 MiB"),
+    ("of which mapped files (shared libraries)", ("desktop_service_bench", "BM_QuilloraDesktopIdle", "rss_file_MiB"), "", None, ""),
     ("at rest: wake-ups in that time", ("desktop_service_bench", "BM_QuilloraDesktopIdle", "wakeups"), "", None, "0"),
 ]
 
@@ -66,6 +67,7 @@ COUNTERS = {
     "hive_write_ms": (1e6, "time"),
     "peak_rss_MiB": (1, "MiB"),
     "rss_MiB": (1, "MiB"),
+    "rss_file_MiB": (1, "MiB"),
     "wakeups": (1, "count"),
 }
 
