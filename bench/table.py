@@ -48,7 +48,28 @@ ROWS = [
      "bare Chromium in kiosk mode, one per monitor", ("player_start_bench", "BM_ChromiumKioskStart", "time"), ""),
     ("peak memory of our process (Chromium not counted)", ("player_start_bench", "BM_QuilloraPlayerStart", "peak_rss_MiB"),
      "", None, ""),
+    ("Desktop (3840 x 2160 JPEG, fill, two 1024 x 768 monitors)", None),
+    ("wallpaper change: hive write to both monitors showing it", ("desktop_service_bench", "BM_QuilloraDesktopWallpaperChange", "time"),
+     "`xwallpaper --zoom`: start to the same sight", ("desktop_service_bench", "BM_BaselineXwallpaperZoom", "time"), "≤ 1.0"),
+    ("of which the hive write", ("desktop_service_bench", "BM_QuilloraDesktopWallpaperChange", "hive_write_ms"), "", None, ""),
+    ("decode and compose, in process", ("desktop_wallpaper_bench", "BM_DecodeAndComposeFill4kForTwoMonitors", "time"),
+     "decoded at full size", ("desktop_wallpaper_bench", "BM_BaselineFullSizeDecodeAndCompose", "time"), ""),
+    ("quillora-desktop at rest: time watched", ("desktop_service_bench", "BM_QuilloraDesktopIdle", "time"), "", None, "60 s"),
+    ("at rest: resident memory", ("desktop_service_bench", "BM_QuilloraDesktopIdle", "rss_MiB"), "", None, "< 8 MiB"),
+    ("of which mapped files (shared libraries)", ("desktop_service_bench", "BM_QuilloraDesktopIdle", "rss_file_MiB"), "", None, ""),
+    ("at rest: wake-ups in that time", ("desktop_service_bench", "BM_QuilloraDesktopIdle", "wakeups"), "", None, "0"),
 ]
+
+# The counters the programs report: name -> (factor to nanoseconds or 1, unit).
+COUNTERS = {
+    "p50_us": (1e3, "time"),
+    "p99_us": (1e3, "time"),
+    "hive_write_ms": (1e6, "time"),
+    "peak_rss_MiB": (1, "MiB"),
+    "rss_MiB": (1, "MiB"),
+    "rss_file_MiB": (1, "MiB"),
+    "wakeups": (1, "count"),
+}
 
 NANOSECONDS = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
 
@@ -73,11 +94,9 @@ def load(folder):
                 continue
             name = run["run_name"].split("/")[0]
             entry = {"time": (run["real_time"] * NANOSECONDS[run.get("time_unit", "ns")], "time")}
-            for key in ("p50_us", "p99_us"):
+            for key, (factor, unit) in COUNTERS.items():
                 if key in run:
-                    entry[key] = (run[key] * 1e3, "time")
-            if "peak_rss_MiB" in run:
-                entry["peak_rss_MiB"] = (run["peak_rss_MiB"], "MiB")
+                    entry[key] = (run[key] * factor, unit)
             figures[name] = entry
     return results
 
@@ -95,6 +114,8 @@ def shown(value):
     amount, unit = value
     if unit == "MiB":
         return f"{amount:.1f} MiB"
+    if unit == "count":
+        return f"{amount:.0f}"
     for name, size in (("s", 1e9), ("ms", 1e6), ("µs", 1e3)):
         if amount >= size:
             return f"{amount / size:.3g} {name}"

@@ -44,6 +44,22 @@ Pixmap pixmapProperty(Display* display, Window root, Atom property) {
     return pixmap;
 }
 
+// Whether `pixmap` still exists. Asked before this connection makes
+// anything, so a pixmap that exists is another client's.
+bool pixmapExists(Display* display, Pixmap pixmap) {
+    XErrorTrap trap(display);
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int width = 0;
+    unsigned int height = 0;
+    unsigned int border = 0;
+    unsigned int depth = 0;
+    const Status answered =
+        XGetGeometry(display, pixmap, &root, &x, &y, &width, &height, &border, &depth);
+    return trap.ok() && answered != 0;
+}
+
 void publish(Display* display, Window root, Atom property, Pixmap pixmap) {
     const unsigned long value = pixmap;
     XChangeProperty(display, root, property, XA_PIXMAP, 32, PropModeReplace,
@@ -86,7 +102,12 @@ ErrorCode showOn(Display* display, const Image& canvas) {
     const Atom rootPixmapId = XInternAtom(display, "_XROOTPMAP_ID", False);
     const Atom esetrootPixmapId = XInternAtom(display, "ESETROOT_PMAP_ID", False);
     const Pixmap previous = pixmapProperty(display, root, rootPixmapId);
-    const Pixmap previousEsetroot = pixmapProperty(display, root, esetrootPixmapId);
+    // Published in both, it was retained by the setter that made it, which
+    // we end to free it; unless it is gone (its setter ended without keeping
+    // it): its id's client slot may be another client's now, even ours.
+    const bool freePrevious = previous != 0 &&
+                              previous == pixmapProperty(display, root, esetrootPixmapId) &&
+                              pixmapExists(display, previous);
 
     const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned int>(canvas.width),
                                         static_cast<unsigned int>(canvas.height), kDepth);
@@ -103,7 +124,7 @@ ErrorCode showOn(Display* display, const Image& canvas) {
         appLog(LogLevel::Warning, "The root window refused its picture: {}", trap.failure());
         return ErrorCode::kFailure;
     }
-    if (previous != 0 && previous == previousEsetroot) {
+    if (freePrevious) {
         XKillClient(display, previous);
         // Already gone (freed by someone else): nothing left to free.
         (void)trap.ok();

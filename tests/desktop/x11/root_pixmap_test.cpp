@@ -9,6 +9,7 @@
 #include "tests/desktop/image/test_pictures.h"
 #include "tests/desktop/x11/custom_xvfb.h"
 #include "tests/desktop/x11/root_window_probe.h"
+#include "tests/support/background_process.h"
 #include "tests/support/x_server.h"
 
 namespace quillora::desktop {
@@ -83,6 +84,32 @@ TEST_F(RootPixmapTest, LeavesAPixmapOnlyOneSetterPublishedAlone) {
     EXPECT_TRUE(probe_.pixmapExists(theirs));
     EXPECT_NE(probe_.pixmapProperty("_XROOTPMAP_ID"), theirs);
     XCloseDisplay(other);
+}
+
+// A setter that published its pixmap in both properties and ended without
+// keeping it: the id names nothing now, and its client slot goes to the next
+// client, our own connection included. Ending "the client of that id" would
+// then end ourselves (Xlib's fatal I/O error, which exits the process).
+TEST_F(RootPixmapTest, APublishedPixmapWhoseSetterIsGoneIsLeftAlone) {
+    Display* gone = XOpenDisplay(nullptr);
+    ASSERT_NE(gone, nullptr);
+    const Window root = DefaultRootWindow(gone);
+    const unsigned long stale = XCreatePixmap(gone, root, 16, 16, 24);
+    for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+        XChangeProperty(gone, root, XInternAtom(gone, name, False), XA_PIXMAP, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&stale), 1);
+    }
+    XCloseDisplay(gone);
+    ASSERT_TRUE(quillora::testing::eventually([&] { return !probe_.pixmapExists(stale); }));
+
+    for (const std::uint32_t colour : {kRed, kBlue}) {
+        SCOPED_TRACE(colour);
+        ASSERT_EQ(
+            setRootPixmap(probe_.display(), quillora::testing::solidPicture(1280, 800, colour)),
+            ErrorCode::kSuccess);
+        EXPECT_TRUE(colourNear(probe_.pixel(700, 500), colour));
+        EXPECT_TRUE(probe_.pixmapExists(probe_.pixmapProperty("_XROOTPMAP_ID")));
+    }
 }
 
 TEST_F(RootPixmapTest, RefusesACanvasOfAnotherSizeAndChangesNothing) {
