@@ -6,6 +6,7 @@
 #include "common/error_code.h"
 #include "common/text.h"
 #include "platform/win32_error.h"
+#include "platform/working_set.h"
 
 namespace quillora::desktop {
 namespace {
@@ -208,6 +209,9 @@ void DesktopService::show(const Wallpaper& wallpaper, bool force) {
         appLog(LogLevel::Error, "back end \"{}\" did not show {}: {}", backEnd_.name(),
                describe(wallpaper), toNumber(code));
     }
+    // The decoded picture and its canvas are gone; the service rests until
+    // the next change, holding only what it uses.
+    platform::trimWorkingSet();
 }
 
 }  // namespace quillora::desktop
