@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "platform/registry.h"
@@ -28,7 +29,9 @@ class SettingsWatcher {
     SettingsWatcher(const SettingsWatcher&) = delete;
     SettingsWatcher& operator=(const SettingsWatcher&) = delete;
 
-    // Starts the thread; once.
+    // Starts the thread; once. The first change notification is armed
+    // before it returns, so a write the main thread makes right after (a
+    // command it handles next) is seen even before the thread runs.
     void start();
     // Ends the thread and waits for it; afterwards the callback no longer
     // runs. A watcher that was never started, or that ended by itself, stops
@@ -36,8 +39,12 @@ class SettingsWatcher {
     void stop();
 
   private:
-    // The watcher thread.
-    void run();
+    // The watcher thread; `changed` is the notification start armed, or
+    // null when it could not be.
+    void run(std::unique_ptr<platform::WaitableEvent> changed);
+
+    // A notification of the key's next change; null when it cannot be armed.
+    std::unique_ptr<platform::WaitableEvent> armChange() const;
 
     const platform::RegistryKey& key_;
     const Reload reload_;

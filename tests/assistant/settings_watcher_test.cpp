@@ -109,6 +109,18 @@ TEST_F(SettingsWatcherTest, AWriteDuringTheCallbackIsNotLost) {
     EXPECT_FALSE(calls[1].first);
 }
 
+// The assistant handles its first command right after starting the watcher;
+// the command's write must bring a call even when the thread has not run yet.
+TEST_F(SettingsWatcherTest, AWriteRightAfterStartIsNotLost) {
+    SettingsWatcher watcher(key_, recorder());
+    watcher.start();
+    write(9);
+    const auto calls = callsOnce(2);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].first);
+    EXPECT_FALSE(calls[1].first);
+}
+
 TEST_F(SettingsWatcherTest, StoppingNeedsNoChangeAndANeverStartedWatcherStopsAtOnce) {
     {
         SettingsWatcher started(key_, recorder());
