@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "common/app_log.h"
-#include "desktop/back_ends/plasma_back_end.h"
+#include "desktop/back_ends/settings_module.h"
+#include "platform/module.h"
 
 namespace quillora::desktop {
 namespace {
@@ -67,21 +68,55 @@ std::string getVariable(const char* name) {
     return value == nullptr ? std::string() : std::string(value);
 }
 
-// The asked desktop back end, or null with the reason in `whyNot`.
+// A back end of the settings module, which stays loaded while it lives.
+class ModuleBackEnd final : public DesktopBackEnd {
+  public:
+    ModuleBackEnd(platform::ModuleHandle module, DesktopBackEnd* backEnd)
+        : module_(module), backEnd_(backEnd) {}
+    ~ModuleBackEnd() override {
+        backEnd_.reset();  // its code is in the module
+        platform::freeLibrary(module_);
+    }
+    ModuleBackEnd(const ModuleBackEnd&) = delete;
+    ModuleBackEnd& operator=(const ModuleBackEnd&) = delete;
+
+    std::string_view name() const override { return backEnd_->name(); }
+    [[nodiscard]] ErrorCode show(const Wallpaper& wallpaper) override {
+        return backEnd_->show(wallpaper);
+    }
+
+  private:
+    const platform::ModuleHandle module_;
+    std::unique_ptr<DesktopBackEnd> backEnd_;
+};
+
+std::string settingsModulePath() {
+    if (std::string configured = getVariable("QUILLORA_DESKTOP_SETTINGS_MODULE");
+        !configured.empty()) {
+        return configured;
+    }
+    return platform::programFolder() + "/" + kSettingsModuleFile;
+}
+
+// The asked desktop back end from the settings module, or null with the
+// reason in `whyNot`.
 std::unique_ptr<DesktopBackEnd> makeDesktopBackEnd(const BackEndChoice& choice,
                                                    MonitorList monitors, std::string& whyNot) {
-    switch (choice.kind) {
-        case BackEndKind::GSettings:
-            return GSettingsBackEnd::create(*choice.layout, whyNot);
-        case BackEndKind::Xfconf:
-            return XfconfBackEnd::create(std::move(monitors), whyNot);
-        case BackEndKind::Plasma:
-            return PlasmaBackEnd::create(whyNot);
-        case BackEndKind::X11:
-        case BackEndKind::None:
-            break;
+    const std::string path = settingsModulePath();
+    const platform::ModuleHandle module = platform::loadLibrary(path);
+    if (module == nullptr) {
+        whyNot = "its module " + path + " cannot be loaded";
+        return nullptr;
     }
-    return nullptr;
+    const auto make =
+        reinterpret_cast<MakeSettingsBackEnd>(platform::procAddress(module, kSettingsModuleEntry));
+    DesktopBackEnd* made = make != nullptr ? make({choice, std::move(monitors)}, whyNot) : nullptr;
+    if (made == nullptr) {
+        if (make == nullptr) whyNot = path + " has no " + kSettingsModuleEntry;
+        platform::freeLibrary(module);
+        return nullptr;
+    }
+    return std::make_unique<ModuleBackEnd>(module, made);
 }
 
 const char* kindName(BackEndKind kind) {

@@ -6,6 +6,7 @@
 
 #include "tests/desktop/back_ends/recording_plasma_shell.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
 
 namespace quillora::desktop {
 namespace {
@@ -79,6 +80,8 @@ class StandInX11BackEnd final : public DesktopBackEnd {
 // xfconf can be started, and no Plasma shell runs unless the case starts
 // the recording one.
 TEST(BackEndChoiceTest, MakesTheChosenBackEndOrFallsBackToX11) {
+    const testing::ScopedEnv module("QUILLORA_DESKTOP_SETTINGS_MODULE",
+                                    QUILLORA_DESKTOP_SETTINGS_MODULE_PATH);
     struct Case {
         DesktopEnvironment environment;
         bool withPlasmaShell;
@@ -132,6 +135,21 @@ TEST(BackEndChoiceTest, MakesTheChosenBackEndOrFallsBackToX11) {
             EXPECT_TRUE(log.contains(c.fallbackReason));
         }
     }
+}
+
+// Without the settings module the desktop still gets its wallpaper.
+TEST(BackEndChoiceTest, AMissingSettingsModuleFallsBackToX11) {
+    const testing::ScopedEnv module("QUILLORA_DESKTOP_SETTINGS_MODULE", "/nowhere/settings.so");
+    testing::LogCapture log;
+    const auto backEnd = createBackEnd(
+        {"", "GNOME"}, [] { return std::vector<Monitor>{}; },
+        [] { return std::make_unique<StandInX11BackEnd>(); });
+    ASSERT_NE(backEnd, nullptr);
+    EXPECT_EQ(backEnd->name(), "x11");
+    EXPECT_EQ(linesContaining(log,
+                              "The GNOME settings back end is not available (its module "
+                              "/nowhere/settings.so cannot be loaded): using the X11 back end"),
+              1u);
 }
 
 }  // namespace
