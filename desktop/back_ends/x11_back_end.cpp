@@ -9,6 +9,7 @@
 #include "desktop/image/wallpaper_layout.h"
 #include "desktop/x11/monitors.h"
 #include "desktop/x11/root_pixmap.h"
+#include "desktop/x11/root_window.h"
 
 namespace quillora::desktop {
 namespace {

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "desktop/x11/root_window.h"
 #include "desktop/x11/x_error_trap.h"
 
 namespace quillora::desktop {
@@ -36,23 +37,6 @@ std::vector<Monitor> randrMonitors(Display* display) {
 }
 
 }  // namespace
-
-RootSize rootSize(Display* display) {
-    XErrorTrap trap(display);
-    Window root = 0;
-    int x = 0;
-    int y = 0;
-    unsigned int width = 0;
-    unsigned int height = 0;
-    unsigned int border = 0;
-    unsigned int depth = 0;
-    if (XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border,
-                     &depth) == 0 ||
-        !trap.ok()) {
-        return {};
-    }
-    return {static_cast<int>(width), static_cast<int>(height)};
-}
 
 std::vector<Monitor> listMonitors(Display* display) {
     std::vector<Monitor> monitors;

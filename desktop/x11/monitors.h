@@ -1,5 +1,5 @@
-// The monitors of an X screen and the root window's size, read from the
-// server at each call (XRandR may have changed them since the last one).
+// The monitors of an X screen, read from the server at each call (XRandR
+// may have changed them since the last one).
 //
 // Called on the thread that uses `display`; it stays the caller's.
 #pragma once
@@ -17,13 +17,5 @@ namespace quillora::desktop {
 // XRandR 1.5, or with no monitor active, gives one monitor named "screen"
 // covering the whole root window.
 std::vector<Monitor> listMonitors(Display* display);
-
-struct RootSize {
-    int width = 0;
-    int height = 0;
-};
-
-// The root window's current size; zero when the server did not answer.
-RootSize rootSize(Display* display);
 
 }  // namespace quillora::desktop

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "common/app_log.h"
-#include "desktop/x11/monitors.h"
+#include "desktop/x11/root_window.h"
 #include "desktop/x11/x_error_trap.h"
 
 namespace quillora::desktop {
@@ -24,40 +24,6 @@ bool takesCanvasWords(Display* display) {
     return DefaultDepth(display, screen) == kDepth && visual->c_class == TrueColor &&
            visual->red_mask == 0xFF0000 && visual->green_mask == 0x00FF00 &&
            visual->blue_mask == 0x0000FF;
-}
-
-// The pixmap a root window property names; 0 when it names none.
-Pixmap pixmapProperty(Display* display, Window root, Atom property) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    Pixmap pixmap = 0;
-    if (XGetWindowProperty(display, root, property, 0, 1, False, XA_PIXMAP, &type, &format, &items,
-                           &remaining, &data) == Success &&
-        type == XA_PIXMAP && format == 32 && items == 1) {
-        // Xlib hands format 32 data back as longs.
-        pixmap = *reinterpret_cast<unsigned long*>(data);
-    }
-    if (data != nullptr) XFree(data);
-    return pixmap;
-}
-
-// Whether `pixmap` still exists. Asked before this connection makes
-// anything, so a pixmap that exists is another client's.
-bool pixmapExists(Display* display, Pixmap pixmap) {
-    XErrorTrap trap(display);
-    Window root = 0;
-    int x = 0;
-    int y = 0;
-    unsigned int width = 0;
-    unsigned int height = 0;
-    unsigned int border = 0;
-    unsigned int depth = 0;
-    const Status answered =
-        XGetGeometry(display, pixmap, &root, &x, &y, &width, &height, &border, &depth);
-    return trap.ok() && answered != 0;
 }
 
 void publish(Display* display, Window root, Atom property, Pixmap pixmap) {
@@ -101,13 +67,13 @@ ErrorCode showOn(Display* display, const Image& canvas) {
     const Window root = DefaultRootWindow(display);
     const Atom rootPixmapId = XInternAtom(display, "_XROOTPMAP_ID", False);
     const Atom esetrootPixmapId = XInternAtom(display, "ESETROOT_PMAP_ID", False);
-    const Pixmap previous = pixmapProperty(display, root, rootPixmapId);
+    const Pixmap previous = rootPixmapProperty(display, "_XROOTPMAP_ID");
     // Published in both, it was retained by the setter that made it, which
     // we end to free it; unless it is gone (its setter ended without keeping
     // it): its id's client slot may be another client's now, even ours.
     const bool freePrevious = previous != 0 &&
-                              previous == pixmapProperty(display, root, esetrootPixmapId) &&
-                              pixmapExists(display, previous);
+                              previous == rootPixmapProperty(display, "ESETROOT_PMAP_ID") &&
+                              drawableSize(display, previous).has_value();
 
     const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned int>(canvas.width),
                                         static_cast<unsigned int>(canvas.height), kDepth);

@@ -1,4 +1,5 @@
 #include "desktop/x11/monitors.h"
+#include "desktop/x11/root_window.h"
 
 #include <gtest/gtest.h>
 
