@@ -14,6 +14,7 @@
 #include "desktop/back_ends/x11_back_end.h"
 #include "desktop/desktop_service.h"
 #include "desktop/logging_back_end.h"
+#include "desktop/wallpaper_duty.h"
 #include "desktop/x11/monitors.h"
 #include "platform/file_lock.h"
 
@@ -153,7 +154,10 @@ int runDesktopProgram(const std::vector<std::string>& arguments) {
     }
     appLog(LogLevel::Info, "quillora-desktop {} started on {}", kProgramVersion, display);
     const std::unique_ptr<DesktopBackEnd> backEnd = makeBackEnd(*connection);
-    DesktopService service(*backEnd, *connection);
+    appLog(LogLevel::Info, "showing the user hive's desktop on {} through back end \"{}\"",
+           connection->name(), backEnd->name());
+    WallpaperDuty wallpaper(*backEnd);
+    DesktopService service(*connection, {&wallpaper});
     service.run();
     return 0;
 }

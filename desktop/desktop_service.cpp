@@ -1,50 +1,48 @@
 #include "desktop/desktop_service.h"
 
 #include <algorithm>
+#include <set>
 
 #include "common/app_log.h"
-#include "common/error_code.h"
 #include "common/text.h"
 #include "platform/win32_error.h"
-#include "platform/working_set.h"
 
 namespace quillora::desktop {
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 // How soon a key that could not be watched is tried again.
 constexpr std::chrono::milliseconds kRewatchDelay = 2s;
 
-std::string describe(const Wallpaper& wallpaper) {
-    const Rgb& colour = wallpaper.background;
-    if (wallpaper.imagePath.empty()) {
-        return fmt::format("colour {} {} {}", colour.red, colour.green, colour.blue);
-    }
-    return fmt::format("\"{}\" {} on colour {} {} {}", wallpaper.imagePath,
-                       styleName(wallpaper.style), colour.red, colour.green, colour.blue);
+// The keys are made at start; the first one that cannot be opened now means
+// a hive that does not parse (or was removed).
+bool hiveReadable(const std::string& path) {
+    platform::RegistryKey key;
+    return platform::regOpenKey(platform::RegistryHive::CurrentUser, utf8ToWide(path),
+                                platform::kKeyQueryValue, key) == platform::kErrorSuccess;
 }
 
-// The keys were made at start; one that cannot be opened now means a hive
-// that does not parse (or was removed), whose "no values" must not blank
-// the desktop.
-bool hiveReadable() {
-    platform::RegistryKey key;
-    return platform::regOpenKey(platform::RegistryHive::CurrentUser,
-                                utf8ToWide(kDesktopSettingKeys[0]), platform::kKeyQueryValue,
-                                key) == platform::kErrorSuccess;
+std::optional<std::chrono::milliseconds> timeoutUntil(std::optional<Clock::time_point> deadline) {
+    if (!deadline) return std::nullopt;
+    return std::max(std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()), 0ms);
 }
 
 }  // namespace
 
-DesktopService::DesktopService(DesktopBackEnd& backEnd, XConnection& connection)
-    : backEnd_(backEnd), connection_(connection) {
-    for (std::string_view path : kDesktopSettingKeys) {
-        Watch watch;
-        watch.path = std::string(path);
-        watch.changed =
-            std::make_unique<platform::WaitableEvent>(platform::WaitableEvent::ResetMode::Manual);
-        watches_.push_back(std::move(watch));
+DesktopService::DesktopService(XConnection& connection, std::vector<Duty*> duties)
+    : connection_(connection), duties_(std::move(duties)) {
+    std::set<std::string_view> paths;
+    for (const Duty* duty : duties_) {
+        for (std::string_view path : duty->watchedKeys()) {
+            if (!paths.insert(path).second) continue;
+            Watch watch;
+            watch.path = std::string(path);
+            watch.changed = std::make_unique<platform::WaitableEvent>(
+                platform::WaitableEvent::ResetMode::Manual);
+            watches_.push_back(std::move(watch));
+        }
     }
 }
 
@@ -83,11 +81,9 @@ bool DesktopService::armWatches() {
 
 void DesktopService::run() {
     DCHECK_ON_THREAD(thread_);
-    appLog(LogLevel::Info, "showing the user hive's desktop on {} through back end \"{}\"",
-           connection_.name(), backEnd_.name());
-    bool watching = armWatches();
-    // Nothing was shown yet, so whatever the hive says is shown once: the
-    // desktop may show something else.
+    watching_ = armWatches();
+    // Nothing was applied yet, so whatever the hive says is applied once:
+    // the desktop may show something else.
     reread();
     for (;;) {
         switch (connection_.takeEvents()) {
@@ -96,55 +92,59 @@ void DesktopService::run() {
                 return;
             case XConnection::Events::ScreenChanged:
                 appLog(LogLevel::Info, "the monitors changed");
-                if (shown_) show(*shown_, true);
+                for (Duty* duty : duties_) duty->screenChanged();
                 break;
             case XConnection::Events::Nothing:
                 break;
         }
-        std::vector<platform::WaitableEvent*> events;
-        std::vector<Watch*> armed;
-        for (Watch& watch : watches_) {
-            if (!watch.armed) continue;
-            events.push_back(watch.changed.get());
-            armed.push_back(&watch);
-        }
-        std::optional<std::chrono::milliseconds> timeout = waitTimeout();
-        if (!watching) timeout = std::min(timeout.value_or(kRewatchDelay), kRewatchDelay);
-        const platform::WaitResult result =
-            platform::waitForAnyOrInput(events, connection_.descriptor(), timeout);
-        switch (result.outcome) {
-            case platform::WaitResult::Outcome::Failed:
-                appLog(LogLevel::Error, "waiting for changes failed (error {}); watching again",
-                       platform::toNumber(result.error));
-                for (Watch& watch : watches_) watch.armed = false;
-                watching = false;
-                break;
-            case platform::WaitResult::Outcome::Signalled:
-                if (result.index < armed.size()) {
-                    armed[result.index]->armed = false;
-                    watching = armWatches();
-                    reread();
-                }
-                break;  // else: the X server spoke; taken at the top
-            case platform::WaitResult::Outcome::TimedOut:
-                if (!watching) {
-                    watching = armWatches();
-                    if (watching) reread();  // changes made meanwhile went unseen
-                }
-                if (nextTurn_ && Clock::now() >= *nextTurn_) turnSlideshow();
-                break;
-        }
+        waitOnce();
+        for (Duty* duty : duties_) duty->wake();
     }
 }
 
-std::optional<std::chrono::milliseconds> DesktopService::waitTimeout() const {
-    if (!nextTurn_) return std::nullopt;
-    return std::max(std::chrono::ceil<std::chrono::milliseconds>(*nextTurn_ - Clock::now()), 0ms);
+void DesktopService::waitOnce() {
+    DCHECK_ON_THREAD(thread_);
+    Waits waits;
+    for (Duty* duty : duties_) duty->addWaits(waits);
+    // The duties' events first, then the watches': the result's index says
+    // which list it falls in.
+    const std::size_t dutyEvents = waits.events.size();
+    std::vector<Watch*> armed;
+    for (Watch& watch : watches_) {
+        if (!watch.armed) continue;
+        waits.events.push_back(watch.changed.get());
+        armed.push_back(&watch);
+    }
+    waits.inputs.push_back({connection_.descriptor(), false});
+    if (!watching_) waits.until(Clock::now() + kRewatchDelay);
+    const platform::WaitResult result =
+        platform::waitForAnyOrInputs(waits.events, waits.inputs, timeoutUntil(waits.deadline));
+    switch (result.outcome) {
+        case platform::WaitResult::Outcome::Failed:
+            appLog(LogLevel::Error, "waiting for changes failed (error {}); watching again",
+                   platform::toNumber(result.error));
+            for (Watch& watch : watches_) watch.armed = false;
+            watching_ = false;
+            break;
+        case platform::WaitResult::Outcome::Signalled:
+            if (result.index >= dutyEvents && result.index - dutyEvents < armed.size()) {
+                armed[result.index - dutyEvents]->armed = false;
+                watching_ = armWatches();
+                reread();
+            }
+            break;  // else: the X server or a duty's own; taken by them
+        case platform::WaitResult::Outcome::TimedOut:
+            if (!watching_) {
+                watching_ = armWatches();
+                if (watching_) reread();  // changes made meanwhile went unseen
+            }
+            break;
+    }
 }
 
 void DesktopService::reread() {
     DCHECK_ON_THREAD(thread_);
-    if (!hiveReadable()) {
+    if (!watches_.empty() && !hiveReadable(watches_.front().path)) {
         if (!hiveReported_) {
             appLog(LogLevel::Error,
                    "the user hive cannot be read; the desktop stays as it is until it can");
@@ -154,64 +154,7 @@ void DesktopService::reread() {
     }
     if (hiveReported_) appLog(LogLevel::Info, "the user hive can be read again");
     hiveReported_ = false;
-    update(readDesktopSettings());
-}
-
-// A slideshow starts over with another folder or order; otherwise only what
-// changed is applied: a new interval counts from the last turn, a new style
-// or colour lays out the current picture again.
-void DesktopService::update(const DesktopSettings& now) {
-    DCHECK_ON_THREAD(thread_);
-    const DesktopSettings before = std::exchange(settings_, now);
-    if (now.shows != DesktopSettings::Shows::Slideshow) {
-        if (nextTurn_) appLog(LogLevel::Info, "slideshow stopped");
-        nextTurn_.reset();
-        show(now.wallpaper, false);
-        return;
-    }
-    slideshow_.configure(now.slideshow);
-    const bool restart = !nextTurn_ || before.slideshow.folder != now.slideshow.folder ||
-                         before.slideshow.shuffle != now.slideshow.shuffle;
-    if (restart) {
-        appLog(LogLevel::Info, "slideshow of \"{}\" every {} ms{}", now.slideshow.folder,
-               now.slideshow.intervalMs, now.slideshow.shuffle ? ", shuffled" : "");
-        turnSlideshow();
-        return;
-    }
-    if (before.slideshow.intervalMs != now.slideshow.intervalMs) {
-        nextTurn_ = lastTurn_ + slideshow_.turnWait();
-    }
-    if (shown_ && !shown_->imagePath.empty()) {
-        Wallpaper restyled = now.wallpaper;
-        restyled.imagePath = shown_->imagePath;
-        show(restyled, false);
-    }
-}
-
-void DesktopService::turnSlideshow() {
-    DCHECK_ON_THREAD(thread_);
-    lastTurn_ = Clock::now();
-    nextTurn_ = lastTurn_ + slideshow_.turnWait();
-    const std::optional<std::string> picture = slideshow_.next();
-    if (!picture) return;
-    Wallpaper wallpaper = settings_.wallpaper;
-    wallpaper.imagePath = *picture;
-    appLog(LogLevel::Debug, "slideshow turn: {}", *picture);
-    show(wallpaper, false);
-}
-
-void DesktopService::show(const Wallpaper& wallpaper, bool force) {
-    DCHECK_ON_THREAD(thread_);
-    if (!force && shown_ == wallpaper) return;
-    shown_ = wallpaper;
-    appLog(LogLevel::Info, "show {}", describe(wallpaper));
-    if (const ErrorCode code = backEnd_.show(wallpaper); code != ErrorCode::kSuccess) {
-        appLog(LogLevel::Error, "back end \"{}\" did not show {}: {}", backEnd_.name(),
-               describe(wallpaper), toNumber(code));
-    }
-    // The decoded picture and its canvas are gone; the service rests until
-    // the next change, holding only what it uses.
-    platform::trimWorkingSet();
+    for (Duty* duty : duties_) duty->hiveChanged();
 }
 
 }  // namespace quillora::desktop

@@ -1,28 +1,23 @@
-// The desktop service's loop: the part the Windows shell plays for the
-// wallpaper. It watches the keys of the user hive that say what the desktop
-// shows (desktop/desktop_settings.h), turns the slideshow, and hands what
-// should show to the desktop's back end whenever that changes, the monitors
-// change, or the slideshow turns; once at start too.
+// The desktop service's loop: it watches the user hive keys that its duties
+// read (the wallpaper, the screensaver), tells them when those change or the
+// monitors change, and sleeps until the hive, the X server or a duty's own
+// descriptors, events or deadline need it: one wait for all.
 //
-// It sleeps until the hive, the X server or the slideshow's next turn needs
-// it: one wait on the keys' change notifications, the X connection and the
-// turn's time. Only a key that cannot be watched (the hive unreadable when
-// it was armed) is tried again every few seconds until it can.
+// Only a key that cannot be watched (the hive unreadable when it was armed)
+// is tried again every few seconds until it can. While the hive cannot be
+// read at all, the duties are not told: its "no values" must not blank the
+// desktop.
 //
 // Made and run on one thread, the program's main thread; run() returns when
-// the display is gone. It borrows the back end and the connection, which
-// must outlive it.
+// the display is gone. It borrows the connection and the duties, which must
+// outlive it.
 #pragma once
 
-#include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "desktop/back_ends/desktop_back_end.h"
-#include "desktop/desktop_settings.h"
-#include "desktop/slideshow.h"
+#include "desktop/duty.h"
 #include "desktop/x11/x_connection.h"
 #include "platform/registry.h"
 #include "platform/thread_checker.h"
@@ -32,7 +27,7 @@ namespace quillora::desktop {
 
 class DesktopService {
   public:
-    DesktopService(DesktopBackEnd& backEnd, XConnection& connection);
+    DesktopService(XConnection& connection, std::vector<Duty*> duties);
     ~DesktopService();
     DesktopService(const DesktopService&) = delete;
     DesktopService& operator=(const DesktopService&) = delete;
@@ -42,8 +37,6 @@ class DesktopService {
     void run();
 
   private:
-    using Clock = std::chrono::steady_clock;
-
     // One watched key with its change notification.
     struct Watch {
         std::string path;
@@ -55,24 +48,16 @@ class DesktopService {
 
     // Arms the notifications that are not armed; true when all are.
     bool armWatches();
-    // Reads the hive again and shows what changed, unless it cannot be read.
+    // Tells the duties the hive changed, unless it cannot be read.
     void reread();
-    void update(const DesktopSettings& now);
-    void turnSlideshow();
-    // Hands `wallpaper` to the back end unless it already shows (`force`:
-    // lay it out again all the same).
-    void show(const Wallpaper& wallpaper, bool force);
-    std::optional<std::chrono::milliseconds> waitTimeout() const;
+    // Waits for the next thing to happen and handles the hive's part of it.
+    void waitOnce();
 
-    DesktopBackEnd& backEnd_;
     XConnection& connection_;
+    std::vector<Duty*> duties_;
     std::vector<Watch> watches_;
-    DesktopSettings settings_;
-    Slideshow slideshow_;
-    std::optional<Clock::time_point> nextTurn_;  // while a slideshow shows
-    Clock::time_point lastTurn_;
-    std::optional<Wallpaper> shown_;  // what the back end was given last
-    bool hiveReported_ = false;       // an unreadable hive was logged
+    bool watching_ = false;
+    bool hiveReported_ = false;  // an unreadable hive was logged
     platform::ThreadChecker thread_;
 };
 

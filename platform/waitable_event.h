@@ -73,12 +73,26 @@ WaitResult waitForAny(std::span<WaitableEvent* const> events,
 WaitResult waitForAny(std::initializer_list<WaitableEvent*> events,
                       std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
-// MsgWaitForMultipleObjects for a connection that is a descriptor (an X
-// server's): as waitForAny, and also ends, Signalled with index
-// events.size(), when `input` has something to read or was hung up. `events`
-// may be empty here. Only what the kernel holds counts: a caller whose
-// library buffers input (Xlib) takes the buffered part before it waits.
-// kErrorInvalidHandle for a negative `input`.
+// A descriptor that a wait watches beside its events: a connection (an X
+// server's, a message bus's) whose input ends the wait.
+struct WaitInput {
+    int descriptor = -1;
+    // Also ends the wait when it can be written: a connection that has
+    // output queued that the peer was not ready for.
+    bool writable = false;
+};
+
+// MsgWaitForMultipleObjects for connections that are descriptors: as
+// waitForAny, and also ends, Signalled with index events.size() + i, when
+// `inputs[i]` has something to read, was hung up, or (when asked) can be
+// written; the lowest such i. `events` may be empty here. Only what the
+// kernel holds counts: a caller whose library buffers input (Xlib, sd-bus)
+// takes the buffered part before it waits. kErrorInvalidHandle for a
+// negative descriptor.
+WaitResult waitForAnyOrInputs(std::span<WaitableEvent* const> events,
+                              std::span<const WaitInput> inputs,
+                              std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+// The same for one readable descriptor.
 WaitResult waitForAnyOrInput(std::span<WaitableEvent* const> events, int input,
                              std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 

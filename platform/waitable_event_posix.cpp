@@ -138,8 +138,8 @@ int pollDescriptor(const WaitableEvent& event) { return coreOf(event).fd.get(); 
 
 namespace {
 
-// The wait of both functions; `input` -1 for none.
-WaitResult waitFor(std::span<WaitableEvent* const> events, int input,
+// The wait of every function.
+WaitResult waitFor(std::span<WaitableEvent* const> events, std::span<const WaitInput> inputs,
                    std::optional<std::chrono::milliseconds> timeout) {
     for (const WaitableEvent* event : events) {
         if (event == nullptr || !event->isValid()) return failed(kErrorInvalidHandle);
@@ -148,7 +148,11 @@ WaitResult waitFor(std::span<WaitableEvent* const> events, int input,
     if (timeout) deadline = Clock::now() + std::max(*timeout, std::chrono::milliseconds(0));
     for (;;) {
         Round round(events);
-        if (input >= 0) round.descriptors.push_back({input, POLLIN, 0});
+        const std::size_t firstInput = round.descriptors.size();
+        for (const WaitInput& input : inputs) {
+            const short wanted = input.writable ? POLLIN | POLLOUT : POLLIN;
+            round.descriptors.push_back({input.descriptor, wanted, 0});
+        }
         const Win32Error sourceError = round.askSources(events);
         for (std::size_t i = 0; i < events.size(); ++i) {
             if (take(*events[i])) return {WaitResult::Outcome::Signalled, i, kErrorSuccess};
@@ -159,8 +163,10 @@ WaitResult waitFor(std::span<WaitableEvent* const> events, int input,
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) return failed(lastWin32Error());
         if (ready == 0) return {WaitResult::Outcome::TimedOut, 0, kErrorSuccess};
-        if (input >= 0 && round.descriptors.back().revents != 0) {
-            return {WaitResult::Outcome::Signalled, events.size(), kErrorSuccess};
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            if (round.descriptors[firstInput + i].revents != 0) {
+                return {WaitResult::Outcome::Signalled, events.size() + i, kErrorSuccess};
+            }
         }
     }
 }
@@ -170,14 +176,23 @@ WaitResult waitFor(std::span<WaitableEvent* const> events, int input,
 WaitResult waitForAny(std::span<WaitableEvent* const> events,
                       std::optional<std::chrono::milliseconds> timeout) {
     if (events.empty() || events.size() > kMaxWaitEvents) return failed(kErrorInvalidParameter);
-    return waitFor(events, -1, timeout);
+    return waitFor(events, {}, timeout);
+}
+
+WaitResult waitForAnyOrInputs(std::span<WaitableEvent* const> events,
+                              std::span<const WaitInput> inputs,
+                              std::optional<std::chrono::milliseconds> timeout) {
+    if (events.size() > kMaxWaitEvents) return failed(kErrorInvalidParameter);
+    for (const WaitInput& input : inputs) {
+        if (input.descriptor < 0) return failed(kErrorInvalidHandle);
+    }
+    return waitFor(events, inputs, timeout);
 }
 
 WaitResult waitForAnyOrInput(std::span<WaitableEvent* const> events, int input,
                              std::optional<std::chrono::milliseconds> timeout) {
-    if (events.size() > kMaxWaitEvents) return failed(kErrorInvalidParameter);
-    if (input < 0) return failed(kErrorInvalidHandle);
-    return waitFor(events, input, timeout);
+    const WaitInput inputs[] = {{input, false}};
+    return waitForAnyOrInputs(events, inputs, timeout);
 }
 
 WaitResult waitForAny(std::initializer_list<WaitableEvent*> events,

@@ -207,6 +207,32 @@ TEST_F(InputWaitTest, AHungUpInputEndsTheWait) {
     EXPECT_EQ(waitForAnyOrInput({}, input(), 10s).outcome, WaitResult::Outcome::Signalled);
 }
 
+// Each descriptor has its own index after the events; one that is only
+// asked to be writable ends the wait while its pipe has room.
+TEST_F(InputWaitTest, SeveralInputsEachHaveTheirIndex) {
+    using namespace std::chrono_literals;
+    int other[2] = {-1, -1};
+    ASSERT_EQ(::pipe(other), 0);
+    WaitableEvent* events[] = {&event_};
+    const WaitInput quiet[] = {{input(), false}, {other[0], false}};
+    EXPECT_EQ(waitForAnyOrInputs(events, quiet, 50ms).outcome, WaitResult::Outcome::TimedOut);
+
+    ASSERT_EQ(::write(other[1], "x", 1), 1);
+    WaitResult result = waitForAnyOrInputs(events, quiet, 10s);
+    EXPECT_EQ(result.outcome, WaitResult::Outcome::Signalled);
+    EXPECT_EQ(result.index, 2u);
+
+    const WaitInput writable[] = {{input(), false}, {fds_[1], true}};
+    result = waitForAnyOrInputs(events, writable, 10s);
+    EXPECT_EQ(result.outcome, WaitResult::Outcome::Signalled);
+    EXPECT_EQ(result.index, 2u);
+
+    const WaitInput negative[] = {{input(), false}, {-1, false}};
+    EXPECT_EQ(waitForAnyOrInputs(events, negative, 10s).error, kErrorInvalidHandle);
+    ::close(other[0]);
+    ::close(other[1]);
+}
+
 TEST_F(InputWaitTest, ANegativeInputIsRefused) {
     const WaitResult result = waitForAnyOrInput({}, -1);
     EXPECT_EQ(result.outcome, WaitResult::Outcome::Failed);

@@ -1,0 +1,49 @@
+// The wallpaper: what the user hive says the desktop shows
+// (desktop/desktop_settings.h), handed to the desktop's back end whenever it
+// changes, the monitors change, or the slideshow turns.
+//
+// Made and called on the service's thread; it borrows the back end, which
+// must outlive it.
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "desktop/back_ends/desktop_back_end.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/duty.h"
+#include "desktop/slideshow.h"
+#include "platform/thread_checker.h"
+
+namespace quillora::desktop {
+
+class WallpaperDuty : public Duty {
+  public:
+    explicit WallpaperDuty(DesktopBackEnd& backEnd);
+
+    // Duty methods:
+    std::vector<std::string_view> watchedKeys() const override;
+    void hiveChanged() override;
+    void screenChanged() override;
+    void addWaits(Waits& waits) override;
+    void wake() override;
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    void update(const DesktopSettings& now);
+    void turnSlideshow();
+    // Hands `wallpaper` to the back end unless it already shows (`force`:
+    // lay it out again all the same).
+    void show(const Wallpaper& wallpaper, bool force);
+
+    DesktopBackEnd& backEnd_;
+    DesktopSettings settings_;
+    Slideshow slideshow_;
+    std::optional<Clock::time_point> nextTurn_;  // while a slideshow shows
+    Clock::time_point lastTurn_;
+    std::optional<Wallpaper> shown_;  // what the back end was given last
+    platform::ThreadChecker thread_;
+};
+
+}  // namespace quillora::desktop
