@@ -97,6 +97,21 @@ TEST_F(IdleMonitorTest, CountsFromTheLastInputNotFromTheWatch) {
     EXPECT_GE(received_[0].idleTime, 1500ms);
 }
 
+TEST_F(IdleMonitorTest, AnInputRightBeforeTheWatchStartsTheCountAgain) {
+    // Long idle, read, then input: a watch made now must count from that
+    // input, not from the long idle time last read.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        received_.clear();
+        idleFor(1200ms);
+        input("mousemove " + std::to_string(10 + round) + " 10");
+        monitor_->watchIdle(800ms);
+        ASSERT_TRUE(pumpUntilReports(1));
+        EXPECT_EQ(received_[0].report, Report::Idle);
+        EXPECT_GE(received_[0].idleTime, 800ms);
+    }
+}
+
 TEST_F(IdleMonitorTest, ReportsActiveAtTheNextInput) {
     const std::vector<std::string> inputs = {"mousemove 100 200", "key shift", "click 1"};
     for (const auto& what : inputs) {
