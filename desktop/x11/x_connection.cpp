@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <utility>
+
 namespace quillora::desktop {
 namespace {
 
@@ -46,6 +48,22 @@ void XConnection::displayLost(Display*, void* self) {
     static_cast<XConnection*>(self)->gone_ = true;
 }
 
+void XConnection::setEventHandler(int type, std::function<void(const XEvent&)> handler) {
+    if (handler) {
+        handlers_[type] = std::move(handler);
+    } else {
+        handlers_.erase(type);
+    }
+}
+
+void XConnection::dispatch(const XEvent& event) {
+    auto found = handlers_.find(event.type);
+    if (found == handlers_.end()) return;
+    // A copy: the handler may replace or remove itself while it runs.
+    std::function<void(const XEvent&)> handler = found->second;
+    handler(event);
+}
+
 XConnection::Events XConnection::takeEvents() {
     if (gone_) return Events::Gone;
     bool screenChanged = false;
@@ -57,6 +75,7 @@ XConnection::Events XConnection::takeEvents() {
             XRRUpdateConfiguration(&event);
             screenChanged = true;
         }
+        dispatch(event);
     }
     if (!gone_) XFlush(display_);
     if (gone_) return Events::Gone;

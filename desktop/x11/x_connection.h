@@ -6,14 +6,21 @@
 // Owned by the service's program and used on the service's thread only; the
 // back ends borrow display() on that thread. Xlib's I/O error handler is one
 // per process: the first XConnection sets it for all.
+//
+// Other classes of the service's thread (the idle monitor) take the events of
+// one type through setEventHandler; they borrow the connection and remove
+// their handler before it goes.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "common/error_code.h"
 
 using Display = struct _XDisplay;
+using XEvent = union _XEvent;
 
 namespace quillora::desktop {
 
@@ -42,15 +49,23 @@ class XConnection {
     Events takeEvents();
     bool gone() const { return gone_; }
 
+    // Calls `handler` with every event of `type` that takeEvents takes, from
+    // within takeEvents; one handler per type, a later call replaces it; an
+    // empty function removes it. A handler may set or remove handlers, its
+    // own included.
+    void setEventHandler(int type, std::function<void(const XEvent&)> handler);
+
   private:
     XConnection(Display* display, std::string name);
     static void displayLost(Display* display, void* self);
+    void dispatch(const XEvent& event);
 
     Display* display_;
     std::string name_;
     int descriptor_;
     int randrEventBase_ = -1;  // -1 without XRandR
     bool gone_ = false;
+    std::map<int, std::function<void(const XEvent&)>> handlers_;
 };
 
 }  // namespace quillora::desktop

@@ -1,0 +1,38 @@
+// Display power: the X server's DPMS timeouts, after which it turns the
+// displays off when no input came.
+//
+// Made and used on the service's thread; it borrows the connection, which
+// must outlive it. It leaves the server's settings as it set them when it
+// goes: they are the user's choice, and the server drops them when it ends.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "common/error_code.h"
+#include "desktop/x11/x_connection.h"
+
+namespace quillora::desktop {
+
+class Dpms {
+  public:
+    // Null with the reason in `whyNot` when the server has no DPMS or its
+    // displays cannot do it.
+    static std::unique_ptr<Dpms> create(XConnection& connection, std::string& whyNot);
+
+    // Turns the displays off after `off` without input; zero turns them off
+    // never. The standby and suspend timeouts take the same value: displays
+    // of today treat the three states alike, and equal timeouts go straight
+    // to off, which is the one choice the user made. kBadArguments below
+    // zero or beyond the protocol's 65535 seconds, kFailure when the server
+    // refused or the connection is gone.
+    [[nodiscard]] ErrorCode setOffTimeout(std::chrono::seconds off);
+
+  private:
+    explicit Dpms(XConnection& connection) : connection_(connection) {}
+
+    XConnection& connection_;
+};
+
+}  // namespace quillora::desktop
