@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/thread_annotations.h"
+#include "tests/desktop/bus/bus_thread.h"
 #include "tests/support/background_process.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
@@ -352,6 +354,77 @@ TEST_F(ScreensaverInterfaceTest, OnlyTheOwnersActiveChangedCounts) {
     desktop.setActive(true);
     EXPECT_TRUE(serveUntil([&] { return !desktopActive_.empty(); }));
     EXPECT_EQ(desktopActive_, (std::vector<bool>{true}));
+}
+
+// GNOME's session manager on its own thread: IsInhibited(flags) answers
+// whether an inhibitor of the idle flag is held; InhibitorAdded and
+// InhibitorRemoved announce a change without saying what it inhibits.
+class GnomeSessionManager {
+  public:
+    GnomeSessionManager() : bus_(testing::sessionBusAddress()) {
+        static const sd_bus_vtable kVtable[] = {
+            SD_BUS_VTABLE_START(0),
+            SD_BUS_METHOD("IsInhibited", "u", "b", &GnomeSessionManager::onIsInhibited, 0),
+            SD_BUS_SIGNAL("InhibitorAdded", "o", 0),
+            SD_BUS_SIGNAL("InhibitorRemoved", "o", 0),
+            SD_BUS_VTABLE_END,
+        };
+        bus_.run([this](sd_bus* bus) {
+            started_ =
+                sd_bus_add_object_vtable(bus, &slot_, kPath, kInterface, kVtable, this) >= 0 &&
+                sd_bus_request_name(bus, kInterface, 0) >= 0;
+        });
+    }
+    ~GnomeSessionManager() {
+        bus_.run([this](sd_bus*) { sd_bus_slot_unref(slot_); });
+    }
+
+    bool started() const { return started_; }
+    void setIdleInhibited(bool inhibited) {
+        {
+            platform::MutexLock lock(mutex_);
+            idleInhibited_ = inhibited;
+        }
+        bus_.run([inhibited](sd_bus* bus) {
+            (void)sd_bus_emit_signal(bus, kPath, kInterface,
+                                     inhibited ? "InhibitorAdded" : "InhibitorRemoved", "o",
+                                     "/org/gnome/SessionManager/Inhibitor1");
+        });
+    }
+
+  private:
+    static constexpr const char* kPath = "/org/gnome/SessionManager";
+    static constexpr const char* kInterface = "org.gnome.SessionManager";
+
+    static int onIsInhibited(sd_bus_message* message, void* self, sd_bus_error*) {
+        auto* manager = static_cast<GnomeSessionManager*>(self);
+        std::uint32_t flags = 0;
+        if (sd_bus_message_read(message, "u", &flags) < 0) return -EINVAL;
+        platform::MutexLock lock(manager->mutex_);
+        const bool held = manager->idleInhibited_ && (flags & 8u) != 0;
+        return sd_bus_reply_method_return(message, "b", held ? 1 : 0);
+    }
+
+    platform::Mutex mutex_;
+    bool idleInhibited_ GUARDED_BY(mutex_) = false;
+    bool started_ = false;
+    sd_bus_slot* slot_ = nullptr;
+    testing::BusThread bus_;
+};
+
+TEST_F(ScreensaverInterfaceTest, FollowsGnomesInhibitions) {
+    GnomeSessionManager gnome;
+    ASSERT_TRUE(gnome.started());
+    gnome.setIdleInhibited(true);
+    // Held before we came: the first question finds it.
+    auto saver = make();
+    ASSERT_NE(saver, nullptr);
+    EXPECT_TRUE(serveUntil([&] { return saver->inhibited(); }));
+    gnome.setIdleInhibited(false);
+    EXPECT_TRUE(serveUntil([&] { return !saver->inhibited(); }));
+    gnome.setIdleInhibited(true);
+    EXPECT_TRUE(serveUntil([&] { return saver->inhibited(); }));
+    EXPECT_EQ(inhibitions_, (std::vector<bool>{true, false, true}));
 }
 
 }  // namespace
