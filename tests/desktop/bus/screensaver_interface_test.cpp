@@ -143,12 +143,12 @@ TEST_F(ScreensaverInterfaceTest, OwnsTheNameOnAnEmptyBus) {
 TEST_F(ScreensaverInterfaceTest, AnInhibitionLastsUntilItsCallerEndsIt) {
     struct Case {
         const char* name;
-        bool release;  // else the process goes, and with it its connection
-        const char* endLine;
+        bool release;         // else the process goes, and with it its connection
+        const char* endText;  // in the log line that ends it
     };
     const Case cases[] = {
-        {"released", true, "test player (:{}) ends its inhibition"},
-        {"caller killed", false, "test player (:{}) left the bus"},
+        {"released", true, "ends its inhibition"},
+        {"caller killed", false, "left the bus"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +180,7 @@ TEST_F(ScreensaverInterfaceTest, AnInhibitionLastsUntilItsCallerEndsIt) {
             return false;
         };
         EXPECT_TRUE(mentions("test player", "inhibits the screensaver for \"film\""));
-        EXPECT_TRUE(mentions("test player", c.release ? "ends its inhibition" : "left the bus"));
+        EXPECT_TRUE(mentions("test player", c.endText));
     }
 }
 
