@@ -73,7 +73,7 @@ std::string script(const Wallpaper& wallpaper) {
 }  // namespace
 
 std::unique_ptr<PlasmaBackEnd> PlasmaBackEnd::create(std::string& whyNot) {
-    SessionBus bus = openSessionBus(whyNot);
+    BusConnection bus = openSessionBus(whyNot);
     if (!bus) return nullptr;
     if (!nameHasOwner(bus.get(), kService)) {
         whyNot = std::string("no Plasma shell (") + kService + ") on the session bus";
@@ -82,7 +82,7 @@ std::unique_ptr<PlasmaBackEnd> PlasmaBackEnd::create(std::string& whyNot) {
     return std::unique_ptr<PlasmaBackEnd>(new PlasmaBackEnd(std::move(bus)));
 }
 
-PlasmaBackEnd::PlasmaBackEnd(SessionBus bus) : bus_(std::move(bus)) {}
+PlasmaBackEnd::PlasmaBackEnd(BusConnection bus) : bus_(std::move(bus)) {}
 
 ErrorCode PlasmaBackEnd::show(const Wallpaper& wallpaper) {
     if (!wallpaper.imagePath.empty() && !isReadableFile(wallpaper.imagePath)) {

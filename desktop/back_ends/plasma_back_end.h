@@ -13,7 +13,7 @@
 #include <string>
 
 #include "desktop/back_ends/desktop_back_end.h"
-#include "desktop/back_ends/session_bus.h"
+#include "desktop/bus/bus_connection.h"
 
 namespace quillora::desktop {
 
@@ -28,9 +28,9 @@ class PlasmaBackEnd final : public DesktopBackEnd {
     [[nodiscard]] ErrorCode show(const Wallpaper& wallpaper) override;
 
   private:
-    explicit PlasmaBackEnd(SessionBus bus);
+    explicit PlasmaBackEnd(BusConnection bus);
 
-    SessionBus bus_;
+    BusConnection bus_;
 };
 
 }  // namespace quillora::desktop

@@ -115,7 +115,7 @@ bool setProperty(sd_bus* bus, const std::string& property, Value... value) {
 }  // namespace
 
 std::unique_ptr<XfconfBackEnd> XfconfBackEnd::create(MonitorList monitors, std::string& whyNot) {
-    SessionBus bus = openSessionBus(whyNot);
+    BusConnection bus = openSessionBus(whyNot);
     if (!bus) return nullptr;
     // Any call starts the daemon where the bus can; one that fails means no
     // XFCE settings on this session.
@@ -131,7 +131,7 @@ std::unique_ptr<XfconfBackEnd> XfconfBackEnd::create(MonitorList monitors, std::
     return std::unique_ptr<XfconfBackEnd>(new XfconfBackEnd(std::move(bus), std::move(monitors)));
 }
 
-XfconfBackEnd::XfconfBackEnd(SessionBus bus, MonitorList monitors)
+XfconfBackEnd::XfconfBackEnd(BusConnection bus, MonitorList monitors)
     : bus_(std::move(bus)), monitors_(std::move(monitors)) {}
 
 std::vector<std::string> XfconfBackEnd::backdrops() {

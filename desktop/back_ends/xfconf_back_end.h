@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "desktop/back_ends/desktop_back_end.h"
-#include "desktop/back_ends/session_bus.h"
+#include "desktop/bus/bus_connection.h"
 #include "desktop/monitor.h"
 
 namespace quillora::desktop {
@@ -36,12 +36,12 @@ class XfconfBackEnd final : public DesktopBackEnd {
     [[nodiscard]] ErrorCode show(const Wallpaper& wallpaper) override;
 
   private:
-    XfconfBackEnd(SessionBus bus, MonitorList monitors);
+    XfconfBackEnd(BusConnection bus, MonitorList monitors);
     // The backdrop folders to write: "/backdrop/screen0/monitorX/workspaceN".
     std::vector<std::string> backdrops();
     [[nodiscard]] bool setBackdrop(const std::string& backdrop, const Wallpaper& wallpaper);
 
-    SessionBus bus_;
+    BusConnection bus_;
     MonitorList monitors_;
 };
 
