@@ -10,12 +10,14 @@
 // A setting that was never written reads as the Balanced scheme's default.
 // Capabilities come from /sys/class/power_supply ($QUILLORA_POWER_SUPPLY_DIR).
 //
-// No state; any thread. Every call answers a Windows error number.
+// No state; any thread. Every call that can fail answers a Windows error
+// number.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/waitable_event.h"
 #include "platform/win32_error.h"
 
 namespace quillora::platform {
@@ -48,5 +50,19 @@ struct PowerCapabilities {
 
 // False (nothing read) when the power supply folder cannot be listed.
 bool getPowerCapabilities(PowerCapabilities& capabilities);
+
+// True when mains power feeds the machine: a supply of type "Mains" or "USB"
+// is online. Without one, a system battery (or a UPS) that is discharging
+// means battery power; a machine with no system battery, or whose supplies
+// cannot be read, counts as on mains. False: battery.
+bool onMainsPower();
+
+// The one-shot change notification of the power source, as
+// regNotifyChangeKeyValue is for a key: `event` is reset now and signalled
+// at the next kernel event of a power supply (plugged, unplugged, a battery's
+// charge or state), and is then armed no more. Fails with the socket's error
+// when the kernel's event socket cannot be opened or bound (no netlink in a
+// sandbox, no descriptors left), kErrorInvalidHandle for an invalid event.
+Win32Error notifyPowerSourceChange(WaitableEvent& event);
 
 }  // namespace quillora::platform

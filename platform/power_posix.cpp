@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/registry_values.h"
 #include "platform/win32_error.h"
@@ -61,6 +63,36 @@ std::string readWord(const std::filesystem::path& file) {
     return word;
 }
 
+// One entry of the power supply folder, with the attributes read here.
+struct Supply {
+    std::string type;    // Mains, USB, Battery, UPS ...
+    std::string scope;   // "Device" for a battery of a mouse or headset
+    std::string online;  // "1" or "0" for mains, USB and UPS supplies
+    std::string status;  // Charging, Discharging, Full ... for batteries
+
+    bool powersTheSystem() const {
+        return (type == "Battery" && scope != "Device") || type == "UPS";
+    }
+};
+
+// The supplies of /sys/class/power_supply ($QUILLORA_POWER_SUPPLY_DIR);
+// nullopt when the folder cannot be listed.
+std::optional<std::vector<Supply>> readSupplies() {
+    const char* configured = std::getenv("QUILLORA_POWER_SUPPLY_DIR");
+    const std::filesystem::path folder =
+        configured != nullptr ? configured : "/sys/class/power_supply";
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error) return std::nullopt;
+    std::vector<Supply> supplies;
+    for (const auto& entry : entries) {
+        const std::filesystem::path& path = entry.path();
+        supplies.push_back({readWord(path / "type"), readWord(path / "scope"),
+                            readWord(path / "online"), readWord(path / "status")});
+    }
+    return supplies;
+}
+
 }  // namespace
 
 Win32Error powerGetActiveScheme(std::string& scheme) {
@@ -102,25 +134,27 @@ Win32Error powerWriteSettingAttributes(const char* subgroup, const char* setting
 }
 
 bool getPowerCapabilities(PowerCapabilities& capabilities) {
-    const char* configured = std::getenv("QUILLORA_POWER_SUPPLY_DIR");
-    const std::filesystem::path folder =
-        configured != nullptr ? configured : "/sys/class/power_supply";
-    std::error_code error;
-    std::filesystem::directory_iterator supplies(folder, error);
-    if (error) return false;
+    const auto supplies = readSupplies();
+    if (!supplies) return false;
     capabilities = {};
-    for (const auto& supply : supplies) {
-        const std::string type = readWord(supply.path() / "type");
-        // A battery whose scope is "Device" powers a mouse or headset, not the system.
-        if (type == "Battery" && readWord(supply.path() / "scope") != "Device") {
-            capabilities.systemBatteriesPresent = true;
-        }
-        if (type == "UPS") {
-            capabilities.systemBatteriesPresent = true;
-            capabilities.batteriesAreShortTerm = true;
-        }
+    for (const Supply& supply : *supplies) {
+        capabilities.systemBatteriesPresent |= supply.powersTheSystem();
+        capabilities.batteriesAreShortTerm |= supply.type == "UPS";
     }
     return true;
+}
+
+bool onMainsPower() {
+    const auto supplies = readSupplies();
+    if (!supplies) return true;
+    bool discharging = false;
+    for (const Supply& supply : *supplies) {
+        if ((supply.type == "Mains" || supply.type == "USB") && supply.online == "1") return true;
+        // A UPS on battery says so by being offline.
+        discharging |= supply.powersTheSystem() && (supply.status == "Discharging" ||
+                                                    (supply.type == "UPS" && supply.online == "0"));
+    }
+    return !discharging;
 }
 
 }  // namespace quillora::platform

@@ -9,20 +9,16 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/spawn_posix.h"
 #include "platform/thread_start.h"
 #include "platform/win32_error.h"
 
 extern char** environ;
 
 namespace quillora::platform {
-namespace {
 
-constexpr std::intptr_t kShellSuccess = 42;
-constexpr std::intptr_t kShellFileNotFound = 2;
-constexpr std::intptr_t kShellAccessDenied = 5;
-constexpr std::intptr_t kShellNoAssociation = 31;
-
-int spawn(const std::string& program, bool searchPath, std::vector<std::string> argv) {
+int spawnInOwnSession(const std::string& program, bool searchPath, std::vector<std::string> argv,
+                      pid_t& child) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
@@ -32,19 +28,34 @@ int spawn(const std::string& program, bool searchPath, std::vector<std::string> 
     std::vector<char*> pointers;
     for (auto& argument : argv) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
-    pid_t child = 0;
     const int error =
         searchPath
             ? posix_spawnp(&child, program.c_str(), &actions, &attributes, pointers.data(), environ)
             : posix_spawn(&child, program.c_str(), &actions, &attributes, pointers.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (error == 0) {
-        startThread([child] {
-            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    }
+    return error;
+}
+
+void reapInBackground(pid_t child) {
+    startThread([child] {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+namespace {
+
+constexpr std::intptr_t kShellSuccess = 42;
+constexpr std::intptr_t kShellFileNotFound = 2;
+constexpr std::intptr_t kShellAccessDenied = 5;
+constexpr std::intptr_t kShellNoAssociation = 31;
+
+// Starts the program and reaps it in a thread of its own once it ends.
+int spawn(const std::string& program, bool searchPath, std::vector<std::string> argv) {
+    pid_t child = 0;
+    const int error = spawnInOwnSession(program, searchPath, std::move(argv), child);
+    if (error == 0) reapInBackground(child);
     return error;
 }
 

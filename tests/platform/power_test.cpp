@@ -1,9 +1,17 @@
 #include "platform/power.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/waitable_event.h"
 #include "platform/win32_error.h"
 #include "tests/support/registry_sandbox.h"
 #include "tests/support/temp_folder.h"
@@ -117,5 +125,106 @@ TEST(PowerTest, CapabilitiesFromThePowerSupplies) {
     EXPECT_FALSE(getPowerCapabilities(capabilities));
 }
 
+// What a supply's folder holds: its name and attribute files.
+struct FakeSupply {
+    std::string name;
+    std::map<std::string, std::string> attributes;
+};
+
+void makeSupplies(const TempFolder& folder, const std::vector<FakeSupply>& supplies) {
+    for (const auto& supply : supplies) {
+        std::filesystem::create_directory(folder / supply.name);
+        for (const auto& [attribute, value] : supply.attributes) {
+            writeFile(folder / (supply.name + "/" + attribute), value + "\n");
+        }
+    }
+}
+
+TEST(PowerTest, MainsOrBatteryFromThePowerSupplies) {
+    const FakeSupply mainsOnline{"AC", {{"type", "Mains"}, {"online", "1"}}};
+    const FakeSupply mainsOffline{"AC", {{"type", "Mains"}, {"online", "0"}}};
+    const FakeSupply usbOnline{"ucsi-source-psy-1", {{"type", "USB"}, {"online", "1"}}};
+    const FakeSupply discharging{"BAT0", {{"type", "Battery"}, {"status", "Discharging"}}};
+    const FakeSupply charging{"BAT0", {{"type", "Battery"}, {"status", "Charging"}}};
+    const FakeSupply full{"BAT0", {{"type", "Battery"}, {"status", "Full"}}};
+    const FakeSupply mouseDischarging{
+        "hidpp_battery_0", {{"type", "Battery"}, {"scope", "Device"}, {"status", "Discharging"}}};
+    const FakeSupply upsOnline{"ups", {{"type", "UPS"}, {"online", "1"}, {"status", "Full"}}};
+    const FakeSupply upsOnBattery{"ups", {{"type", "UPS"}, {"online", "0"}}};
+    const struct {
+        std::string label;
+        std::vector<FakeSupply> supplies;
+        bool mains;
+    } cases[] = {
+        {"desktop", {mainsOnline}, true},
+        {"laptop plugged in", {mainsOnline, charging}, true},
+        {"laptop plugged in, stale battery state", {mainsOnline, discharging}, true},
+        {"laptop charging over USB", {mainsOffline, usbOnline, discharging}, true},
+        {"laptop unplugged", {mainsOffline, discharging}, false},
+        {"battery only, discharging", {discharging}, false},
+        {"battery only, full", {full}, true},
+        {"desktop with a wireless mouse", {mouseDischarging}, true},
+        {"desktop on a UPS with power", {upsOnline}, true},
+        {"desktop on a UPS without power", {upsOnBattery}, false},
+        {"mains offline, no battery", {mainsOffline}, true},
+        {"nothing", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        makeSupplies(folder, c.supplies);
+        ScopedEnv env("QUILLORA_POWER_SUPPLY_DIR", folder.path());
+        EXPECT_EQ(onMainsPower(), c.mains);
+    }
+    ScopedEnv missing("QUILLORA_POWER_SUPPLY_DIR", "/nonexistent/power_supply");
+    EXPECT_TRUE(onMainsPower());
+}
+
+// Holds the process to the descriptors it has open now, so that the next
+// one cannot be made; restores the limit when it goes.
+class NoMoreDescriptors {
+  public:
+    NoMoreDescriptors() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit limit = saved_;
+        limit.rlim_cur = static_cast<rlim_t>(lowestFree);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    ~NoMoreDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+  private:
+    rlimit saved_{};
+};
+
+// No power supply event can be made to happen here, so the delivery itself
+// is not tested: arming works and resets the event (where this machine's
+// kernel lets us open the socket), and a socket that cannot be made is an
+// error that leaves the event as it was.
+TEST(PowerTest, ThePowerSourceNotificationArmsOrFailsCleanly) {
+    WaitableEvent event(WaitableEvent::ResetMode::Manual, true);
+    const Win32Error error = notifyPowerSourceChange(event);
+    const bool armed =
+        waitForAny({&event}, std::chrono::milliseconds(0)).outcome == WaitResult::Outcome::TimedOut;
+    EXPECT_EQ(armed, error == kErrorSuccess) << toNumber(error);
+    if (error == kErrorSuccess) {
+        // Armed again, the first source is replaced.
+        EXPECT_EQ(notifyPowerSourceChange(event), kErrorSuccess);
+    }
+
+    WaitableEvent signalled(WaitableEvent::ResetMode::Manual, true);
+    Win32Error starved = kErrorSuccess;
+    {
+        NoMoreDescriptors limit;
+        starved = notifyPowerSourceChange(signalled);
+        WaitableEvent invalid(WaitableEvent::ResetMode::Manual);
+        EXPECT_FALSE(invalid.isValid());
+        EXPECT_EQ(notifyPowerSourceChange(invalid), kErrorInvalidHandle);
+    }
+    EXPECT_EQ(starved, kErrorTooManyOpenFiles);
+    EXPECT_EQ(waitForAny({&signalled}, std::chrono::milliseconds(0)).outcome,
+              WaitResult::Outcome::Signalled);
+}
 }  // namespace
 }  // namespace quillora::platform
