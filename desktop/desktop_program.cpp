@@ -12,8 +12,9 @@
 #include "common/version.h"
 #include "desktop/back_ends/back_end_choice.h"
 #include "desktop/back_ends/x11_back_end.h"
-#include "desktop/desktop_service.h"
 #include "desktop/logging_back_end.h"
+#include "desktop/screensaver/screensaver_duty.h"
+#include "desktop/service/desktop_service.h"
 #include "desktop/wallpaper_duty.h"
 #include "desktop/x11/monitors.h"
 #include "platform/file_lock.h"
@@ -26,14 +27,17 @@ constexpr std::size_t kLogMaxBytes = 1'048'576;
 constexpr const char* kUsage =
     "Usage: quillora-desktop [--verbose]\n"
     "Shows the wallpaper and desktop slideshow that the user's settings name on\n"
-    "the X display $DISPLAY, and follows their changes until the display ends.\n"
-    "One runs per user and display.\n"
+    "the X display $DISPLAY, starts the screensaver after the idle time, locks the\n"
+    "session on resume when asked to and turns the displays off, following the\n"
+    "settings' changes until the display ends. One runs per user and display.\n"
     "\n"
     "  --verbose  log every step (debug level)\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
     "QUILLORA_DESKTOP=gnome|xfce|kde|x11|none picks the desktop's back end.\n"
+    "QUILLORA_LOCKER names the locker command (e.g. xsecurelock) for a session\n"
+    "without a login manager; it runs without a shell.\n"
     "The log is Logs/quillora-desktop.log in the data folder.\n";
 
 struct Options {
@@ -157,7 +161,8 @@ int runDesktopProgram(const std::vector<std::string>& arguments) {
     appLog(LogLevel::Info, "showing the user hive's desktop on {} through back end \"{}\"",
            connection->name(), backEnd->name());
     WallpaperDuty wallpaper(*backEnd);
-    DesktopService service(*connection, {&wallpaper});
+    ScreensaverDuty screensaver(*connection);
+    DesktopService service(*connection, {&wallpaper, &screensaver});
     service.run();
     return 0;
 }

@@ -11,7 +11,7 @@
 
 #include "desktop/back_ends/desktop_back_end.h"
 #include "desktop/desktop_settings.h"
-#include "desktop/duty.h"
+#include "desktop/service/duty.h"
 #include "desktop/slideshow.h"
 #include "platform/thread_checker.h"
 

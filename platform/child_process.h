@@ -26,9 +26,10 @@ namespace quillora::platform {
 
 class ChildProcess {
   public:
-    // argv is `path` followed by `arguments`. Answers the Windows error of a
-    // failed start (kErrorFileNotFound, kErrorAccessDenied ...), as
-    // startProcess does; `out` is set only on success.
+    // argv is `path` followed by `arguments`; a bare name (no '/') is looked
+    // up on PATH, as CreateProcessW looks up a command line's program. Answers the Windows error of
+    // a failed start (kErrorFileNotFound, kErrorAccessDenied ...), as startProcess does; `out` is
+    // set only on success.
     static Win32Error start(const std::string& path, const std::vector<std::string>& arguments,
                             std::unique_ptr<ChildProcess>& out);
 
@@ -53,12 +54,18 @@ class ChildProcess {
     // end (SIGTERM). Nothing once it was reaped: its id may be another's.
     void terminate();
 
+    // Lets the program run on when the object goes (a locker that must
+    // hold the session after its starter ended): it is reaped in the
+    // background when it ends. Only a destructor may follow.
+    void release() &&;
+
   private:
     explicit ChildProcess(pid_t pid);
 
     const pid_t pid_;
     WaitableEvent ended_{WaitableEvent::ResetMode::Manual};
     std::optional<int> exitCode_;  // set once reaped
+    bool released_ = false;
     ThreadChecker thread_;
 };
 

@@ -55,7 +55,8 @@ Win32Error ChildProcess::start(const std::string& path, const std::vector<std::s
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     pid_t pid = 0;
-    if (const int error = spawnInOwnSession(path, false, std::move(argv), pid); error != 0) {
+    const bool searchPath = path.find('/') == std::string::npos;
+    if (const int error = spawnInOwnSession(path, searchPath, std::move(argv), pid); error != 0) {
         return win32ErrorFromErrno(error);
     }
     // Until reaped, the id is this child's even if it already ended.
@@ -78,9 +79,15 @@ ChildProcess::ChildProcess(pid_t pid) : pid_(pid) {}
 
 ChildProcess::~ChildProcess() {
     DCHECK_ON_THREAD(thread_);
-    if (exitCode()) return;
+    if (released_ || exitCode()) return;
     terminate();
     reapInBackground(pid_);
+}
+
+void ChildProcess::release() && {
+    DCHECK_ON_THREAD(thread_);
+    if (!exitCode()) reapInBackground(pid_);
+    released_ = true;
 }
 
 std::optional<int> ChildProcess::exitCode() {

@@ -44,7 +44,10 @@ PowerTimeout readTimeout(const char* setting) {
 
 ErrorCode PlatformSystemSettings::setDisplayTimeout(std::uint32_t seconds) {
     DCHECK_ON_THREAD(workerThread_);
-    return writeTimeout(platform::kVideoPowerdownTimeout, seconds);
+    const ErrorCode code = writeTimeout(platform::kVideoPowerdownTimeout, seconds);
+    // The displays follow the scheme only while quillora-desktop runs.
+    if (code == ErrorCode::kSuccess) startDesktopService();
+    return code;
 }
 
 PowerTimeout PlatformSystemSettings::getDisplayTimeout() {

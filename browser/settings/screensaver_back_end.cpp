@@ -52,6 +52,8 @@ ErrorCode PlatformSystemSettings::activateScreensaver() {
         code != ErrorCode::kSuccess) {
         return code;
     }
+    // The screensaver starts on idle only while quillora-desktop runs.
+    startDesktopService();
     if (!isWindows8OrLater()) return ErrorCode::kSuccess;
     return writeRegistryDword(RegistryHive::CurrentUser, kLockScreenKey, "SlideshowEnabled", 0);
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,7 @@ TEST(ChildProcessTest, ExitCodesOnceEnded) {
         int expected;
     } cases[] = {
         {"true", {"/bin/true"}, 0},
+        {"a bare name, found on PATH", {"false"}, 1},
         {"false", {"/bin/false"}, 1},
         {"exit 7", {"/bin/sh", "-c", "exit 7"}, 7},
         {"killed", {"/bin/sh", "-c", "kill -9 $$"}, 128 + 9},
@@ -107,6 +109,7 @@ TEST(ChildProcessTest, StartFailuresAreWindowsErrors) {
         Win32Error expected;
     } cases[] = {
         {temp / "missing", kErrorFileNotFound},
+        {"quillora-no-such-program", kErrorFileNotFound},
         {temp / "not-executable", kErrorAccessDenied},
         {temp.path(), kErrorAccessDenied},
     };
@@ -137,6 +140,21 @@ TEST(ChildProcessTest, AnEndedChildDroppedIsReaped) {
     ASSERT_TRUE(exists(pid));  // a zombie until reaped
     child.reset();
     EXPECT_FALSE(exists(pid));
+}
+
+// A released child outlives its object and is still reaped when it ends.
+TEST(ChildProcessTest, AReleasedChildRunsOnAndIsReapedAtItsEnd) {
+    TempFolder folder;
+    const std::string go = folder / "go";
+    auto child = startOrFail("/bin/sh", {"-c", "while [ ! -e '" + go + "' ]; do sleep 0.05; done"});
+    ASSERT_NE(child, nullptr);
+    const int pid = child->pid();
+    std::move(*child).release();
+    child.reset();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(hasEnded(pid));
+    std::ofstream(go).put('x');
+    EXPECT_TRUE(testing::eventually([&] { return !exists(pid); }));
 }
 
 }  // namespace

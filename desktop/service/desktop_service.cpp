@@ -1,4 +1,4 @@
-#include "desktop/desktop_service.h"
+#include "desktop/service/desktop_service.h"
 
 #include <algorithm>
 #include <set>

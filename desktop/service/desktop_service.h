@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/duty.h"
+#include "desktop/service/duty.h"
 #include "desktop/x11/x_connection.h"
 #include "platform/registry.h"
 #include "platform/thread_checker.h"

@@ -1,0 +1,42 @@
+#include "desktop/screensaver/display_power.h"
+
+#include "common/app_log.h"
+
+namespace quillora::desktop {
+
+std::chrono::seconds displayOffTimeout(const ScreensaverSettings& settings, bool onMains,
+                                       bool locked) {
+    const DisplayTimeouts& timeouts = locked ? settings.lockedDisplayOff : settings.displayOff;
+    return onMains ? timeouts.mains : timeouts.battery;
+}
+
+DisplayPower::DisplayPower(Apply apply, std::string whyNot)
+    : apply_(std::move(apply)), whyNot_(std::move(whyNot)) {}
+
+void DisplayPower::update(const ScreensaverSettings& settings, bool onMains, bool locked) {
+    const std::chrono::seconds off = displayOffTimeout(settings, onMains, locked);
+    if (current_ == off) return;
+    const bool first = !current_;
+    current_ = off;
+    const std::string what =
+        off.count() == 0 ? std::string("never") : fmt::format("after {} s", off.count());
+    const char* source = onMains ? "on mains" : "on battery";
+    if (!apply_) {
+        if (first) {
+            appLog(LogLevel::Info,
+                   "the displays cannot be turned off: {}; following the setting all the same",
+                   whyNot_);
+        }
+        appLog(LogLevel::Info, "displays off {} ({}{}), not applied", what, source,
+               locked ? ", locked" : "");
+        return;
+    }
+    if (const ErrorCode code = apply_(off); code != ErrorCode::kSuccess) {
+        appLog(LogLevel::Error, "cannot set the displays off {}: {}", what, toNumber(code));
+        current_.reset();  // tried again at the next change
+        return;
+    }
+    appLog(LogLevel::Info, "displays off {} ({}{})", what, source, locked ? ", locked" : "");
+}
+
+}  // namespace quillora::desktop

@@ -1,0 +1,102 @@
+#include "desktop/screensaver/screensaver.h"
+
+#include "common/app_log.h"
+
+namespace quillora::desktop {
+
+void Screensaver::configure(const ScreensaverSettings& settings) {
+    if (settings.enabled != settings_.enabled || settings.program != settings_.program ||
+        settings.timeout != settings_.timeout || settings.secure != settings_.secure) {
+        if (settings.enabled) {
+            appLog(LogLevel::Info, "screensaver \"{}\" after {} s idle{}", settings.program,
+                   settings.timeout.count(), settings.secure ? ", locking on resume" : "");
+        } else {
+            appLog(LogLevel::Info, "no screensaver");
+        }
+    }
+    settings_ = settings;
+    rearm();
+}
+
+bool Screensaver::blocked() const {
+    return !settings_.enabled || settings_.timeout <= std::chrono::seconds::zero() || inhibited_ ||
+           locked_;
+}
+
+void Screensaver::rearm() {
+    if (needActivity_) {
+        host_.watchActivity();
+    } else if (blocked()) {
+        host_.watchNothing();
+    } else {
+        host_.watchIdle(settings_.timeout);
+    }
+}
+
+void Screensaver::idleReached() {
+    // A report of a watch that was replaced meanwhile, or one that came
+    // while a player runs, starts nothing.
+    if (needActivity_ || blocked() || running_) {
+        rearm();
+        return;
+    }
+    needActivity_ = true;
+    appLog(LogLevel::Info, "idle for {} s: starting the screensaver \"{}\"",
+           settings_.timeout.count(), settings_.program);
+    if (host_.startPlayer(settings_.program)) {
+        running_ = true;
+        startedAt_ = host_.now();
+        activityAt_.reset();
+        host_.activeChanged(true);
+    }
+    rearm();
+}
+
+void Screensaver::activity() {
+    needActivity_ = false;
+    if (running_ && !activityAt_) activityAt_ = host_.now();
+    rearm();
+}
+
+void Screensaver::playerEnded() {
+    if (!running_) return;
+    running_ = false;
+    host_.activeChanged(false);
+    const StopReason reason = std::exchange(stopReason_, StopReason::None);
+    const auto ranFor = activityAt_.value_or(host_.now()) - startedAt_;
+    if (!settings_.secure) {
+        appLog(LogLevel::Info, "the screensaver ended");
+    } else if (reason == StopReason::Locked) {
+        appLog(LogLevel::Info, "the screensaver ended; the session is locked already");
+    } else if (ranFor < kLockGracePeriod) {
+        appLog(LogLevel::Info, "the screensaver ended within the grace period: no lock");
+    } else {
+        appLog(LogLevel::Info, "the screensaver ended: locking the session");
+        host_.lockSession();
+    }
+    rearm();
+}
+
+void Screensaver::setInhibited(bool inhibited) {
+    if (inhibited == inhibited_) return;
+    inhibited_ = inhibited;
+    appLog(LogLevel::Info, "{}", inhibited ? "the screensaver is inhibited" : "no inhibition left");
+    if (inhibited) stop(StopReason::Inhibited);
+    rearm();
+}
+
+void Screensaver::setLocked(bool locked) {
+    if (locked == locked_) return;
+    locked_ = locked;
+    appLog(LogLevel::Info, "{}", locked ? "the session is locked" : "the session is unlocked");
+    if (locked) stop(StopReason::Locked);
+    rearm();
+}
+
+void Screensaver::stop(StopReason reason) {
+    if (!running_ || stopReason_ != StopReason::None) return;
+    stopReason_ = reason;
+    host_.stopPlayer();
+}
+
+}  // namespace quillora::desktop

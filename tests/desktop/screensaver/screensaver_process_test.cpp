@@ -1,0 +1,324 @@
+// The real quillora-desktop starting a screensaver on a private Xvfb after
+// a few seconds without input, with the back end that only logs. The
+// screensaver is a script that notes each start and then waits; the test
+// ends it as a key ends the real player. Each case has a private session
+// bus, which also stands in for the system bus.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/data_folder.h"
+#include "platform/registry_values.h"
+#include "platform/screensaver_parameters.h"
+#include "tests/desktop/bus/recording_login_manager.h"
+#include "tests/support/background_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/registry_sandbox.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/x_server.h"
+
+namespace quillora {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::BackgroundProcess;
+using testing::ScopedEnv;
+using testing::TempFolder;
+
+constexpr const char* kDesktopKey = "Control Panel\\Desktop";
+constexpr std::chrono::seconds kTimeout{2};
+
+// One line per start: the wall clock in seconds, the process id, the
+// arguments.
+constexpr const char* kPlayerScript =
+    "#!/bin/sh\n"
+    "echo \"$(date +%s.%N) $$ $*\" >> \"$0.starts\"\n"
+    "exec sleep 600\n";
+
+double wallClockNow() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+class ScreensaverProcessTest : public ::testing::Test {
+  protected:
+    struct Start {
+        double at = 0;
+        pid_t pid = 0;
+        std::string arguments;
+    };
+    using Environment = std::map<std::string, std::optional<std::string>>;
+
+    void SetUp() override {
+        ASSERT_TRUE(x_->running());
+        testing::writeFile(player_, kPlayerScript);
+        std::filesystem::permissions(player_, std::filesystem::perms::owner_all);
+        configure(true, kTimeout, false);
+    }
+
+    void TearDown() override {
+        for (const Start& start : starts()) ::kill(start.pid, SIGKILL);
+    }
+
+    static void setText(std::string_view name, const std::string& text) {
+        ASSERT_EQ(platform::writeStringValue(platform::RegistryHive::CurrentUser, kDesktopKey, name,
+                                             text),
+                  platform::kErrorSuccess);
+    }
+    void configure(bool active, std::chrono::seconds timeout, bool secure,
+                   const std::string& program = "") {
+        setText("SCRNSAVE.EXE", program.empty() ? player_ : program);
+        ASSERT_EQ(platform::setScreenSaveTimeout(static_cast<std::uint32_t>(timeout.count()), 3),
+                  platform::kErrorSuccess);
+        ASSERT_EQ(platform::setScreenSaveSecure(secure, 3), platform::kErrorSuccess);
+        setText("ScreenSaveActive", active ? "1" : "0");
+    }
+
+    std::unique_ptr<BackgroundProcess> start(const Environment& extra = {}) {
+        Environment environment = {{"DBUS_SYSTEM_BUS_ADDRESS", sessionBus()}};
+        for (const auto& [name, value] : extra) environment[name] = value;
+        auto service = std::make_unique<BackgroundProcess>(QUILLORA_DESKTOP_PROGRAM,
+                                                           std::vector<std::string>{"--verbose"},
+                                                           environment, temp_ / "desktop.err");
+        EXPECT_TRUE(logHas("through back end \"none\""));
+        return service;
+    }
+    static std::string sessionBus() {
+        const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        return address != nullptr ? address : "";
+    }
+
+    std::string log() const {
+        return testing::readFile(temp_ / "data/" + std::string(kDataFolderName) +
+                                 "/Logs/quillora-desktop.log");
+    }
+    bool logHas(const std::string& text,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+        return testing::eventually([&] { return log().find(text) != std::string::npos; }, timeout);
+    }
+    std::size_t logCount(const std::string& text) const {
+        const std::string all = log();
+        std::size_t count = 0;
+        for (std::size_t at = all.find(text); at != std::string::npos;
+             at = all.find(text, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    std::vector<Start> starts() const {
+        std::vector<Start> all;
+        std::istringstream lines(testing::readFile(player_ + ".starts"));
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            Start start;
+            fields >> start.at >> start.pid;
+            std::getline(fields >> std::ws, start.arguments);
+            all.push_back(start);
+        }
+        return all;
+    }
+    bool startsReach(std::size_t count, std::chrono::seconds timeout = 20s) const {
+        return testing::eventually([&] { return starts().size() >= count; }, timeout);
+    }
+
+    // A key, as the user's return: the idle time starts again.
+    double input() {
+        EXPECT_EQ(x_->run("xdotool key shift"), 0);
+        return wallClockNow();
+    }
+    // The player ends as the real one does at the first input.
+    double endPlayer(const Start& start) {
+        const double at = input();
+        ::kill(start.pid, SIGTERM);
+        return at;
+    }
+
+    TempFolder temp_;
+    std::string player_ = temp_ / "player.sh";
+    ScopedEnv registry_{"QUILLORA_REGISTRY_DIR", temp_ / "registry"};
+    ScopedEnv data_{"XDG_DATA_HOME", temp_ / "data"};
+    ScopedEnv runtime_{"XDG_RUNTIME_DIR", temp_.path()};
+    ScopedEnv backEnd_{"QUILLORA_DESKTOP", "none"};
+    ScopedEnv locker_{"QUILLORA_LOCKER", std::nullopt};
+    std::unique_ptr<testing::XServer> x_ = std::make_unique<testing::XServer>();
+};
+
+TEST_F(ScreensaverProcessTest, StartsAfterTheIdleTimeAndAgainOnlyAfterANewIdlePeriod) {
+    const auto service = start();
+    const double lastInput = input();
+    ASSERT_TRUE(startsReach(1)) << log();
+    Start first = starts().front();
+    EXPECT_EQ(first.arguments, "/s");
+    EXPECT_GE(first.at - lastInput, 2.0 - 0.05) << "started before the idle time";
+
+    // While it runs and after it ended without input, nothing starts again.
+    const double ended = endPlayer(first);
+    ASSERT_TRUE(startsReach(2)) << log();
+    EXPECT_GE(starts()[1].at - ended, 2.0 - 0.05);
+    EXPECT_TRUE(logHas("the screensaver ended"));
+}
+
+TEST_F(ScreensaverProcessTest, APlayerThatEndsByItselfIsNotStartedAgainWithoutInput) {
+    const auto service = start();
+    input();
+    ASSERT_TRUE(startsReach(1)) << log();
+    ::kill(starts().front().pid, SIGKILL);  // a crash, no input
+    EXPECT_TRUE(logHas("the screensaver ended with 137")) << log();
+    std::this_thread::sleep_for(2 * kTimeout);
+    EXPECT_EQ(starts().size(), 1u);
+    input();
+    EXPECT_TRUE(startsReach(2)) << log();
+}
+
+TEST_F(ScreensaverProcessTest, AnInhibitionHeldByAnotherProcessKeepsItAway) {
+    const auto service = start();
+    ASSERT_TRUE(logHas("org.freedesktop.ScreenSaver")) << log();
+
+    struct Case {
+        const char* name;
+        bool release;  // else the inhibitor leaves the bus
+    };
+    for (const Case c : {Case{"released", true}, Case{"left the bus", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = starts().size();
+        BackgroundProcess inhibitor(QUILLORA_TEST_INHIBITOR, {}, {}, temp_ / "inhibitor.err");
+        ASSERT_TRUE(inhibitor.readLine()) << testing::readFile(temp_ / "inhibitor.err");
+        input();
+        ASSERT_TRUE(logHas("the screensaver is inhibited")) << log();
+        std::this_thread::sleep_for(2 * kTimeout);
+        EXPECT_EQ(starts().size(), before);
+
+        if (c.release) {
+            inhibitor.writeLine("release");
+            EXPECT_EQ(inhibitor.readLine(), "released");
+        } else {
+            inhibitor.kill();
+        }
+        ASSERT_TRUE(startsReach(before + 1)) << log();
+        endPlayer(starts().back());
+    }
+}
+
+TEST_F(ScreensaverProcessTest, ASecureScreensaverLocksThroughTheLoginManagerAfterTheGracePeriod) {
+    testing::RecordingLoginManager manager(sessionBus());
+    ASSERT_TRUE(manager.started());
+    configure(true, kTimeout, true);
+    const auto service = start({{"XDG_SESSION_ID", testing::RecordingLoginManager::kSessionId}});
+
+    input();
+    ASSERT_TRUE(startsReach(1)) << log();
+    endPlayer(starts().back());  // at once: within the grace period
+    EXPECT_TRUE(logHas("within the grace period: no lock")) << log();
+    EXPECT_EQ(manager.lockCalls(), 0);
+
+    ASSERT_TRUE(startsReach(2)) << log();
+    std::this_thread::sleep_for(6s);  // past the grace period
+    endPlayer(starts().back());
+    EXPECT_TRUE(testing::eventually([&] { return manager.lockCalls() == 1; })) << log();
+
+    configure(true, kTimeout, false);
+    ASSERT_TRUE(startsReach(3)) << log();
+    std::this_thread::sleep_for(6s);
+    endPlayer(starts().back());
+    EXPECT_TRUE(logHas("the screensaver ended\n")) << log();
+    EXPECT_EQ(manager.lockCalls(), 1);
+}
+
+// With no login session, the locker command locks: xsecurelock's window
+// covers the screen and holds the keyboard.
+TEST_F(ScreensaverProcessTest, WithoutALoginSessionTheLockerCommandLocks) {
+    configure(true, kTimeout, true);
+    const auto service = start({{"QUILLORA_LOCKER", "xsecurelock"}});
+    input();
+    ASSERT_TRUE(startsReach(1)) << log();
+    std::this_thread::sleep_for(6s);
+    endPlayer(starts().back());
+    EXPECT_TRUE(logHas("locked the session with \"xsecurelock\"")) << log();
+    EXPECT_TRUE(testing::eventually(
+        [&] { return x_->run("xwininfo -root -children | grep -q '\"xsecurelock\"'") == 0; }));
+    // Another client cannot take the keyboard while the locker holds it.
+    EXPECT_NE(
+        x_->run(
+            "python3 -c 'import ctypes,sys; x=ctypes.CDLL(\"libX11.so.6\"); "
+            "x.XOpenDisplay.restype=ctypes.c_void_p; d=ctypes.c_void_p(x.XOpenDisplay(None)); "
+            "sys.exit(x.XGrabKeyboard(d, ctypes.c_ulong(x.XDefaultRootWindow(d)), 0, 1, 1, 0))'"),
+        0);
+}
+
+TEST_F(ScreensaverProcessTest, WithNoWayToLockItSaysSo) {
+    configure(true, kTimeout, true);
+    const auto service = start();
+    input();
+    ASSERT_TRUE(startsReach(1)) << log();
+    std::this_thread::sleep_for(6s);
+    endPlayer(starts().back());
+    EXPECT_TRUE(logHas("the session could not be locked")) << log();
+}
+
+TEST_F(ScreensaverProcessTest, TheSettingsApplyToTheIdlePeriodUnderWay) {
+    configure(true, std::chrono::seconds(600), false);
+    const auto service = start();
+    input();
+    ASSERT_TRUE(logHas("after 600 s idle")) << log();
+    configure(false, kTimeout, false);
+    ASSERT_TRUE(logHas("no screensaver")) << log();
+    std::this_thread::sleep_for(2 * kTimeout);
+    EXPECT_TRUE(starts().empty());
+    configure(true, kTimeout, false);  // idle for long already: starts at once
+    EXPECT_TRUE(startsReach(1, 5s)) << log();
+}
+
+TEST_F(ScreensaverProcessTest, FaultsAreLoggedAndTheServiceGoesOn) {
+    struct Case {
+        const char* name;
+        std::string program;
+        Environment environment;
+        const char* logged;
+    };
+    const std::string crashing = temp_ / "crash.sh";
+    testing::writeFile(crashing, "#!/bin/sh\nexit 3\n");
+    std::filesystem::permissions(crashing, std::filesystem::perms::owner_all);
+    const Case cases[] = {
+        {"missing program", temp_ / "missing.scr", {}, "cannot start the screensaver"},
+        {"crashing program", crashing, {}, "the screensaver ended with 3"},
+        {"no session bus",
+         player_,
+         {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (temp_ / "no-bus")}},
+         "no session bus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(temp_ / "data/" + std::string(kDataFolderName) +
+                                "/Logs/quillora-desktop.log");
+        configure(true, kTimeout, false, c.program);
+        input();  // one idle period from here
+        auto service = start(c.environment);
+        EXPECT_TRUE(logHas(c.logged)) << log();
+        if (c.program == player_) {
+            EXPECT_TRUE(startsReach(1)) << log();
+        } else {
+            // Once for the idle period, not over and over.
+            std::this_thread::sleep_for(2 * kTimeout);
+            EXPECT_EQ(logCount(c.logged), 1u) << log();
+        }
+        // Still serving: a change is applied.
+        configure(true, kTimeout + 1s, false, c.program);
+        EXPECT_TRUE(logHas("after 3 s idle")) << log();
+        service.reset();
+        for (const Start& start : starts()) ::kill(start.pid, SIGKILL);
+    }
+}
+
+}  // namespace
+}  // namespace quillora
