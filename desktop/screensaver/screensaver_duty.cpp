@@ -62,9 +62,12 @@ void ScreensaverDuty::openBuses() {
                  [this](bool inhibited) {
                      post([this, inhibited] { screensaver_.setInhibited(inhibited); });
                  },
+             // As input: the idle time starts again, and a running
+             // player ends as it does at a key.
              .activitySimulated =
                  [this] {
                      if (idle_) idle_->simulateActivity();
+                     stopPlayer();
                  },
              .desktopSaverActive =
                  [this](bool active) {

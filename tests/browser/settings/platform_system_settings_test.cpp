@@ -230,22 +230,42 @@ TEST_F(PlatformSystemSettingsTest, WallpaperPlaylistDrivesTheDesktopSlideshow) {
     EXPECT_EQ(number("Control Panel\\Personalization\\Desktop Slideshow", "Interval"), 600000u);
 }
 
-// The slideshow shows only while quillora-desktop runs: the playlist starts
-// it for the display when none does (here a stand-in below InstallPath that
-// records its start).
-TEST_F(PlatformSystemSettingsTest, AWallpaperPlaylistStartsTheDesktopService) {
+// The slideshow, the screensaver on idle and the display power take effect
+// only while quillora-desktop runs: the settings that ask for them start it
+// for the display when none does (here a stand-in below InstallPath that
+// records each start).
+TEST_F(PlatformSystemSettingsTest, DesktopSettingsStartTheDesktopService) {
     fs::create_directories(home / "install/bin");
     fs::copy_file(testing::testProgramFolder() + "/argument_recorder",
                   home / "install/bin/quillora-desktop");
-    ASSERT_EQ(platform::writeStringValue(RegistryHive::LocalMachine,
-                                         "SOFTWARE\\Orvane Games\\RirUzuzezUrizi", "InstallPath",
+    const char* key = "SOFTWARE\\Orvane Games\\RirUzuzezUrizi";
+    ASSERT_EQ(platform::writeStringValue(RegistryHive::LocalMachine, key, "InstallPath",
                                          home / "install"),
+              platform::kErrorSuccess);
+    ASSERT_EQ(platform::writeStringValue(RegistryHive::LocalMachine, key, "ScrLocation",
+                                         home / "install/launcher.scr"),
               platform::kErrorSuccess);
     ScopedEnv display("DISPLAY", ":7");
     store("art/a.jpg");
-    EXPECT_EQ(send("POST", "/wallpaper/playlist", R"(["art/a.jpg"])").status, 200);
-    EXPECT_TRUE(testing::eventually(
-        [&] { return testing::readFile(home / "install/bin/arguments.txt") == "run\n"; }));
+    const struct {
+        const char* method;
+        const char* path;
+        const char* body;
+    } cases[] = {
+        {"POST", "/wallpaper/playlist", R"(["art/a.jpg"])"},
+        {"POST", "/screensaver/playlist", R"(["art/a.jpg"])"},  // writes the script only
+        {"PUT", "/screensaver/activation", ""},
+        {"PUT", "/powersettings/settings/turn-off-displays-timeout", "300"},
+    };
+    std::string starts;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(send(c.method, c.path, c.body).status, 200);
+        if (std::string(c.path) != "/screensaver/playlist") starts += "run\n";
+        EXPECT_TRUE(testing::eventually([&] {
+            return testing::readFile(home / "install/bin/arguments.txt") == starts;
+        })) << testing::readFile(home / "install/bin/arguments.txt");
+    }
 }
 
 TEST_F(PlatformSystemSettingsTest, AssistantStartupChoice) {
