@@ -78,18 +78,20 @@ void Screensaver::playerEnded() {
 }
 
 void Screensaver::setInhibited(bool inhibited) {
-    if (inhibited == inhibited_) return;
-    inhibited_ = inhibited;
-    appLog(LogLevel::Info, "{}", inhibited ? "the screensaver is inhibited" : "no inhibition left");
-    if (inhibited) stop(StopReason::Inhibited);
-    rearm();
+    block(inhibited_, inhibited, StopReason::Inhibited,
+          inhibited ? "the screensaver is inhibited" : "no inhibition left");
 }
 
 void Screensaver::setLocked(bool locked) {
-    if (locked == locked_) return;
-    locked_ = locked;
-    appLog(LogLevel::Info, "{}", locked ? "the session is locked" : "the session is unlocked");
-    if (locked) stop(StopReason::Locked);
+    block(locked_, locked, StopReason::Locked,
+          locked ? "the session is locked" : "the session is unlocked");
+}
+
+void Screensaver::block(bool& flag, bool blocks, StopReason reason, const char* change) {
+    if (flag == blocks) return;
+    flag = blocks;
+    appLog(LogLevel::Info, "{}", change);
+    if (blocks) stop(reason);
     rearm();
 }
 

@@ -74,6 +74,9 @@ class Screensaver {
     bool blocked() const;
     // Asks the host for the one watch that fits the state.
     void rearm();
+    // Sets one of the things that hold the screensaver back; a running
+    // player is asked to end when it starts holding.
+    void block(bool& flag, bool blocks, StopReason reason, const char* change);
     void stop(StopReason reason);
 
     Host& host_;

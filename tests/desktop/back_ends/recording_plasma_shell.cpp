@@ -1,37 +1,27 @@
 #include "tests/desktop/back_ends/recording_plasma_shell.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-
-#include <cstdint>
-
 namespace quillora::testing {
+namespace {
 
-RecordingPlasmaShell::RecordingPlasmaShell() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    if (sd_bus_open_user(&bus_) < 0) return;
-    if (sd_bus_add_object(bus_, nullptr, "/PlasmaShell", &RecordingPlasmaShell::onMessage, this) <
-            0 ||
-        sd_bus_request_name(bus_, "org.kde.plasmashell", 0) < 0) {
-        bus_ = sd_bus_flush_close_unref(bus_);
-        return;
-    }
-    thread_ = std::thread([this] { run(); });
+constexpr const char* kName = "org.kde.plasmashell";
+
+}  // namespace
+
+RecordingPlasmaShell::RecordingPlasmaShell() : bus_(sessionBusAddress()) {
+    bus_.run([this](sd_bus* bus) {
+        started_ = sd_bus_add_object(bus, &object_, "/PlasmaShell",
+                                     &RecordingPlasmaShell::onMessage, this) >= 0 &&
+                   sd_bus_request_name(bus, kName, 0) >= 0;
+    });
 }
 
 RecordingPlasmaShell::~RecordingPlasmaShell() {
-    if (thread_.joinable()) {
-        {
-            platform::MutexLock lock(mutex_);
-            stopping_ = true;
-        }
-        const std::uint64_t one = 1;
-        (void)::write(wake_.get(), &one, sizeof one);
-        thread_.join();
+    bus_.run([this](sd_bus* bus) {
         // Given back before we go, so the next stand-in or a test that
         // wants no shell finds the name free at once.
-        sd_bus_release_name(bus_, "org.kde.plasmashell");
-    }
-    sd_bus_flush_close_unref(bus_);
+        (void)sd_bus_release_name(bus, kName);
+        sd_bus_slot_unref(object_);
+    });
 }
 
 std::vector<std::string> RecordingPlasmaShell::scripts() const {
@@ -42,20 +32,6 @@ std::vector<std::string> RecordingPlasmaShell::scripts() const {
 void RecordingPlasmaShell::refuseScripts(bool refuse) {
     platform::MutexLock lock(mutex_);
     refuse_ = refuse;
-}
-
-void RecordingPlasmaShell::run() {
-    for (;;) {
-        {
-            platform::MutexLock lock(mutex_);
-            if (stopping_) return;
-        }
-        while (sd_bus_process(bus_, nullptr) > 0) {
-        }
-        pollfd fds[2] = {{wake_.get(), POLLIN, 0},
-                         {sd_bus_get_fd(bus_), static_cast<short>(sd_bus_get_events(bus_)), 0}};
-        ::poll(fds, 2, -1);
-    }
 }
 
 int RecordingPlasmaShell::onMessage(sd_bus_message* message, void* self, sd_bus_error* error) {
