@@ -160,9 +160,13 @@ void IdleMonitor::alarmFired(const XEvent& event) {
     Report report = watched_;
     if (report == Report::Idle && idleTime() < idleTimeout_) {
         // The server compared a value it had not brought up to date since
-        // the last input: not idle yet, so wait on a fresh alarm.
+        // the last input: not idle yet. A transition waits for the counter
+        // to reach the timeout from below, so a value that stays stale
+        // cannot fire it over and over; one reached while it was armed is
+        // caught by the reading after.
         disarm();
-        arm(XSyncPositiveComparison, idleTimeout_.count(), Report::Idle);
+        arm(XSyncPositiveTransition, idleTimeout_.count(), Report::Idle);
+        if (idleTime() >= idleTimeout_) fireNow();
         return;
     }
     disarm();
