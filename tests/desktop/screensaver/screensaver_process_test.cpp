@@ -266,13 +266,23 @@ TEST_F(ScreensaverProcessTest, WithNoWayToLockItSaysSo) {
     EXPECT_TRUE(logHas("the session could not be locked")) << log();
 }
 
+// The server's own blanking is off while ours is set, back to the user's
+// when it is turned off.
 TEST_F(ScreensaverProcessTest, TheSettingsApplyToTheIdlePeriodUnderWay) {
+    const auto serverSaverTimeoutIs = [&](int seconds) {
+        const std::string check =
+            "xset q | grep -Eq '^ +timeout: +" + std::to_string(seconds) + " '";
+        return testing::eventually([&] { return x_->run(check) == 0; });
+    };
+    ASSERT_EQ(x_->run("xset s 300"), 0);
     configure(true, std::chrono::seconds(600), false);
     const auto service = start();
     input();
     ASSERT_TRUE(logHas("after 600 s idle")) << log();
+    EXPECT_TRUE(serverSaverTimeoutIs(0));
     configure(false, kTimeout, false);
     ASSERT_TRUE(logHas("no screensaver")) << log();
+    EXPECT_TRUE(serverSaverTimeoutIs(300));
     std::this_thread::sleep_for(2 * kTimeout);
     EXPECT_TRUE(starts().empty());
     configure(true, kTimeout, false);  // idle for long already: starts at once
