@@ -101,9 +101,16 @@ struct Stage {
         return {Clock::now() - idle, std::chrono::system_clock::now() - idle};
     }
 
-    std::string serviceLog() const {
-        return readFile(home / "data/" + std::string(quillora::kDataFolderName) +
-                        "/Logs/quillora-desktop.log");
+    // How often the service's log says `text`; the log lives as long as the
+    // run, over every service started in it.
+    std::size_t serviceLogCount(const std::string& text) const {
+        const std::string log = readFile(home / "data/" + std::string(quillora::kDataFolderName) +
+                                         "/Logs/quillora-desktop.log");
+        std::size_t count = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+            ++count;
+        }
+        return count;
     }
 };
 
@@ -195,9 +202,10 @@ void BM_QuilloraDesktopScreensaverStart(benchmark::State& state) {
         state.SkipWithError("no display, or the hive could not be written, or no player");
         return;
     }
-    BackgroundProcess service(QUILLORA_DESKTOP_PROGRAM, {"--verbose"}, {}, s.home / "desktop.err");
     const std::string ready = "after " + std::to_string(kIdleTimeout.count()) + " s idle";
-    if (!eventually([&] { return s.serviceLog().find(ready) != std::string::npos; })) {
+    const std::size_t before = s.serviceLogCount(ready);
+    BackgroundProcess service(QUILLORA_DESKTOP_PROGRAM, {"--verbose"}, {}, s.home / "desktop.err");
+    if (!eventually([&] { return s.serviceLogCount(ready) > before; })) {
         state.SkipWithError("quillora-desktop did not take the screensaver settings");
         return;
     }
