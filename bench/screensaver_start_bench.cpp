@@ -6,10 +6,11 @@
 // (bench/idle_event_starter.cpp). Both start the same launcher, which runs
 // the real `Quillora /s`.
 //
-// Each iteration gives one key at t0 and waits; the idle period ends at
-// t0 + the timeout, and the figure is the time from there to the frames.
-// A key then ends the player, and keys keep coming until it is gone, so no
-// idle period ends between iterations.
+// Each iteration gives one key at t0 (when the X server took it, from its
+// idle time) and waits; the idle period ends at t0 + the timeout, and the
+// figure is the time from there to the frames. A key then ends the player,
+// and keys keep coming until it is gone, so no idle period ends between
+// iterations.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 
@@ -245,4 +246,20 @@ BENCHMARK(BM_BaselineServerIdleEventStart)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Ours and the baseline take turns, repetition by repetition, in random
+// order: the player's start-up varies by several per cent with the load of
+// the machine, more than the difference measured, and a run of one after a
+// run of the other would measure the drift. A flag given on the command
+// line still wins.
+int main(int argc, char** argv) {
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> arguments{argv[0], interleave.data()};
+    for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
