@@ -12,7 +12,8 @@
 // At rest: the service's resident memory (VmRSS, and the part of it that is
 // mapped files, mostly shared libraries) and its wake-ups (the context
 // switches of all its threads) over 60 s with nothing changing, once it
-// showed the wallpaper. QUILLORA_BENCH_IDLE_SECONDS shortens the wait for a
+// showed the wallpaper; and the same with a screensaver set to start after
+// ten minutes without input. QUILLORA_BENCH_IDLE_SECONDS shortens the wait for a
 // quick look.
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
@@ -33,7 +34,9 @@
 #include <string_view>
 #include <thread>
 
+#include "common/data_folder.h"
 #include "platform/registry_values.h"
+#include "platform/screensaver_parameters.h"
 #include "platform/wallpaper_parameters.h"
 #include "tests/desktop/image/test_pictures.h"
 #include "tests/desktop/x11/root_window_probe.h"
@@ -339,17 +342,29 @@ long statusKiB(pid_t pid, std::string_view name) {
     return 0;
 }
 
+std::string serviceLog() {
+    return readFile(stage().home / "data/" + std::string(quillora::kDataFolderName) +
+                    "/Logs/quillora-desktop.log");
+}
+
 std::chrono::seconds restTime() {
     const char* seconds = std::getenv("QUILLORA_BENCH_IDLE_SECONDS");
     const int value = seconds != nullptr ? std::atoi(seconds) : 0;
     return std::chrono::seconds(value > 0 ? value : 60);
 }
 
-void BM_QuilloraDesktopIdle(benchmark::State& state) {
+// The service at rest, as above, with whatever the hive holds, once its log
+// has `taken` (what it says when it took that).
+void timeRest(benchmark::State& state, const std::string& taken = "") {
     const std::chrono::seconds rest = restTime();
     for (auto _ : state) {
         const auto service = serviceShowingFirstPicture(state);
         if (!service) break;
+        if (!eventually([&] { return serviceLog().find(taken) != std::string::npos; })) {
+            const std::string error = "quillora-desktop's log never said: " + taken;
+            state.SkipWithError(error.c_str());
+            break;
+        }
         // What follows the show (the old pixmap freed, the log line) is
         // part of the change, not of the rest.
         std::this_thread::sleep_for(1s);
@@ -370,6 +385,42 @@ void BM_QuilloraDesktopIdle(benchmark::State& state) {
     }
 }
 
+void BM_QuilloraDesktopIdle(benchmark::State& state) { timeRest(state); }
+
+// Sets a screensaver (a script that would only note that it ran) for as
+// long as it lives, and turns it off again.
+class ScreensaverSet {
+  public:
+    explicit ScreensaverSet(std::chrono::seconds timeout) {
+        const std::string program = stage().home / "screensaver.sh";
+        writeFile(program, "#!/bin/sh\necho \"$@\" >> \"$0.starts\"\nexec sleep 600\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        set_ = Stage::writeDesktopValue("SCRNSAVE.EXE", program) &&
+               quillora::platform::setScreenSaveTimeout(static_cast<std::uint32_t>(timeout.count()),
+                                                        3) == quillora::platform::kErrorSuccess &&
+               Stage::writeDesktopValue("ScreenSaveActive", "1");
+    }
+    ~ScreensaverSet() { static_cast<void>(Stage::writeDesktopValue("ScreenSaveActive", "0")); }
+    ScreensaverSet(const ScreensaverSet&) = delete;
+    ScreensaverSet& operator=(const ScreensaverSet&) = delete;
+
+    bool set() const { return set_; }
+
+  private:
+    bool set_ = false;
+};
+
+// The same rest, waiting for a screensaver ten minutes away: its duty must
+// wait on the X server's alarm, not count the time itself.
+void BM_QuilloraDesktopIdleWithScreensaver(benchmark::State& state) {
+    const ScreensaverSet screensaver(std::chrono::minutes(10));
+    if (!screensaver.set()) {
+        state.SkipWithError("the screensaver could not be written to the hive");
+        return;
+    }
+    timeRest(state, "after 600 s idle");
+}
+
 BENCHMARK(BM_QuilloraDesktopWallpaperChange)
     ->UseManualTime()
     ->Iterations(10)
@@ -380,6 +431,11 @@ BENCHMARK(BM_BaselineXwallpaperZoom)
     ->Unit(benchmark::kMillisecond);
 // Once: a minute of nothing says all it can.
 BENCHMARK(BM_QuilloraDesktopIdle)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_QuilloraDesktopIdleWithScreensaver)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(1)

@@ -8,15 +8,13 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <X11/Xlib.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "bench/player_frames.h"
 #include "tests/support/background_process.h"
-#include "tests/support/http_server.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_server.h"
 
@@ -28,61 +26,12 @@ using Clock = std::chrono::steady_clock;
 struct Stage {
     XServer x{XServer::Layout::TwoMonitors};
     TempFolder home;
-    HttpServer reports;
-    std::string page() const { return home / "data/RirUzuzezUrizi/screensaver/webapp/index.html"; }
-    Stage() {
-        std::filesystem::create_directories(home / "data/RirUzuzezUrizi/screensaver/webapp");
-        writeFile(page(),
-                  "<body style='background:#135'><script>var id = (location.hash + location.search)"
-                  ".split(/browserId=|id=/)[1]; requestAnimationFrame(function () {"
-                  " requestAnimationFrame(function () { new Image().src = '" +
-                      reports.origin() +
-                      "/frame/' + id + '/' + Math.random(); }); });</script></body>");
-    }
+    quillora::bench::PlayerFrames frames{home / "data"};
 };
 
 Stage& stage() {
     static Stage instance;
     return instance;
-}
-
-// A window that vanished between listing and asking must not end the run.
-int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
-
-int windowsInSight() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return 0;
-    XSetErrorHandler(ignoreXErrors);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    int shown = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes a{};
-            if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
-                a.x >= 0 && a.width >= 1000) {
-                ++shown;
-            }
-        }
-        if (children != nullptr) XFree(children);
-    }
-    XCloseDisplay(display);
-    return shown;
-}
-
-// Both pages drew and both windows show.
-void waitForFrames() {
-    auto framed = [](const char* id) {
-        for (const auto& target : stage().reports.targets()) {
-            if (target.starts_with(std::string("/frame/") + id + "/")) return true;
-        }
-        return false;
-    };
-    const bool drawn =
-        eventually([&] { return framed("0") && framed("1") && windowsInSight() >= 2; },
-                   std::chrono::seconds(60));
-    if (!drawn) std::fprintf(stderr, "no first frame on both monitors within 60 s\n");
 }
 
 long peakKiB(pid_t pid) {
@@ -97,14 +46,14 @@ void BM_QuilloraPlayerStart(benchmark::State& state) {
     Stage& s = stage();
     long peak = 0;
     for (auto _ : state) {
-        s.reports.forgetTargets();
+        s.frames.forget();
         const auto begin = Clock::now();
         BackgroundProcess player(QUILLORA_PROGRAM, {"/s"},
                                  {{"XDG_DATA_HOME", s.home / "data"},
                                   {"QUILLORA_REGISTRY_DIR", s.home / "registry"},
                                   {"HOME", s.home.path()}},
                                  s.home / "quillora.err");
-        waitForFrames();
+        s.frames.waitForBothMonitors();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
         s.x.run("xdotool key shift");
         // Peak so far, read just before the process goes.
@@ -119,7 +68,7 @@ void BM_QuilloraPlayerStart(benchmark::State& state) {
 void BM_ChromiumKioskStart(benchmark::State& state) {
     Stage& s = stage();
     for (auto _ : state) {
-        s.reports.forgetTargets();
+        s.frames.forget();
         std::filesystem::remove_all(s.home / "kiosk");
         const auto begin = Clock::now();
         std::vector<std::unique_ptr<BackgroundProcess>> kiosks;
@@ -134,12 +83,12 @@ void BM_ChromiumKioskStart(benchmark::State& state) {
                 "--window-position=" + std::to_string(monitor * 1024) + ",0",
                 "--window-size=1024,768"};
             if (geteuid() == 0) argv.push_back("--no-sandbox");
-            argv.push_back("file://" + s.page() + "?id=" + std::to_string(monitor));
+            argv.push_back("file://" + s.frames.page() + "?id=" + std::to_string(monitor));
             kiosks.push_back(std::make_unique<BackgroundProcess>(
                 "/usr/bin/chromium", argv, std::map<std::string, std::optional<std::string>>{},
                 s.home / "chromium.err"));
         }
-        waitForFrames();
+        s.frames.waitForBothMonitors();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
         for (auto& kiosk : kiosks) kiosk->kill();
     }

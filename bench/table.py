@@ -58,6 +58,19 @@ ROWS = [
     ("at rest: resident memory", ("desktop_service_bench", "BM_QuilloraDesktopIdle", "rss_MiB"), "", None, "< 8 MiB"),
     ("of which mapped files (shared libraries)", ("desktop_service_bench", "BM_QuilloraDesktopIdle", "rss_file_MiB"), "", None, ""),
     ("at rest: wake-ups in that time", ("desktop_service_bench", "BM_QuilloraDesktopIdle", "wakeups"), "", None, "0"),
+    ("Screensaver (two 1024 x 768 monitors)", None),
+    ("at rest, screensaver set for 10 min: resident memory", ("desktop_service_bench", "BM_QuilloraDesktopIdleWithScreensaver", "rss_MiB"),
+     "", None, "< 8 MiB"),
+    ("of which mapped files (shared libraries)", ("desktop_service_bench", "BM_QuilloraDesktopIdleWithScreensaver", "rss_file_MiB"),
+     "", None, ""),
+    ("at rest, screensaver set: wake-ups in that time", ("desktop_service_bench", "BM_QuilloraDesktopIdleWithScreensaver", "wakeups"),
+     "", None, "0"),
+    ("end of a 2 s idle period to the player's first frame on both monitors",
+     ("screensaver_start_bench", "BM_QuilloraDesktopScreensaverStart", "time"),
+     "the X server's screen-saver event starting the same launcher",
+     ("screensaver_start_bench", "BM_BaselineServerIdleEventStart", "time"), "≤ 1.05"),
+    ("of which until the launcher ran (file time, ± 4 ms)", ("screensaver_start_bench", "BM_QuilloraDesktopScreensaverStart", "launch_ms"),
+     "the same for the baseline", ("screensaver_start_bench", "BM_BaselineServerIdleEventStart", "launch_ms"), ""),
 ]
 
 # The counters the programs report: name -> (factor to nanoseconds or 1, unit).
@@ -65,6 +78,7 @@ COUNTERS = {
     "p50_us": (1e3, "time"),
     "p99_us": (1e3, "time"),
     "hive_write_ms": (1e6, "time"),
+    "launch_ms": (1e6, "time"),
     "peak_rss_MiB": (1, "MiB"),
     "rss_MiB": (1, "MiB"),
     "rss_file_MiB": (1, "MiB"),
@@ -117,7 +131,7 @@ def shown(value):
     if unit == "count":
         return f"{amount:.0f}"
     for name, size in (("s", 1e9), ("ms", 1e6), ("µs", 1e3)):
-        if amount >= size:
+        if abs(amount) >= size:
             return f"{amount / size:.3g} {name}"
     return f"{amount:.3g} ns"
 

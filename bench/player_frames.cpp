@@ -1,0 +1,75 @@
+#include "bench/player_frames.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "common/data_folder.h"
+#include "tests/support/background_process.h"
+#include "tests/support/temp_folder.h"
+
+namespace quillora::bench {
+
+PlayerFrames::PlayerFrames(const std::string& dataHome)
+    : page_(dataHome + "/" + std::string(kDataFolderName) + "/screensaver/webapp/index.html") {
+    std::filesystem::create_directories(std::filesystem::path(page_).parent_path());
+    testing::writeFile(page_,
+                       "<body style='background:#135'><script>var id = (location.hash + "
+                       "location.search).split(/browserId=|id=/)[1]; requestAnimationFrame("
+                       "function () { requestAnimationFrame(function () { new Image().src = '" +
+                           reports_.origin() +
+                           "/frame/' + id + '/' + Math.random(); }); });</script></body>");
+}
+
+bool PlayerFrames::reported(const std::string& id) const {
+    for (const auto& target : reports_.targets()) {
+        if (target.starts_with("/frame/" + id + "/")) return true;
+    }
+    return false;
+}
+
+bool PlayerFrames::anyReported() const {
+    for (const auto& target : reports_.targets()) {
+        if (target.starts_with("/frame/")) return true;
+    }
+    return false;
+}
+
+bool PlayerFrames::waitForBothMonitors(std::chrono::milliseconds timeout) const {
+    const bool drawn = testing::eventually(
+        [&] { return reported("0") && reported("1") && windowsInSight() >= 2; }, timeout);
+    if (!drawn) std::fprintf(stderr, "no first frame on both monitors in time\n");
+    return drawn;
+}
+
+namespace {
+
+// A window that vanished between listing and asking must not end the run.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+int windowsInSight() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 0;
+    XSetErrorHandler(ignoreXErrors);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    int shown = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
+                a.x >= 0 && a.width >= 1000) {
+                ++shown;
+            }
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XCloseDisplay(display);
+    return shown;
+}
+
+}  // namespace quillora::bench
