@@ -1,6 +1,9 @@
 // The displays' power: the active power scheme's display-off timeout for
 // what powers the machine now (mains or battery), or its console-lock
-// timeout while the session is locked, handed to the X server. A server
+// timeout while the session is locked, handed to the X server. While an
+// inhibition is held (a film plays) and the session is not locked, the
+// displays stay on, as they do on Windows for a program that asks for the
+// display. A server
 // without DPMS (Xvfb, the dummy Xorg) is said once in the log; the values
 // are still followed, so the log shows what would apply.
 //
@@ -17,9 +20,17 @@
 
 namespace quillora::desktop {
 
+// What decides which timeout applies, besides the power scheme.
+struct SessionState {
+    bool onMains = true;
+    bool locked = false;
+    bool inhibited = false;
+    bool operator==(const SessionState&) const = default;
+};
+
 // The timeout that applies: 0 means never.
-std::chrono::seconds displayOffTimeout(const ScreensaverSettings& settings, bool onMains,
-                                       bool locked);
+std::chrono::seconds displayOffTimeout(const ScreensaverSettings& settings,
+                                       const SessionState& state);
 
 class DisplayPower {
   public:
@@ -30,7 +41,7 @@ class DisplayPower {
     DisplayPower(Apply apply, std::string whyNot);
 
     // Applies the timeout these call for, unless it applies already.
-    void update(const ScreensaverSettings& settings, bool onMains, bool locked);
+    void update(const ScreensaverSettings& settings, const SessionState& state);
 
     // What was applied last (or would have been, without DPMS).
     std::optional<std::chrono::seconds> current() const { return current_; }

@@ -56,25 +56,27 @@ void ScreensaverDuty::openBuses() {
     if (!sessionBus_) {
         appLog(LogLevel::Error, "no session bus, so no inhibitors: {}", whyNot);
     } else {
-        interface_ = ScreensaverInterface::create(
-            sessionBus_.get(),
-            {.inhibitedChanged =
-                 [this](bool inhibited) {
-                     post([this, inhibited] { screensaver_.setInhibited(inhibited); });
-                 },
-             // As input: the idle time starts again, and a running
-             // player ends as it does at a key.
-             .activitySimulated =
-                 [this] {
-                     if (idle_) idle_->simulateActivity();
-                     stopPlayer();
-                 },
-             .desktopSaverActive =
-                 [this](bool active) {
-                     desktopSaverActive_ = active;
-                     post([this] { updateLocked(); });
-                 }},
-            whyNot);
+        interface_ = ScreensaverInterface::create(sessionBus_.get(),
+                                                  {.inhibitedChanged =
+                                                       [this](bool inhibited) {
+                                                           post([this, inhibited] {
+                                                               screensaver_.setInhibited(inhibited);
+                                                               updateDisplayPower();
+                                                           });
+                                                       },
+                                                   // As input: the idle time starts again, and a
+                                                   // running player ends as it does at a key.
+                                                   .activitySimulated =
+                                                       [this] {
+                                                           if (idle_) idle_->simulateActivity();
+                                                           stopPlayer();
+                                                       },
+                                                   .desktopSaverActive =
+                                                       [this](bool active) {
+                                                           desktopSaverActive_ = active;
+                                                           post([this] { updateLocked(); });
+                                                       }},
+                                                  whyNot);
         if (!interface_) appLog(LogLevel::Error, "no screensaver interface: {}", whyNot);
     }
     systemBus_ = openSystemBus(whyNot);
@@ -172,7 +174,9 @@ void ScreensaverDuty::updateLocked() {
 }
 
 void ScreensaverDuty::updateDisplayPower() {
-    displayPower_->update(settings_, onMains_, sessionLocked());
+    displayPower_->update(settings_, {.onMains = onMains_,
+                                      .locked = sessionLocked(),
+                                      .inhibited = interface_ && interface_->inhibited()});
 }
 
 // Screensaver::Host methods:
