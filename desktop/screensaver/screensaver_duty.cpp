@@ -20,7 +20,7 @@ std::optional<std::vector<std::string>> lockerFromEnvironment() {
 }  // namespace
 
 ScreensaverDuty::ScreensaverDuty(XConnection& connection)
-    : connection_(connection), serverSaver_(connection), locker_(lockerFromEnvironment()) {
+    : serverSaver_(connection), locker_(lockerFromEnvironment()) {
     std::string whyNot;
     idle_ = IdleMonitor::create(
         connection,

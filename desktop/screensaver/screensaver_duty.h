@@ -9,8 +9,8 @@
 // the service ends. A missing session or system bus, or a server without
 // the SYNC extension, is logged once and leaves the rest working.
 //
-// Made, called and destroyed on the service's thread; it borrows the
-// connection, which must outlive it. Work that a callback asks for while
+// Made, called and destroyed on the service's thread; the connection it is
+// made with must outlive it. Work that a callback asks for while
 // the rules run is posted and done at the next wake, never nested.
 #pragma once
 
@@ -68,7 +68,6 @@ class ScreensaverDuty : public Duty, private Screensaver::Host {
     void takePlayerEnd();
     void takePowerChange();
 
-    XConnection& connection_;
     Screensaver screensaver_{*this};
     ScreensaverSettings settings_;
     std::unique_ptr<IdleMonitor> idle_;
