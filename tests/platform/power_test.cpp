@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -215,13 +216,16 @@ TEST(PowerTest, ThePowerSourceNotificationArmsOrFailsCleanly) {
 
     WaitableEvent signalled(WaitableEvent::ResetMode::Manual, true);
     Win32Error starved = kErrorSuccess;
+    std::optional<WaitableEvent> invalid;
     {
         NoMoreDescriptors limit;
         starved = notifyPowerSourceChange(signalled);
-        WaitableEvent invalid(WaitableEvent::ResetMode::Manual);
-        EXPECT_FALSE(invalid.isValid());
-        EXPECT_EQ(notifyPowerSourceChange(invalid), kErrorInvalidHandle);
+        invalid.emplace(WaitableEvent::ResetMode::Manual);
     }
+    // Looked at, and destroyed, once descriptors are back: the undefined
+    // behaviour sanitizer's own type checks need one.
+    EXPECT_FALSE(invalid->isValid());
+    EXPECT_EQ(notifyPowerSourceChange(*invalid), kErrorInvalidHandle);
     EXPECT_EQ(starved, kErrorTooManyOpenFiles);
     EXPECT_EQ(waitForAny({&signalled}, std::chrono::milliseconds(0)).outcome,
               WaitResult::Outcome::Signalled);
