@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,12 +136,38 @@ TEST_F(InstallTest, EveryInstalledDesktopEntryIsValidAndRunsTheInstalledCommand)
     }
 }
 
+// Each command's manual page, as man itself formats it: groff's warnings
+// (an unknown request, a broken font escape) fail the case.
+TEST_F(InstallTest, EveryCommandHasAManualPageThatFormatsCleanly) {
+    ChildResult install = stage();
+    ASSERT_EQ(install.exitCode, 0) << install.err;
+
+    for (const std::string command :
+         {"quillora", "quillora-assistant", "quillora-desktop", "quillora-reg"}) {
+        SCOPED_TRACE(command);
+        const std::string page = stage_ / ("usr/share/man/man1/" + command + ".1.gz");
+        ChildResult man = runChild("/usr/bin/man", {"--warnings", "-l", page},
+                                   {{"MANWIDTH", "80"}, {"MANPAGER", "cat"}, {"PAGER", "cat"}});
+        EXPECT_EQ(man.exitCode, 0) << man.err;
+        EXPECT_EQ(man.err, "");
+        for (const std::string section : {"NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS"}) {
+            EXPECT_NE(man.out.find("\n" + section + "\n"), std::string::npos) << section;
+        }
+        // The NAME line, as whatis and apropos read it.
+        EXPECT_TRUE(std::regex_search(man.out, std::regex("\n +" + command + " +- +[a-z]")))
+            << man.out;
+    }
+}
+
 TEST_F(InstallTest, StagedUninstallLeavesNothing) {
     ChildResult install = stage();
     ASSERT_EQ(install.exitCode, 0) << install.err;
     ASSERT_FALSE(filesBelow(stage_.path()).empty());
 
-    ChildResult uninstall = script("uninstall", "/usr", {{"DESTDIR", stage_.path()}});
+    // Through make, as a user runs it: PREFIX and DESTDIR reach the script.
+    ChildResult uninstall =
+        runChild("/usr/bin/make", {"-C", kSource, "--no-print-directory", "uninstall",
+                                   "PREFIX=/usr", "DESTDIR=" + stage_.path()});
     ASSERT_EQ(uninstall.exitCode, 0) << uninstall.err;
 
     EXPECT_EQ(filesBelow(stage_.path()), std::vector<std::string>{});
