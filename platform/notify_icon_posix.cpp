@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/notify/desktop_notifications.h"
+#include "platform/notify/status_notifier_item.h"
 #include "platform/thread_annotations.h"
 #include "platform/utf_conversion.h"
 
@@ -62,6 +63,25 @@ void showBalloonIfAny(const NotifyIconData& data) {
          static_cast<std::int32_t>(data.uTimeoutOrVersion)});
 }
 
+// The icon goes to a panel when one follows the session bus's watcher;
+// without one it stays a line of its own.
+void showIcon(const NotifyIconData& data) {
+    (void)notify::StatusNotifierItem::instance().add(
+        {data.hWnd, data.uID, data.uCallbackMessage, fieldText(data.szTip)});
+}
+
+void updateIcon(const NotifyIconData& data) {
+    auto& item = notify::StatusNotifierItem::instance();
+    if ((data.uFlags & kNifTip) != 0 && item.serves(data.hWnd, data.uID)) {
+        item.setTip(fieldText(data.szTip));
+    }
+}
+
+void hideIcon(const NotifyIconData& data) {
+    auto& item = notify::StatusNotifierItem::instance();
+    if (item.serves(data.hWnd, data.uID)) item.remove();
+}
+
 }  // namespace
 
 bool shellNotifyIcon(std::uint32_t message, const NotifyIconData& data) {
@@ -70,14 +90,17 @@ bool shellNotifyIcon(std::uint32_t message, const NotifyIconData& data) {
         case kNimAdd:
             if (!icons.track(data, false)) return false;
             report("added", data, fieldText(data.szTip));
+            showIcon(data);
             showBalloonIfAny(data);
             return true;
         case kNimModify:
             if (!icons.track(data, true)) return false;
+            updateIcon(data);
             showBalloonIfAny(data);
             return true;
         case kNimDelete:
             if (!icons.forget(data)) return false;
+            hideIcon(data);
             report("removed", data, {});
             return true;
         case kNimSetVersion:
