@@ -2,12 +2,11 @@
 // registers with the session bus's watcher, read and clicked from outside
 // with gdbus as a panel would, its menu over the D-Bus menu protocol.
 #include <memory>
-#include <regex>
 
 #include "common/assistant_control.h"
 #include "tests/assistant/assistant_process_fixture.h"
+#include "tests/platform/notify/gdbus_call.h"
 #include "tests/platform/notify/recording_watcher.h"
-#include "tests/support/child_process.h"
 
 namespace quillora::testing {
 namespace {
@@ -34,32 +33,17 @@ class TrayIconProcessTest : public AssistantProcessTest {
         return watcher_->items().back();
     }
 
-    // gdbus's text of the call's reply; on failure "failed: " and its error.
     static std::string call(const std::string& service, const std::string& path,
                             const std::string& method, const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv = {"call",          "--session", "--dest",   service,
-                                         "--object-path", path,        "--method", method};
-        argv.push_back("--");  // the arguments may look like options ("-1")
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        const ChildResult result = runChild("/usr/bin/gdbus", argv);
-        return result.exitCode == 0 ? result.out : "failed: " + result.err;
+        return gdbusCall(service, path, method, arguments);
     }
 
     static std::string property(const std::string& service, const std::string& name) {
         return call(service, kItemPath, "org.freedesktop.DBus.Properties.Get", {kItem, name});
     }
 
-    // The labels of the menu's top level, in order, as a panel reads them.
     static std::vector<std::string> menuLabels(const std::string& service) {
-        const std::string layout =
-            call(service, "/MenuBar", std::string(kMenu) + ".GetLayout", {"0", "-1", "[]"});
-        std::vector<std::string> labels;
-        const std::regex label("'label': <'([^']*)'>");
-        for (auto it = std::sregex_iterator(layout.begin(), layout.end(), label);
-             it != std::sregex_iterator(); ++it) {
-            labels.push_back((*it)[1]);
-        }
-        return labels;
+        return testing::menuLabels(service, "/MenuBar");
     }
 
     static std::string clickItem(const std::string& service, int id) {
