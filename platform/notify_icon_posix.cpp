@@ -7,6 +7,7 @@
 
 #include "platform/notify/desktop_notifications.h"
 #include "platform/notify/status_notifier_item.h"
+#include "platform/notify/xembed_tray_icon.h"
 #include "platform/thread_annotations.h"
 #include "platform/utf_conversion.h"
 
@@ -63,11 +64,14 @@ void showBalloonIfAny(const NotifyIconData& data) {
          static_cast<std::int32_t>(data.uTimeoutOrVersion)});
 }
 
-// The icon goes to a panel when one follows the session bus's watcher;
-// without one it stays a line of its own.
+// The icon goes to a panel when one follows the session bus's watcher,
+// else into the display's system tray if it has one; without either it
+// stays a line of its own.
 void showIcon(const NotifyIconData& data) {
-    (void)notify::StatusNotifierItem::instance().add(
-        {data.hWnd, data.uID, data.uCallbackMessage, fieldText(data.szTip)});
+    const notify::TrayIcon icon{data.hWnd, data.uID, data.uCallbackMessage, fieldText(data.szTip)};
+    if (!notify::StatusNotifierItem::instance().add(icon)) {
+        (void)notify::XembedTrayIcon::instance().add(icon);
+    }
 }
 
 void updateIcon(const NotifyIconData& data) {
@@ -80,6 +84,8 @@ void updateIcon(const NotifyIconData& data) {
 void hideIcon(const NotifyIconData& data) {
     auto& item = notify::StatusNotifierItem::instance();
     if (item.serves(data.hWnd, data.uID)) item.remove();
+    auto& docked = notify::XembedTrayIcon::instance();
+    if (docked.serves(data.hWnd, data.uID)) docked.remove();
 }
 
 }  // namespace
