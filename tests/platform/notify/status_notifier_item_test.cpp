@@ -14,6 +14,7 @@
 #include "tests/platform/notify/gdbus_call.h"
 #include "tests/platform/notify/recording_watcher.h"
 #include "tests/support/background_process.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/window_thread.h"
 
 namespace quillora::platform {
@@ -93,6 +94,10 @@ class StatusNotifierItemTest : public ::testing::Test {
         return gdbusCall(service, kItemPath, "org.freedesktop.DBus.Properties.Get", {kItem, name});
     }
 
+    // Windows live in the runtime folder: one of the case's own, so cases
+    // run side by side.
+    testing::TempFolder temp_;
+    testing::ScopedEnv runtime_{"XDG_RUNTIME_DIR", temp_.path()};
     testing::RecordingWatcher watcher_{testing::sessionBusAddress()};
     testing::WindowThread window_{"Tray Test Window", &record};
 };
@@ -199,6 +204,8 @@ TEST_F(StatusNotifierItemTest, AskingForAMenuNotYetBuiltAsksTheWindow) {
 // Without a panel the icon is only this process's record: nothing goes on
 // the bus, and the menu is left to the dialog.
 TEST(StatusNotifierItemWithoutWatcherTest, NothingIsExported) {
+    testing::TempFolder temp;
+    testing::ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path());
     testing::WindowThread window("Tray Test Window", &record);
     NotifyIconData data;
     data.hWnd = window.window();

@@ -12,6 +12,7 @@
 
 #include "platform/notify_icon.h"
 #include "tests/support/background_process.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/window_thread.h"
 #include "tests/support/x_server.h"
 
@@ -110,6 +111,8 @@ int drawnPixels(Display* display, Window window) {
 }
 
 TEST(XembedTrayIconTest, TheIconDocksDrawsAndTurnsClicksIntoCallbacks) {
+    testing::TempFolder temp;  // the windows' runtime folder, the case's own
+    testing::ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path());
     testing::XServer server;
     ASSERT_TRUE(server.running());
     FakeTray tray;
@@ -148,6 +151,8 @@ TEST(XembedTrayIconTest, TheIconDocksDrawsAndTurnsClicksIntoCallbacks) {
 }
 
 TEST(XembedTrayIconTest, WithoutATrayOwnerNothingDocks) {
+    testing::TempFolder temp;  // the windows' runtime folder, the case's own
+    testing::ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path());
     testing::XServer server;
     ASSERT_TRUE(server.running());
     testing::WindowThread window("Xembed Test Window", &record);
