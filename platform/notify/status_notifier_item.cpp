@@ -154,8 +154,10 @@ void StatusNotifierItem::setTip(std::string tip) {
         if (!icon_ || icon_->tip == tip) return;
         icon_->tip = std::move(tip);
     }
-    post([this] {
-        if (item_ != nullptr) (void)sd_bus_emit_signal(bus_, kPath, kInterface, "NewToolTip", "");
+    post([this] {  // the title is the tip too
+        if (item_ == nullptr) return;
+        (void)sd_bus_emit_signal(bus_, kPath, kInterface, "NewToolTip", "");
+        (void)sd_bus_emit_signal(bus_, kPath, kInterface, "NewTitle", "");
     });
 }
 
