@@ -21,7 +21,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:handle_segv=0:handl
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0:suppressions=$(CURDIR)/tests/tsan.supp
 CTEST = ctest -j $(JOBS) --output-on-failure --timeout 300
 
-.PHONY: all deps configure build test test-gcc check-format build-asan test-asan build-tsan test-tsan bench run install clean
+.PHONY: all deps configure build test test-gcc check-format build-asan test-asan build-tsan test-tsan bench run install uninstall deb clean
 
 all: build
 
@@ -80,10 +80,18 @@ bench: build
 run: build
 	@scripts/run $(BUILD_DIR)
 
-# Installs under PREFIX and writes the installation values (see scripts/install).
-PREFIX ?= /opt/quillora
+# Installs under PREFIX (DESTDIR stages) and writes the installation values
+# (see scripts/install); uninstall removes both again.
+PREFIX ?= /usr/local
 install: build
 	@BUILD_DIR=$(BUILD_DIR) DESTDIR=$(DESTDIR) scripts/install $(PREFIX)
+
+uninstall:
+	@DESTDIR=$(DESTDIR) scripts/uninstall $(PREFIX)
+
+# The Debian package, in out/.
+deb: build
+	@scripts/deb $(BUILD_DIR)
 
 clean:
 	@rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(TSAN_BUILD_DIR)

@@ -1,0 +1,253 @@
+// `make install` and `make uninstall` (scripts/install, scripts/uninstall) on
+// the build's programs: the layout the programs expect, desktop entries the
+// desktops accept, the URL scheme handed to the configurator, the machine
+// hive values, and nothing left behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ChildResult;
+using testing::runChild;
+using testing::TempFolder;
+
+const std::string kSource = QUILLORA_SOURCE_DIR;
+const std::string kBuild = QUILLORA_BUILD_DIR;
+const std::string kKey = "HKLM\\SOFTWARE\\Orvane Games\\RirUzuzezUrizi";
+const std::string kScheme = "x-scheme-handler/x-com-orvanegames-qorscreensaver";
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every file and link below `root`, relative to it.
+std::vector<std::string> filesBelow(const fs::path& root) {
+    std::vector<std::string> files;
+    if (!fs::exists(root)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_directory()) files.push_back(fs::relative(entry.path(), root).string());
+    }
+    return files;
+}
+
+class InstallTest : public ::testing::Test {
+  protected:
+    // scripts/install or scripts/uninstall with PREFIX, the environment's
+    // changes (DESTDIR, QUILLORA_REGISTRY_DIR, AUTOSTART_DIR) in `environment`.
+    ChildResult script(const std::string& name, const std::string& prefix,
+                       std::map<std::string, std::optional<std::string>> environment) {
+        environment["BUILD_DIR"] = kBuild;
+        return runChild(kSource + "/scripts/" + name, {prefix}, environment);
+    }
+
+    ChildResult stage() {
+        return script("install", "/usr",
+                      {{"DESTDIR", stage_.path()}, {"QUILLORA_REGISTRY_DIR", registry_.path()}});
+    }
+
+    TempFolder stage_;
+    TempFolder registry_;
+};
+
+TEST_F(InstallTest, StagedInstallLaysTheLayoutTheProgramsExpect) {
+    ChildResult install = stage();
+    ASSERT_EQ(install.exitCode, 0) << install.err;
+
+    struct Case {
+        std::string path;
+        bool executable;
+    };
+    const Case cases[] = {
+        {"usr/lib/quillora/browser/Quillora", true},
+        {"usr/lib/quillora/browser/libDeskslide.so", false},
+        {"usr/lib/quillora/browser/libquillora_com.so", false},
+        {"usr/lib/quillora/assistant/QuilloraAssistant", true},
+        {"usr/lib/quillora/bin/quillora-desktop", true},
+        {"usr/lib/quillora/bin/libquillora-desktop-settings.so", false},
+        {"usr/lib/quillora/bin/quillora-reg", true},
+        {"usr/lib/quillora/screensaver/launcher.scr", true},
+        {"usr/bin/quillora", true},
+        {"usr/bin/quillora-assistant", true},
+        {"usr/bin/quillora-desktop", true},
+        {"usr/bin/quillora-reg", true},
+        {"usr/share/applications/quillora.desktop", false},
+        {"etc/xdg/autostart/quillora-desktop.desktop", false},
+        {"etc/xdg/autostart/quillora-assistant.desktop", false},
+        {"usr/share/man/man1/quillora.1.gz", false},
+        {"usr/share/man/man1/quillora-assistant.1.gz", false},
+        {"usr/share/man/man1/quillora-desktop.1.gz", false},
+        {"usr/share/man/man1/quillora-reg.1.gz", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const fs::path path = stage_ / c.path;
+        ASSERT_TRUE(fs::is_regular_file(path));  // follows the command links
+        const bool executable =
+            (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
+        EXPECT_EQ(executable, c.executable);
+    }
+    // The links stay inside the tree: the stage becomes a package.
+    EXPECT_EQ(fs::read_symlink(stage_ / "usr/bin/quillora"),
+              fs::path("../lib/quillora/browser/Quillora"));
+    // The screensaver starts the installed player, named where it will be.
+    EXPECT_NE(readFile(stage_ / "usr/lib/quillora/screensaver/launcher.scr")
+                  .find("exec \"/usr/lib/quillora/browser/Quillora\""),
+              std::string::npos);
+    // A stage is no installation: no hive is written for it.
+    EXPECT_FALSE(fs::exists(registry_.path() + "/HKEY_LOCAL_MACHINE.reg"));
+}
+
+TEST_F(InstallTest, EveryInstalledDesktopEntryIsValidAndRunsTheInstalledCommand) {
+    ChildResult install = stage();
+    ASSERT_EQ(install.exitCode, 0) << install.err;
+
+    struct Case {
+        std::string entry;
+        std::string exec;
+    };
+    const Case cases[] = {
+        {"usr/share/applications/quillora.desktop", "Exec=/usr/bin/quillora %u\n"},
+        {"etc/xdg/autostart/quillora-desktop.desktop", "Exec=/usr/bin/quillora-desktop\n"},
+        {"etc/xdg/autostart/quillora-assistant.desktop",
+         "Exec=/usr/bin/quillora-assistant /onWindowsStart\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const std::string path = stage_ / c.entry;
+        ChildResult validate = runChild("/usr/bin/desktop-file-validate", {path});
+        EXPECT_EQ(validate.exitCode, 0) << validate.out << validate.err;
+        EXPECT_EQ(validate.out + validate.err, "");  // hints and warnings too
+        EXPECT_NE(readFile(path).find(c.exec), std::string::npos);
+        EXPECT_NE(readFile(path).find("Icon=quillora\n"), std::string::npos);
+    }
+}
+
+// Each command's manual page, as man itself formats it: groff's warnings
+// (an unknown request, a broken font escape) fail the case.
+TEST_F(InstallTest, EveryCommandHasAManualPageThatFormatsCleanly) {
+    ChildResult install = stage();
+    ASSERT_EQ(install.exitCode, 0) << install.err;
+
+    for (const std::string command :
+         {"quillora", "quillora-assistant", "quillora-desktop", "quillora-reg"}) {
+        SCOPED_TRACE(command);
+        const std::string page = stage_ / ("usr/share/man/man1/" + command + ".1.gz");
+        ChildResult man = runChild("/usr/bin/man", {"--warnings", "-l", page},
+                                   {{"MANWIDTH", "80"}, {"MANPAGER", "cat"}, {"PAGER", "cat"}});
+        EXPECT_EQ(man.exitCode, 0) << man.err;
+        EXPECT_EQ(man.err, "");
+        for (const std::string section : {"NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS"}) {
+            EXPECT_NE(man.out.find("\n" + section + "\n"), std::string::npos) << section;
+        }
+        // The NAME line, as whatis and apropos read it.
+        EXPECT_TRUE(std::regex_search(man.out, std::regex("\n +" + command + " +- +[a-z]")))
+            << man.out;
+    }
+}
+
+TEST_F(InstallTest, StagedUninstallLeavesNothing) {
+    ChildResult install = stage();
+    ASSERT_EQ(install.exitCode, 0) << install.err;
+    ASSERT_FALSE(filesBelow(stage_.path()).empty());
+
+    // Through make, as a user runs it: PREFIX and DESTDIR reach the script.
+    ChildResult uninstall =
+        runChild("/usr/bin/make", {"-C", kSource, "--no-print-directory", "uninstall",
+                                   "PREFIX=/usr", "DESTDIR=" + stage_.path()});
+    ASSERT_EQ(uninstall.exitCode, 0) << uninstall.err;
+
+    EXPECT_EQ(filesBelow(stage_.path()), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(stage_ / "usr/lib/quillora"));
+    EXPECT_FALSE(fs::exists(stage_ / "usr/share/man"));
+}
+
+// A real install into a prefix of its own, whose share/ is the user's private
+// data folder: the hive values name it, the desktops' own tool names the
+// configurator's entry for the URL scheme, and the uninstall takes all back.
+TEST_F(InstallTest, InstallRegistersTheUrlSchemeAndUninstallTakesEverythingBack) {
+    TempFolder home;
+    const std::string prefix = home / "prefix";
+    const std::string registry = home / "registry";
+    const std::map<std::string, std::optional<std::string>> environment = {
+        {"QUILLORA_REGISTRY_DIR", registry}, {"AUTOSTART_DIR", home / "autostart"}};
+    ChildResult install = script("install", prefix, environment);
+    ASSERT_EQ(install.exitCode, 0) << install.err;
+
+    const std::string reg = prefix + "/bin/quillora-reg";
+    struct Value {
+        std::string name;
+        std::string data;
+    };
+    const Value values[] = {
+        {"InstallPath", prefix + "/lib/quillora"},
+        {"ScrLocation", prefix + "/lib/quillora/screensaver/launcher.scr"},
+    };
+    for (const Value& value : values) {
+        SCOPED_TRACE(value.name);
+        ChildResult query =
+            runChild(reg, {"query", kKey, "/v", value.name}, {{"QUILLORA_REGISTRY_DIR", registry}});
+        EXPECT_EQ(query.exitCode, 0) << query.err;
+        EXPECT_NE(query.out.find("REG_SZ    " + value.data + "\n"), std::string::npos) << query.out;
+        EXPECT_TRUE(fs::exists(value.data));
+    }
+
+    const std::string data = prefix + "/share";
+    ChildResult update = runChild("/usr/bin/update-desktop-database", {data + "/applications"});
+    ASSERT_EQ(update.exitCode, 0) << update.err;
+    fs::create_directories(home / "config");
+    fs::create_directories(home / "none");
+    ChildResult query = runChild("/usr/bin/xdg-mime", {"query", "default", kScheme},
+                                 {{"XDG_DATA_HOME", data},
+                                  {"XDG_CONFIG_HOME", home / "config"},
+                                  {"XDG_DATA_DIRS", home / "none"},
+                                  {"XDG_CONFIG_DIRS", home / "none"},
+                                  {"XDG_CURRENT_DESKTOP", std::nullopt},
+                                  {"DE", std::nullopt}});
+    EXPECT_EQ(query.exitCode, 0) << query.err;
+    EXPECT_EQ(query.out, "quillora.desktop\n");
+
+    ChildResult uninstall = script("uninstall", prefix, environment);
+    ASSERT_EQ(uninstall.exitCode, 0) << uninstall.err;
+    // The cache update-desktop-database wrote is the desktop's, not ours.
+    std::vector<std::string> left = filesBelow(prefix);
+    std::erase(left, "share/applications/mimeinfo.cache");
+    EXPECT_EQ(left, std::vector<std::string>{});
+    EXPECT_EQ(filesBelow(home / "autostart"), std::vector<std::string>{});
+    const std::string hive = readFile(registry + "/HKEY_LOCAL_MACHINE.reg");
+    EXPECT_EQ(hive.find("\"InstallPath\""), std::string::npos) << hive;
+    EXPECT_EQ(hive.find("\"ScrLocation\""), std::string::npos) << hive;
+}
+
+// An uninstall of one prefix leaves the values of another installation.
+TEST_F(InstallTest, UninstallLeavesTheValuesOfAnotherInstallation) {
+    TempFolder home;
+    const std::string registry = home / "registry";
+    const std::map<std::string, std::optional<std::string>> environment = {
+        {"QUILLORA_REGISTRY_DIR", registry}, {"AUTOSTART_DIR", home / "autostart"}};
+    ASSERT_EQ(script("install", home / "old", environment).exitCode, 0);
+    ASSERT_EQ(script("install", home / "new", environment).exitCode, 0);
+
+    ChildResult uninstall = script("uninstall", home / "old", environment);
+    ASSERT_EQ(uninstall.exitCode, 0) << uninstall.err;
+
+    EXPECT_NE(readFile(registry + "/HKEY_LOCAL_MACHINE.reg")
+                  .find("\"InstallPath\"=\"" + home / "new/lib/quillora\""),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillora
