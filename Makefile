@@ -1,4 +1,7 @@
 # Quillora: the two commands are `make run` and `make test`.
+# One line per step and the compiler's messages: no "Entering directory"
+# lines from this make or the build's own.
+MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
