@@ -1,5 +1,7 @@
 #include "assistant/assistant_app.h"
 
+#include "common/information_switches.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -13,6 +15,18 @@
 
 namespace quillora::assistant {
 namespace {
+
+constexpr std::string_view kAssistantUsage =
+    "Usage: QuilloraAssistant [/onWindowsStart]\n"
+    "The wallpaper assistant: a tray icon with its menu, the wallpaper rotation\n"
+    "and Quillora's notices. One runs per session; other switches are ignored.\n"
+    "\n"
+    "  /onWindowsStart  started with the session: ends at once unless the user\n"
+    "                   chose to start the assistant with the session\n"
+    "  --help           show this text\n"
+    "  --version        show the version\n"
+    "\n"
+    "Exit status 0, or 1 when its settings cannot be read.\n";
 
 // Started with Windows while the user switched that off.
 bool unwantedAtWindowsStart(const std::vector<std::string>& arguments) {
@@ -34,6 +48,10 @@ int runMessageLoop() {
 }  // namespace
 
 int runAssistant(const std::vector<std::string>& arguments) {
+    if (const std::optional<int> status =
+            answerInformationSwitches(arguments, "QuilloraAssistant", kAssistantUsage)) {
+        return *status;
+    }
     if (unwantedAtWindowsStart(arguments)) return 0;
     if (findProcessByName(kAssistantProcessName) > 0) return 0;
     const std::shared_ptr<AssistantTray> tray = AssistantTray::getApp();

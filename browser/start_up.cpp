@@ -1,5 +1,8 @@
 #include "browser/start_up.h"
 
+#include "common/information_switches.h"
+#include "platform/command_line.h"
+
 #include "browser/core/crash_reporting.h"
 #include "browser/core/logging.h"
 #include "browser/hosting/browser_app.h"
@@ -14,6 +17,23 @@
 
 namespace quillora {
 namespace {
+
+constexpr std::string_view kQuilloraUsage =
+    "Usage: Quillora [/c | /s] [--verbose] [--remote-debugger] [--src=TAG] [ADDRESS]\n"
+    "Shows the configurator window, or with /s the player on every monitor,\n"
+    "which ends at the first input. Other switches (such as /p) are ignored.\n"
+    "\n"
+    "  /c                 the configurator (the default)\n"
+    "  /s                 the screensaver player\n"
+    "  --verbose          log every step\n"
+    "  --remote-debugger  let Chromium's remote debugger attach\n"
+    "  --src=TAG          where the start came from, for the page\n"
+    "  ADDRESS            an address of the x-com-orvanegames-qorscreensaver: scheme\n"
+    "  --help             show this text\n"
+    "  --version          show the version\n"
+    "\n"
+    "Logs are in Logs/ of the data folder (${XDG_DATA_HOME:-~/.local/share}/RirUzuzezUrizi).\n"
+    "Exit status 0.\n";
 
 constexpr int kRemoteDebuggingPort = 9222;
 
@@ -72,6 +92,10 @@ runtime::Settings runtimeSettings(const LaunchOptions& options) {
 }
 
 int runQuillora() {
+    if (const std::optional<int> status =
+            answerInformationSwitches(platform::processArguments(), "Quillora", kQuilloraUsage)) {
+        return *status;
+    }
     const LaunchOptions& options = launchOptions();
     setUpCrashReporting(options);
     if (options.runMode == RunMode::Configurator && anotherInstanceRuns()) return 0;

@@ -121,9 +121,16 @@ TEST_F(DebianPackageTest, InstallsRunsAndPurgesWithoutATrace) {
     ChildResult listed = dpkg({"--listfiles", "quillora"});
     const std::vector<std::string> files = lines(listed.out);
 
-    ChildResult version = runChild("/usr/bin/quillora-desktop", {"--version"}, kSystem);
-    EXPECT_EQ(version.exitCode, 0) << version.err;
-    EXPECT_NE(version.out.find(QUILLORA_VERSION), std::string::npos) << version.out;
+    // Each installed command runs, from its link, with the libraries it was
+    // installed with.
+    for (const char* command :
+         {"quillora", "quillora-assistant", "quillora-desktop", "quillora-reg"}) {
+        SCOPED_TRACE(command);
+        const ChildResult version =
+            runChild(std::string("/usr/bin/") + command, {"--version"}, kSystem);
+        EXPECT_EQ(version.exitCode, 0) << version.err;
+        EXPECT_NE(version.out.find(QUILLORA_VERSION), std::string::npos) << version.out;
+    }
 
     struct Value {
         std::string name;
