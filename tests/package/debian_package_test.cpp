@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/package/package_paths.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
@@ -24,9 +25,6 @@ using testing::ChildResult;
 using testing::runChild;
 using testing::TempFolder;
 
-const std::string kSource = QUILLORA_SOURCE_DIR;
-const std::string kBuild = QUILLORA_BUILD_DIR;
-const std::string kKey = "HKLM\\SOFTWARE\\Orvane Games\\RirUzuzezUrizi";
 const std::string kHive = "/etc/quillora/registry/HKEY_LOCAL_MACHINE.reg";
 // The maintainer scripts and the installed programs act on the system's hive.
 const std::map<std::string, std::optional<std::string>> kSystem = {

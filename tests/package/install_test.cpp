@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/package/package_paths.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
@@ -22,9 +23,6 @@ using testing::ChildResult;
 using testing::runChild;
 using testing::TempFolder;
 
-const std::string kSource = QUILLORA_SOURCE_DIR;
-const std::string kBuild = QUILLORA_BUILD_DIR;
-const std::string kKey = "HKLM\\SOFTWARE\\Orvane Games\\RirUzuzezUrizi";
 const std::string kScheme = "x-scheme-handler/x-com-orvanegames-qorscreensaver";
 
 std::string readFile(const fs::path& path) {
