@@ -1,17 +1,25 @@
 // The notification-area icon: the stand-in for Shell_NotifyIconW and its
 // NOTIFYICONDATAW record.
 //
-// There is no notification area here. An icon is a record of this process
-// (added and removed with a line on standard error, "tray: icon N added: tip"
-// and "tray: icon N removed"); a balloon becomes a desktop notification
+// An icon is a record of this process, added and removed with a line on
+// standard error ("tray: icon N added: tip" and "tray: icon N removed").
+// When a panel follows the session bus's StatusNotifierWatcher the icon is
+// also shown there (notify/status_notifier_item.h), its tooltip szTip, and
+// the panel's clicks come back as the icon's callback message with wParam =
+// uID and lParam = WM_LBUTTONUP or WM_CONTEXTMENU. Without such a panel,
+// a display whose panel has a system tray gets the icon docked in it
+// (notify/xembed_tray_icon.h). A balloon becomes a desktop notification
 // through the session bus's org.freedesktop.Notifications service, titled
 // szInfoTitle, with szInfo as its body. A click on it comes back to the
 // icon's window as its callback message with wParam = uID and lParam =
 // kNinBalloonUserClick. Without a session bus or notification service the
 // balloon is written to standard error ("title: text") and nothing fails.
 //
-// Any thread may call shellNotifyIcon; notifications are delivered in call
-// order by a thread of this module, so the call never waits for the bus.
+// Any thread may call shellNotifyIcon. Balloons are delivered in call order
+// by a thread of this module, so showing one never waits for the bus;
+// adding and deleting an icon wait for the panel's side (on the session bus,
+// at most two seconds for a watcher that does not answer) and belong on the
+// icon's window's thread.
 #pragma once
 
 #include <cstdint>

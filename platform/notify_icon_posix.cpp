@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "platform/notify/desktop_notifications.h"
+#include "platform/notify/status_notifier_item.h"
+#include "platform/notify/xembed_tray_icon.h"
 #include "platform/thread_annotations.h"
 #include "platform/utf_conversion.h"
 
@@ -62,6 +64,30 @@ void showBalloonIfAny(const NotifyIconData& data) {
          static_cast<std::int32_t>(data.uTimeoutOrVersion)});
 }
 
+// The icon goes to a panel when one follows the session bus's watcher,
+// else into the display's system tray if it has one; without either it
+// stays a line of its own.
+void showIcon(const NotifyIconData& data) {
+    const notify::TrayIcon icon{data.hWnd, data.uID, data.uCallbackMessage, fieldText(data.szTip)};
+    if (!notify::StatusNotifierItem::instance().add(icon)) {
+        (void)notify::XembedTrayIcon::instance().add(icon);
+    }
+}
+
+void updateIcon(const NotifyIconData& data) {
+    auto& item = notify::StatusNotifierItem::instance();
+    if ((data.uFlags & kNifTip) != 0 && item.serves(data.hWnd, data.uID)) {
+        item.setTip(fieldText(data.szTip));
+    }
+}
+
+void hideIcon(const NotifyIconData& data) {
+    auto& item = notify::StatusNotifierItem::instance();
+    if (item.serves(data.hWnd, data.uID)) item.remove();
+    auto& docked = notify::XembedTrayIcon::instance();
+    if (docked.serves(data.hWnd, data.uID)) docked.remove();
+}
+
 }  // namespace
 
 bool shellNotifyIcon(std::uint32_t message, const NotifyIconData& data) {
@@ -70,14 +96,17 @@ bool shellNotifyIcon(std::uint32_t message, const NotifyIconData& data) {
         case kNimAdd:
             if (!icons.track(data, false)) return false;
             report("added", data, fieldText(data.szTip));
+            showIcon(data);
             showBalloonIfAny(data);
             return true;
         case kNimModify:
             if (!icons.track(data, true)) return false;
+            updateIcon(data);
             showBalloonIfAny(data);
             return true;
         case kNimDelete:
             if (!icons.forget(data)) return false;
+            hideIcon(data);
             report("removed", data, {});
             return true;
         case kNimSetVersion:

@@ -1,8 +1,10 @@
 // Popup menus: the stand-in for CreatePopupMenu, AppendMenuW, TrackPopupMenu
 // and DestroyMenu (a PopupMenu is destroyed with its object).
 //
-// There is no menu to draw here. trackPopupMenu writes the items to standard
-// error ("menu: Open Quillora | Quit"); with a display ($DISPLAY) it also
+// trackPopupMenu writes the items to standard error ("menu: Open Quillora |
+// Quit"). While a panel shows the process's tray icon it hands them to that
+// panel as the icon's menu, whose clicks come back as WM_COMMAND with the
+// item's id. Otherwise, with a display ($DISPLAY), it also
 // offers them as the buttons of a dialog (xmessage) at (x, y) and returns at
 // once: as in a menu's own loop, the owner's messages are handled while the
 // menu is open. The choice is posted to the owner window as WM_COMMAND with

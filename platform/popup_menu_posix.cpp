@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/cursor.h"
+#include "platform/notify/status_notifier_item.h"
 #include "platform/thread_annotations.h"
 #include "platform/x_dialog.h"
 
@@ -102,6 +103,7 @@ bool trackPopupMenu(const PopupMenu& menu, std::uint32_t flags, int x, int y, Wi
     }
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
+    if (notify::StatusNotifierItem::instance().publishMenu(menu.items(), owner)) return true;
     if (!haveDisplay() || menu.items().empty()) return true;
     OpenMenu::instance().show(menu, flags, x, y, owner);
     return true;

@@ -16,6 +16,10 @@ namespace {
 constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
 constexpr std::uint64_t kCallTimeoutUs = 2'000'000;
+// The icon in the hicolor theme, and the desktop entry (quillora.desktop)
+// that the notification server may show the program's name and icon from.
+constexpr const char* kIconName = "quillora";
+constexpr const char* kDesktopEntry = "quillora";
 
 struct BusDeleter {
     void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
@@ -122,10 +126,10 @@ std::uint32_t DesktopNotifications::notify(sd_bus* bus, const Balloon& balloon) 
     const std::uint32_t replaces = previous == lastId_.end() ? 0 : previous->second;
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
-    const int called = sd_bus_call_method(bus, kService, kPath, kService, "Notify", &error, &reply,
-                                          "susssasa{sv}i", balloon.appName.c_str(), replaces, "",
-                                          balloon.title.c_str(), balloon.text.c_str(), 2, "default",
-                                          "Open", 0, balloon.timeoutMs);
+    const int called = sd_bus_call_method(
+        bus, kService, kPath, kService, "Notify", &error, &reply, "susssasa{sv}i",
+        balloon.appName.c_str(), replaces, kIconName, balloon.title.c_str(), balloon.text.c_str(),
+        2, "default", "Open", 1, "desktop-entry", "s", kDesktopEntry, balloon.timeoutMs);
     std::uint32_t id = 0;
     if (called < 0 || sd_bus_message_read(reply, "u", &id) < 0) id = 0;
     sd_bus_message_unref(reply);

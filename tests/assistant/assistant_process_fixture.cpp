@@ -94,7 +94,9 @@ std::vector<RecordedBalloon> AssistantProcessTest::balloons() const {
         std::getline(fields, id, '\t');
         std::getline(fields, balloon.appName, '\t');
         std::getline(fields, balloon.title, '\t');
-        std::getline(fields, balloon.text);
+        std::getline(fields, balloon.text, '\t');
+        std::getline(fields, balloon.icon, '\t');
+        std::getline(fields, balloon.desktopEntry);
         balloon.id = static_cast<std::uint32_t>(std::stoul(id));
         result.push_back(balloon);
     }

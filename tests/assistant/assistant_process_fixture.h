@@ -28,6 +28,8 @@ struct RecordedBalloon {
     std::string appName;
     std::string title;
     std::string text;
+    std::string icon;          // the notification's app_icon
+    std::string desktopEntry;  // its "desktop-entry" hint
 };
 
 class AssistantProcessTest : public ::testing::Test {

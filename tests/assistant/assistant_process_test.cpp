@@ -144,6 +144,9 @@ TEST_F(AssistantProcessTest, NoticesShowBalloonsWhoseClickOpensQuillora) {
     EXPECT_EQ(content->text, "New content available");
     EXPECT_EQ(content->title, "Quillora Assistant");
     EXPECT_EQ(content->appName, "Quillora Assistant");
+    // The server shows the program's icon and finds its desktop entry.
+    EXPECT_EQ(content->icon, "quillora");
+    EXPECT_EQ(content->desktopEntry, "quillora");
     click(content->id);
     ASSERT_TRUE(eventually([&] { return readFile(started) == "run\n--src=assistant\n"; }));
     command(NotifyNewClient, 0);

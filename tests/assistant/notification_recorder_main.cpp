@@ -1,6 +1,7 @@
 // notification_recorder FILE: a desktop notification service of the tests'
 // own on the session bus (org.freedesktop.Notifications). It appends one line
-// per notification to FILE: "<id>\t<app name>\t<summary>\t<body>", prints
+// per notification to FILE: "<id>\t<app name>\t<summary>\t<body>\t<app icon>\t
+// <desktop-entry hint>", prints
 // "ready" once it owns the name, and reads commands from standard input:
 // "click <id>" sends ActionInvoked(id, "default"), as a click on the
 // notification's body does. It ends when its input ends.
@@ -26,6 +27,27 @@ int skipContainer(sd_bus_message* message, char type, const char* contents) {
     return sd_bus_message_skip(message, (std::string(1, type) + contents).c_str());
 }
 
+// The hints (a{sv}), of which only "desktop-entry" (a string) is kept.
+int readDesktopEntry(sd_bus_message* message, std::string& entry) {
+    int r = sd_bus_message_enter_container(message, 'a', "{sv}");
+    while (r > 0) {
+        r = sd_bus_message_enter_container(message, 'e', "sv");
+        if (r <= 0) break;
+        const char* key = nullptr;
+        r = sd_bus_message_read(message, "s", &key);
+        const char* value = nullptr;
+        if (r >= 0 && std::string(key) == "desktop-entry") {
+            r = sd_bus_message_read(message, "v", "s", &value);
+            if (r >= 0) entry = value;
+        } else if (r >= 0) {
+            r = sd_bus_message_skip(message, "v");
+        }
+        if (r >= 0) r = sd_bus_message_exit_container(message);
+    }
+    if (r < 0) return r;
+    return sd_bus_message_exit_container(message);
+}
+
 int notify(sd_bus_message* message, void* data, sd_bus_error*) {
     auto* recorder = static_cast<Recorder*>(data);
     const char *app = nullptr, *icon = nullptr, *summary = nullptr, *body = nullptr;
@@ -33,12 +55,13 @@ int notify(sd_bus_message* message, void* data, sd_bus_error*) {
     std::int32_t timeout = 0;
     int r = sd_bus_message_read(message, "susss", &app, &replaces, &icon, &summary, &body);
     if (r >= 0) r = skipContainer(message, 'a', "s");
-    if (r >= 0) r = skipContainer(message, 'a', "{sv}");
+    std::string entry;
+    if (r >= 0) r = readDesktopEntry(message, entry);
     if (r >= 0) r = sd_bus_message_read(message, "i", &timeout);
     if (r < 0) return r;
     const std::uint32_t id = replaces != 0 ? replaces : ++recorder->lastId;
-    std::ofstream(recorder->file, std::ios::app)
-        << id << '\t' << app << '\t' << summary << '\t' << body << '\n';
+    std::ofstream(recorder->file, std::ios::app) << id << '\t' << app << '\t' << summary << '\t'
+                                                 << body << '\t' << icon << '\t' << entry << '\n';
     return sd_bus_reply_method_return(message, "u", id);
 }
 

@@ -1,0 +1,297 @@
+#include "platform/notify/status_notifier_item.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <string_view>
+#include <utility>
+
+#include "platform/notify/tray_icon_pixels.h"
+#include "platform/thread_start.h"
+
+namespace quillora::platform::notify {
+namespace {
+
+constexpr const char* kInterface = "org.kde.StatusNotifierItem";
+constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
+constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
+// A watcher that does not answer in this time is as good as none.
+constexpr std::uint64_t kCallTimeoutUs = 2'000'000;
+
+int appendPixmaps(sd_bus_message* m) {
+    int r = sd_bus_message_open_container(m, 'a', "(iiay)");
+    for (const IconPixels& icon : kTrayIconPixels) {
+        if (r >= 0) r = sd_bus_message_open_container(m, 'r', "iiay");
+        if (r >= 0) r = sd_bus_message_append(m, "ii", icon.width, icon.height);
+        if (r >= 0) {
+            r = sd_bus_message_append_array(m, 'y', icon.argb,
+                                            static_cast<std::size_t>(icon.width * icon.height * 4));
+        }
+        if (r >= 0) r = sd_bus_message_close_container(m);
+    }
+    if (r >= 0) r = sd_bus_message_close_container(m);
+    return r;
+}
+
+// ToolTip: (icon name, icon pixmaps, title, description).
+int appendToolTip(sd_bus_message* m, const std::string& tip) {
+    int r = sd_bus_message_open_container(m, 'r', "sa(iiay)ss");
+    if (r >= 0) r = sd_bus_message_append(m, "s", StatusNotifierItem::kIconName);
+    if (r >= 0) r = appendPixmaps(m);
+    if (r >= 0) r = sd_bus_message_append(m, "ss", tip.c_str(), "");
+    if (r >= 0) r = sd_bus_message_close_container(m);
+    return r;
+}
+
+}  // namespace
+
+StatusNotifierItem& StatusNotifierItem::instance() {
+    static StatusNotifierItem item;
+    return item;
+}
+
+StatusNotifierItem::StatusNotifierItem()
+    : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      menu_([this] { postToWindow(kWmContextMenu); }) {
+    if (sd_bus_open_user(&bus_) < 0) {
+        bus_ = nullptr;
+    } else {
+        sd_bus_set_method_call_timeout(bus_, kCallTimeoutUs);
+    }
+    thread_ = startThread([this] { serve(); });
+}
+
+StatusNotifierItem::~StatusNotifierItem() {
+    {
+        platform::MutexLock lock(mutex_);
+        stopping_ = true;
+    }
+    post([] {});
+    thread_.join();
+}
+
+void StatusNotifierItem::serve() {
+    for (;;) {
+        std::deque<std::function<void()>> work;
+        bool stopping = false;
+        {
+            platform::MutexLock lock(mutex_);
+            work.swap(queue_);
+            stopping = stopping_;
+        }
+        for (const auto& job : work) job();
+        if (stopping) break;
+        if (bus_ != nullptr) {
+            while (sd_bus_process(bus_, nullptr) > 0) {
+            }
+            menu_.announce(bus_);
+        }
+        pollfd fds[2] = {{wake_.get(), POLLIN, 0}, {-1, 0, 0}};
+        if (bus_ != nullptr) {
+            fds[1] = {sd_bus_get_fd(bus_), static_cast<short>(sd_bus_get_events(bus_)), 0};
+        }
+        ::poll(fds, bus_ != nullptr ? 2 : 1, -1);
+        std::uint64_t count = 0;
+        if (fds[0].revents != 0) (void)::read(wake_.get(), &count, sizeof count);
+    }
+    unexportItem();
+    if (bus_ != nullptr) bus_ = sd_bus_flush_close_unref(bus_);
+}
+
+void StatusNotifierItem::post(std::function<void()> work) {
+    {
+        platform::MutexLock lock(mutex_);
+        queue_.push_back(std::move(work));
+    }
+    const std::uint64_t one = 1;
+    (void)::write(wake_.get(), &one, sizeof one);
+}
+
+void StatusNotifierItem::runOnBus(const std::function<void()>& work) {
+    platform::Mutex doneMutex;
+    std::condition_variable doneSignal;
+    bool done = false;
+    post([&] {
+        work();
+        platform::MutexLock lock(doneMutex);
+        done = true;
+        doneSignal.notify_all();
+    });
+    platform::MutexLock lock(doneMutex);
+    doneSignal.wait(lock.unique(), [&] { return done; });
+}
+
+std::optional<TrayIcon> StatusNotifierItem::icon() const {
+    platform::MutexLock lock(mutex_);
+    return icon_;
+}
+
+bool StatusNotifierItem::add(const TrayIcon& icon) {
+    bool added = false;
+    runOnBus([&] {
+        if (bus_ == nullptr) return;
+        {
+            platform::MutexLock lock(mutex_);
+            if (icon_) return;
+            icon_ = icon;
+        }
+        added = exportItem() && registerWithWatcher(true);
+        if (!added) unexportItem();
+    });
+    return added;
+}
+
+bool StatusNotifierItem::serves(WindowHandle window, std::uint32_t iconId) const {
+    const auto served = icon();
+    return served && served->window == window && served->iconId == iconId;
+}
+
+void StatusNotifierItem::setTip(std::string tip) {
+    {
+        platform::MutexLock lock(mutex_);
+        if (!icon_ || icon_->tip == tip) return;
+        icon_->tip = std::move(tip);
+    }
+    post([this] {  // the title is the tip too
+        if (item_ == nullptr) return;
+        (void)sd_bus_emit_signal(bus_, kPath, kInterface, "NewToolTip", "");
+        (void)sd_bus_emit_signal(bus_, kPath, kInterface, "NewTitle", "");
+    });
+}
+
+void StatusNotifierItem::remove() {
+    runOnBus([this] { unexportItem(); });
+}
+
+bool StatusNotifierItem::publishMenu(std::vector<MenuItem> items, WindowHandle owner) {
+    if (!icon()) return false;
+    menu_.publish(std::move(items), owner);
+    post([] {});  // the bus thread announces the new layout
+    return true;
+}
+
+bool StatusNotifierItem::exportItem() {
+    static const sd_bus_vtable kVtable[] = {
+        SD_BUS_VTABLE_START(0),
+        SD_BUS_METHOD("Activate", "ii", "", &StatusNotifierItem::onActivate,
+                      SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("SecondaryActivate", "ii", "", &StatusNotifierItem::onActivate,
+                      SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("ContextMenu", "ii", "", &StatusNotifierItem::onContextMenu,
+                      SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("Scroll", "is", "", &StatusNotifierItem::onScroll,
+                      SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_PROPERTY("Category", "s", &StatusNotifierItem::onProperty, 0, 0),
+        SD_BUS_PROPERTY("Id", "s", &StatusNotifierItem::onProperty, 0, 0),
+        SD_BUS_PROPERTY("Title", "s", &StatusNotifierItem::onProperty, 0, 0),
+        SD_BUS_PROPERTY("Status", "s", &StatusNotifierItem::onProperty, 0, 0),
+        SD_BUS_PROPERTY("WindowId", "i", &StatusNotifierItem::onProperty, 0, 0),
+        SD_BUS_PROPERTY("IconThemePath", "s", &StatusNotifierItem::onProperty, 0, 0),
+        SD_BUS_PROPERTY("IconName", "s", &StatusNotifierItem::onProperty, 0, 0),
+        SD_BUS_PROPERTY("IconPixmap", "a(iiay)", &StatusNotifierItem::onProperty, 0, 0),
+        SD_BUS_PROPERTY("OverlayIconName", "s", &StatusNotifierItem::onProperty, 0, 0),
+        SD_BUS_PROPERTY("AttentionIconName", "s", &StatusNotifierItem::onProperty, 0, 0),
+        SD_BUS_PROPERTY("ToolTip", "(sa(iiay)ss)", &StatusNotifierItem::onProperty, 0, 0),
+        SD_BUS_PROPERTY("ItemIsMenu", "b", &StatusNotifierItem::onProperty, 0, 0),
+        SD_BUS_PROPERTY("Menu", "o", &StatusNotifierItem::onProperty, 0, 0),
+        SD_BUS_SIGNAL("NewTitle", "", 0),
+        SD_BUS_SIGNAL("NewIcon", "", 0),
+        SD_BUS_SIGNAL("NewAttentionIcon", "", 0),
+        SD_BUS_SIGNAL("NewOverlayIcon", "", 0),
+        SD_BUS_SIGNAL("NewToolTip", "", 0),
+        SD_BUS_SIGNAL("NewStatus", "s", 0),
+        SD_BUS_VTABLE_END,
+    };
+    static int serial = 0;
+    busName_ =
+        "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+    return sd_bus_request_name(bus_, busName_.c_str(), 0) >= 0 &&
+           sd_bus_add_object_vtable(bus_, &item_, kPath, kInterface, kVtable, this) >= 0 &&
+           menu_.exportOn(bus_) >= 0 &&
+           sd_bus_match_signal(bus_, &watcherMatch_, "org.freedesktop.DBus",
+                               "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+                               &StatusNotifierItem::onWatcherOwner, this) >= 0;
+}
+
+void StatusNotifierItem::unexportItem() {
+    watcherMatch_ = sd_bus_slot_unref(watcherMatch_);
+    item_ = sd_bus_slot_unref(item_);
+    menu_.unexport();
+    if (bus_ != nullptr && !busName_.empty()) {
+        (void)sd_bus_release_name(bus_, busName_.c_str());
+        busName_.clear();
+    }
+    platform::MutexLock lock(mutex_);
+    icon_.reset();
+}
+
+// Registering by bus name: the watcher finds the item at kPath under it.
+// A watcher that comes later is told without waiting for its answer, as
+// that happens within the bus thread's handling of the bus.
+bool StatusNotifierItem::registerWithWatcher(bool wait) {
+    if (!wait) {
+        return sd_bus_call_method_async(bus_, nullptr, kWatcher, kWatcherPath, kWatcher,
+                                        "RegisterStatusNotifierItem", nullptr, nullptr, "s",
+                                        busName_.c_str()) >= 0;
+    }
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    const int r =
+        sd_bus_call_method(bus_, kWatcher, kWatcherPath, kWatcher, "RegisterStatusNotifierItem",
+                           &error, nullptr, "s", busName_.c_str());
+    sd_bus_error_free(&error);
+    return r >= 0;
+}
+
+void StatusNotifierItem::postToWindow(std::uint32_t event) const {
+    if (const auto served = icon()) {
+        (void)postMessage(served->window, served->callbackMessage, served->iconId, event);
+    }
+}
+
+// NameOwnerChanged(name, old owner, new owner): a watcher took the name.
+int StatusNotifierItem::onWatcherOwner(sd_bus_message* signal, void* self, sd_bus_error*) {
+    const char* name = nullptr;
+    const char* previous = nullptr;
+    const char* owner = nullptr;
+    if (sd_bus_message_read(signal, "sss", &name, &previous, &owner) < 0) return 0;
+    auto* item = static_cast<StatusNotifierItem*>(self);
+    if (std::string_view(name) == kWatcher && *owner != '\0' && item->item_ != nullptr) {
+        (void)item->registerWithWatcher(false);
+    }
+    return 0;
+}
+
+int StatusNotifierItem::onActivate(sd_bus_message* call, void* self, sd_bus_error*) {
+    static_cast<StatusNotifierItem*>(self)->postToWindow(kWmLButtonUp);
+    return sd_bus_reply_method_return(call, "");
+}
+
+int StatusNotifierItem::onContextMenu(sd_bus_message* call, void* self, sd_bus_error*) {
+    static_cast<StatusNotifierItem*>(self)->postToWindow(kWmContextMenu);
+    return sd_bus_reply_method_return(call, "");
+}
+
+// The icon has no use for the wheel.
+int StatusNotifierItem::onScroll(sd_bus_message* call, void*, sd_bus_error*) {
+    return sd_bus_reply_method_return(call, "");
+}
+
+int StatusNotifierItem::onProperty(sd_bus*, const char*, const char*, const char* property,
+                                   sd_bus_message* reply, void* self, sd_bus_error*) {
+    const std::string tip = static_cast<StatusNotifierItem*>(self)->icon().value_or(TrayIcon{}).tip;
+    const std::string_view name(property);
+    if (name == "Category") return sd_bus_message_append(reply, "s", "ApplicationStatus");
+    if (name == "Id" || name == "IconName") return sd_bus_message_append(reply, "s", kIconName);
+    if (name == "Title") return sd_bus_message_append(reply, "s", tip.c_str());
+    if (name == "Status") return sd_bus_message_append(reply, "s", "Active");
+    if (name == "WindowId") return sd_bus_message_append(reply, "i", 0);
+    if (name == "IconPixmap") return appendPixmaps(reply);
+    if (name == "ToolTip") return appendToolTip(reply, tip);
+    if (name == "ItemIsMenu") return sd_bus_message_append(reply, "b", 0);
+    if (name == "Menu") return sd_bus_message_append(reply, "o", DbusMenu::kPath);
+    return sd_bus_message_append(reply, "s", "");  // no theme path, overlay or attention icon
+}
+
+}  // namespace quillora::platform::notify

@@ -1,0 +1,101 @@
+// The notification-area icon as a StatusNotifierItem on the session bus,
+// shown by the panel that runs the org.kde.StatusNotifierWatcher, with its
+// menu as a DbusMenu beside it.
+//
+// The item lives under a bus name of its own at /StatusNotifierItem. It is
+// registered with the watcher when added and again whenever a watcher takes
+// the name (a panel restarting); removing it drops the objects and the
+// name. The panel's clicks reach the icon's window as its callback message:
+// Activate and SecondaryActivate as WM_LBUTTONUP, ContextMenu as
+// WM_CONTEXTMENU, so the window shows its menu as it does for a click on a
+// Windows icon, and that menu lands in the DbusMenu.
+//
+// A process-wide singleton made on first use; it serves one icon at a
+// time. Its own thread owns the bus connection and all it exports, answers
+// the panel and follows the watcher. add and remove wait for that thread;
+// setTip and publishMenu only queue work, so the window's thread may call
+// them while the bus thread waits in the menu for the window's items.
+#pragma once
+
+#include <systemd/sd-bus.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/hive/unique_fd.h"
+#include "platform/notify/dbus_menu.h"
+#include "platform/popup_menu.h"
+#include "platform/thread_annotations.h"
+#include "platform/window_messages.h"
+
+namespace quillora::platform::notify {
+
+struct TrayIcon {
+    WindowHandle window = 0;
+    std::uint32_t iconId = 0;
+    std::uint32_t callbackMessage = 0;
+    std::string tip;  // UTF-8
+};
+
+class StatusNotifierItem {
+  public:
+    static constexpr const char* kPath = "/StatusNotifierItem";
+    // The icon's name in the hicolor theme and the item's Id.
+    static constexpr const char* kIconName = "quillora";
+
+    static StatusNotifierItem& instance();
+
+    // Exports the icon and registers it; false, with nothing left on the
+    // bus, when there is no session bus or no watcher on it, or when an icon
+    // is already served.
+    bool add(const TrayIcon& icon);
+    bool serves(WindowHandle window, std::uint32_t iconId) const;
+    void setTip(std::string tip);
+    void remove();
+    // Hands the icon's menu to the panel; false when no icon is served.
+    bool publishMenu(std::vector<MenuItem> items, WindowHandle owner);
+
+    ~StatusNotifierItem();
+    StatusNotifierItem(const StatusNotifierItem&) = delete;
+    StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
+
+  private:
+    StatusNotifierItem();
+    void serve();
+    void post(std::function<void()> work);
+    void runOnBus(const std::function<void()>& work);
+    std::optional<TrayIcon> icon() const;
+
+    // The bus thread's:
+    bool exportItem();
+    void unexportItem();
+    bool registerWithWatcher(bool wait);
+    void postToWindow(std::uint32_t event) const;
+    static int onWatcherOwner(sd_bus_message* signal, void* self, sd_bus_error* error);
+    static int onActivate(sd_bus_message* call, void* self, sd_bus_error* error);
+    static int onContextMenu(sd_bus_message* call, void* self, sd_bus_error* error);
+    static int onScroll(sd_bus_message* call, void* self, sd_bus_error* error);
+    static int onProperty(sd_bus* bus, const char* path, const char* interface,
+                          const char* property, sd_bus_message* reply, void* self,
+                          sd_bus_error* error);
+
+    mutable platform::Mutex mutex_;
+    std::optional<TrayIcon> icon_ GUARDED_BY(mutex_);
+    std::deque<std::function<void()>> queue_ GUARDED_BY(mutex_);
+    bool stopping_ GUARDED_BY(mutex_) = false;
+    hive::UniqueFd wake_;
+    DbusMenu menu_;
+    // The bus thread's:
+    sd_bus* bus_ = nullptr;
+    std::string busName_;
+    sd_bus_slot* item_ = nullptr;
+    sd_bus_slot* watcherMatch_ = nullptr;
+    std::thread thread_;  // last: started once the rest is made
+};
+
+}  // namespace quillora::platform::notify

@@ -1,0 +1,162 @@
+#include "platform/notify/xembed_tray_icon.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/notify/tray_icon_pixels.h"
+#include "platform/thread_start.h"
+
+namespace quillora::platform::notify {
+namespace {
+
+constexpr long kRequestDock = 0;   // SYSTEM_TRAY_REQUEST_DOCK
+constexpr long kXembedMapped = 1;  // the _XEMBED_INFO flag
+// What the icon's transparent parts blend into: a window of the core
+// protocol has no alpha, and trays differ in colour.
+constexpr unsigned long kBackground = 0xd8d8d8;
+
+// The largest of the icon's pixel sizes that fits a tray slot of 22 pixels.
+const IconPixels& trayPixels() {
+    const IconPixels* best = &kTrayIconPixels[0];
+    for (const IconPixels& pixels : kTrayIconPixels) {
+        if (pixels.width <= 22 && pixels.width > best->width) best = &pixels;
+    }
+    return *best;
+}
+
+unsigned long blend(const std::uint8_t* argb) {
+    const unsigned alpha = argb[0];
+    unsigned long pixel = 0;
+    for (int channel = 0; channel < 3; ++channel) {
+        const unsigned background = (kBackground >> (16 - 8 * channel)) & 0xff;
+        const unsigned value = (argb[1 + channel] * alpha + background * (255 - alpha)) / 255;
+        pixel = (pixel << 8) | value;
+    }
+    return pixel;
+}
+
+// Sends the dock request to the tray's owner.
+void requestDock(Display* display, Window tray, Window icon) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = tray;
+    event.xclient.message_type = XInternAtom(display, "_NET_SYSTEM_TRAY_OPCODE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = kRequestDock;
+    event.xclient.data.l[2] = static_cast<long>(icon);
+    XSendEvent(display, tray, False, NoEventMask, &event);
+}
+
+}  // namespace
+
+XembedTrayIcon& XembedTrayIcon::instance() {
+    static XembedTrayIcon icon;
+    return icon;
+}
+
+bool XembedTrayIcon::add(const TrayIcon& icon) {
+    if (thread_.joinable() || std::getenv("DISPLAY") == nullptr) return false;
+    display_ = XOpenDisplay(nullptr);
+    if (display_ == nullptr) return false;
+    const int screen = XDefaultScreen(display_);
+    const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
+    const Window tray =
+        XGetSelectionOwner(display_, XInternAtom(display_, selection.c_str(), False));
+    if (tray == None) {
+        XCloseDisplay(display_);
+        display_ = nullptr;
+        return false;
+    }
+    const IconPixels& pixels = trayPixels();
+    window_ = XCreateSimpleWindow(display_, XRootWindow(display_, screen), 0, 0,
+                                  static_cast<unsigned>(pixels.width),
+                                  static_cast<unsigned>(pixels.height), 0, 0, kBackground);
+    XSelectInput(display_, window_, ExposureMask | ButtonPressMask | ButtonReleaseMask);
+    XStoreName(display_, window_, icon.tip.c_str());
+    const Atom info = XInternAtom(display_, "_XEMBED_INFO", False);
+    const long versionAndFlags[2] = {0, kXembedMapped};
+    XChangeProperty(display_, window_, info, info, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(versionAndFlags), 2);
+    requestDock(display_, tray, window_);
+    XFlush(display_);
+    {
+        platform::MutexLock lock(mutex_);
+        icon_ = icon;
+    }
+    wake_ = hive::UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    thread_ = startThread([this, icon] { serve(icon); });
+    return true;
+}
+
+bool XembedTrayIcon::serves(WindowHandle window, std::uint32_t iconId) const {
+    platform::MutexLock lock(mutex_);
+    return icon_ && icon_->window == window && icon_->iconId == iconId;
+}
+
+void XembedTrayIcon::remove() {
+    if (!thread_.joinable()) return;
+    const std::uint64_t one = 1;
+    (void)::write(wake_.get(), &one, sizeof one);
+    thread_.join();
+    XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+    display_ = nullptr;
+    window_ = 0;
+    platform::MutexLock lock(mutex_);
+    icon_.reset();
+}
+
+void XembedTrayIcon::serve(const TrayIcon& icon) {
+    for (;;) {
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == Expose && event.xexpose.count == 0) draw();
+            if (event.type != ButtonRelease) continue;
+            const unsigned button = event.xbutton.button;
+            if (button == Button1 || button == Button3) {
+                (void)postMessage(icon.window, icon.callbackMessage, icon.iconId,
+                                  button == Button1 ? kWmLButtonUp : kWmRButtonUp);
+            }
+        }
+        pollfd fds[2] = {{wake_.get(), POLLIN, 0}, {XConnectionNumber(display_), POLLIN, 0}};
+        ::poll(fds, 2, -1);
+        if (fds[0].revents != 0) return;
+        if ((fds[1].revents & (POLLHUP | POLLERR)) != 0) return;  // the display went away
+    }
+}
+
+void XembedTrayIcon::draw() const {
+    const IconPixels& pixels = trayPixels();
+    const int screen = XDefaultScreen(display_);
+    XImage* image = XCreateImage(display_, XDefaultVisual(display_, screen),
+                                 static_cast<unsigned>(XDefaultDepth(display_, screen)), ZPixmap, 0,
+                                 nullptr, static_cast<unsigned>(pixels.width),
+                                 static_cast<unsigned>(pixels.height), 32, 0);
+    if (image == nullptr) return;
+    std::vector<char> data(static_cast<std::size_t>(image->bytes_per_line * pixels.height));
+    image->data = data.data();
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            XPutPixel(image, x, y, blend(pixels.argb + (y * pixels.width + x) * 4));
+        }
+    }
+    GC gc = XCreateGC(display_, window_, 0, nullptr);
+    XPutImage(display_, window_, gc, image, 0, 0, 0, 0, static_cast<unsigned>(pixels.width),
+              static_cast<unsigned>(pixels.height));
+    XFreeGC(display_, gc);
+    image->data = nullptr;  // ours, not Xlib's to free
+    XDestroyImage(image);
+    XFlush(display_);
+}
+
+}  // namespace quillora::platform::notify

@@ -1,0 +1,60 @@
+// The notification-area icon docked into an X system tray (the XEmbed
+// protocol), for desktops whose panel has a tray but no StatusNotifierItem
+// watcher.
+//
+// The icon is a small X window of its own with the program's icon drawn in
+// it, handed to the owner of the screen's _NET_SYSTEM_TRAY_S<n> selection
+// with SYSTEM_TRAY_REQUEST_DOCK. Button releases on it reach the icon's
+// window as its callback message (WM_LBUTTONUP for the left button,
+// WM_RBUTTONUP for the right), so the window shows its menu as it does for
+// a Windows icon; the menu itself stays the dialog of popup_menu.h.
+//
+// A process-wide singleton made on first use; it serves one icon at a
+// time. add and remove run on the caller's thread (the icon's window's);
+// between them a thread of the module owns the X connection, drawing the
+// icon and turning clicks into messages.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <thread>
+
+#include "platform/hive/unique_fd.h"
+#include "platform/notify/status_notifier_item.h"
+#include "platform/thread_annotations.h"
+#include "platform/window_messages.h"
+
+typedef struct _XDisplay Display;
+
+namespace quillora::platform::notify {
+
+class XembedTrayIcon {
+  public:
+    static XembedTrayIcon& instance();
+
+    // Docks the icon; false when there is no display, no tray on it, or an
+    // icon is already served.
+    bool add(const TrayIcon& icon);
+    bool serves(WindowHandle window, std::uint32_t iconId) const;
+    // Undocks the icon: its X window is destroyed.
+    void remove();
+
+    ~XembedTrayIcon() { remove(); }
+    XembedTrayIcon(const XembedTrayIcon&) = delete;
+    XembedTrayIcon& operator=(const XembedTrayIcon&) = delete;
+
+  private:
+    XembedTrayIcon() = default;
+    void serve(const TrayIcon& icon);
+    void draw() const;
+
+    mutable platform::Mutex mutex_;
+    std::optional<TrayIcon> icon_ GUARDED_BY(mutex_);
+    // The caller's while no icon is docked, the thread's while one is:
+    Display* display_ = nullptr;
+    unsigned long window_ = 0;  // the X window of the icon
+    hive::UniqueFd wake_;
+    std::thread thread_;
+};
+
+}  // namespace quillora::platform::notify

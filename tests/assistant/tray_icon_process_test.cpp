@@ -1,0 +1,174 @@
+// The assistant's tray icon as a panel sees it: a StatusNotifierItem that
+// registers with the session bus's watcher, read and clicked from outside
+// with gdbus as a panel would, its menu over the D-Bus menu protocol.
+#include <memory>
+
+#include "common/assistant_control.h"
+#include "tests/assistant/assistant_process_fixture.h"
+#include "tests/platform/notify/gdbus_call.h"
+#include "tests/platform/notify/recording_watcher.h"
+
+namespace quillora::testing {
+namespace {
+
+constexpr const char* kAssistantKey = "SOFTWARE\\RovodaZozud\\QuilloraAssistant";
+constexpr const char* kItemPath = "/StatusNotifierItem";
+constexpr const char* kItem = "org.kde.StatusNotifierItem";
+constexpr const char* kMenu = "com.canonical.dbusmenu";
+
+class TrayIconProcessTest : public AssistantProcessTest {
+  protected:
+    void SetUp() override {
+        AssistantProcessTest::SetUp();
+        ASSERT_TRUE(watcher_->started());
+    }
+
+    // Starts an assistant and waits for its icon to register; its bus name
+    // (empty when it did not register).
+    std::string startWithIcon(std::unique_ptr<BackgroundProcess>& assistant,
+                              const Environment& extra = {}) {
+        const std::size_t before = watcher_->items().size();
+        assistant = startRunningAssistant(extra);
+        if (!eventually([&] { return watcher_->items().size() > before; })) return {};
+        return watcher_->items().back();
+    }
+
+    static std::string call(const std::string& service, const std::string& path,
+                            const std::string& method, const std::vector<std::string>& arguments) {
+        return gdbusCall(service, path, method, arguments);
+    }
+
+    static std::string property(const std::string& service, const std::string& name) {
+        return call(service, kItemPath, "org.freedesktop.DBus.Properties.Get", {kItem, name});
+    }
+
+    static std::vector<std::string> menuLabels(const std::string& service) {
+        return testing::menuLabels(service, "/MenuBar");
+    }
+
+    static std::string clickItem(const std::string& service, int id) {
+        return call(service, "/MenuBar", std::string(kMenu) + ".Event",
+                    {std::to_string(id), "clicked", "<0>", "0"});
+    }
+
+    std::unique_ptr<RecordingWatcher> watcher_ =
+        std::make_unique<RecordingWatcher>(sessionBusAddress());
+};
+
+TEST_F(TrayIconProcessTest, TheIconRegistersWithItsNameTipAndStatus) {
+    std::unique_ptr<BackgroundProcess> assistant;
+    const std::string service = startWithIcon(assistant);
+    ASSERT_NE(service, "");
+    const struct {
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"IconName", "(<'quillora'>,)\n"},
+        {"Status", "(<'Active'>,)\n"},
+        {"Category", "(<'ApplicationStatus'>,)\n"},
+        {"Title", "(<'Quillora Assistant'>,)\n"},
+        {"ItemIsMenu", "(<false>,)\n"},
+        {"Menu", "(<objectpath '/MenuBar'>,)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(property(service, c.name), c.value);
+    }
+    const std::string tip = property(service, "ToolTip");
+    EXPECT_NE(tip.find("'Quillora Assistant', '')"), std::string::npos) << tip;
+    // The pixels for a panel without the icon theme: a 16 x 16 image has
+    // 1024 bytes, and some of them opaque.
+    const std::string pixmap = property(service, "IconPixmap");
+    EXPECT_EQ(pixmap.rfind("(<[(16, 16, [byte 0x", 0), 0u) << pixmap.substr(0, 80);
+    EXPECT_NE(pixmap.find("0xff"), std::string::npos);
+    quit(*assistant);
+}
+
+TEST_F(TrayIconProcessTest, APanelReadsTheMenuBeforeAnyClick) {
+    const struct {
+        const char* osVersion;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {"6.1", {"Open Quillora", "Start/Stop Rotation", "Quit"}},
+        {"10.0", {"Open Quillora", "Quit"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.osVersion);
+        std::unique_ptr<BackgroundProcess> assistant;
+        const std::string service =
+            startWithIcon(assistant, {{"QUILLORA_OS_VERSION", c.osVersion}});
+        ASSERT_NE(service, "");
+        EXPECT_EQ(menuLabels(service), c.labels);
+        quit(*assistant);
+    }
+}
+
+// Activating the icon is the click of a Windows icon: the window builds its
+// menu, which goes to the panel (the line on standard error shows it was
+// built), not to a dialog of our own.
+TEST_F(TrayIconProcessTest, ActivatingTheIconBuildsTheMenu) {
+    const char* methods[] = {"Activate", "SecondaryActivate", "ContextMenu"};
+    std::unique_ptr<BackgroundProcess> assistant;
+    const std::string service = startWithIcon(assistant);
+    ASSERT_NE(service, "");
+    std::string expected = errors();
+    for (const char* method : methods) {
+        SCOPED_TRACE(method);
+        EXPECT_EQ(call(service, kItemPath, std::string(kItem) + "." + method, {"10", "20"}),
+                  "()\n");
+        expected += "menu: Open Quillora | Start/Stop Rotation | Quit\n";
+        EXPECT_TRUE(eventually([&] { return errors() == expected; })) << errors();
+    }
+    EXPECT_EQ(menuLabels(service).size(), 3u);
+    quit(*assistant);
+}
+
+TEST_F(TrayIconProcessTest, ClickingQuitRemovesTheIconAndEndsTheAssistant) {
+    std::unique_ptr<BackgroundProcess> assistant;
+    const std::string service = startWithIcon(assistant);
+    ASSERT_NE(service, "");
+    ASSERT_EQ(menuLabels(service).back(), "Quit");
+    EXPECT_EQ(clickItem(service, 1002), "()\n");
+    EXPECT_EQ(assistant->waitForExit(), 0);
+    EXPECT_NE(errors().find("tray: icon 1001 removed\n"), std::string::npos);
+}
+
+TEST_F(TrayIconProcessTest, ClickingStartStopRotationStopsTheRotation) {
+    setDword(kAssistantKey, "Activation", 1);
+    std::unique_ptr<BackgroundProcess> assistant;
+    const std::string service = startWithIcon(assistant);
+    ASSERT_NE(service, "");
+    ASSERT_EQ(menuLabels(service).at(1), "Start/Stop Rotation");
+    EXPECT_EQ(clickItem(service, 1003), "()\n");
+    EXPECT_TRUE(eventually([&] { return dword(kAssistantKey, "Activation") == 0u; }));
+    EXPECT_TRUE(lastBalloonBecomes("Wallpaper rotation deactivated"));
+    EXPECT_EQ(clickItem(service, 4242).rfind("failed: ", 0), 0u);  // no such item
+    quit(*assistant);
+}
+
+TEST_F(TrayIconProcessTest, TheIconRegistersAgainWhenTheWatcherRestarts) {
+    std::unique_ptr<BackgroundProcess> assistant;
+    const std::string service = startWithIcon(assistant);
+    ASSERT_NE(service, "");
+    watcher_.reset();
+    watcher_ = std::make_unique<RecordingWatcher>(sessionBusAddress());
+    ASSERT_TRUE(watcher_->started());
+    ASSERT_TRUE(eventually([&] { return !watcher_->items().empty(); }));
+    EXPECT_EQ(watcher_->items(), std::vector<std::string>{service});
+    EXPECT_EQ(menuLabels(service).size(), 3u);
+    quit(*assistant);
+}
+
+TEST_F(TrayIconProcessTest, WithoutAWatcherTheIconIsOnlyALine) {
+    watcher_.reset();
+    auto assistant = startRunningAssistant();
+    const std::string names =
+        call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames", {});
+    ASSERT_EQ(names.rfind("(['org.freedesktop.DBus'", 0), 0u) << names;
+    EXPECT_EQ(names.find(kItem), std::string::npos) << names;
+    EXPECT_EQ(errors().rfind("tray: icon 1001 added: Quillora Assistant\n", 0), 0u) << errors();
+    quit(*assistant);
+}
+
+}  // namespace
+}  // namespace quillora::testing

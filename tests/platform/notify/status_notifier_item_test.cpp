@@ -1,0 +1,224 @@
+// The tray icon and its menu on a panel, through the calls a Windows
+// program makes (shellNotifyIcon, trackPopupMenu) with a window of the
+// test's own, read and clicked with gdbus as a panel does. Each case runs
+// on a private session bus with a recording watcher.
+#include "platform/notify/status_notifier_item.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "platform/notify_icon.h"
+#include "platform/popup_menu.h"
+#include "tests/platform/notify/gdbus_call.h"
+#include "tests/platform/notify/recording_watcher.h"
+#include "tests/support/background_process.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/window_thread.h"
+
+namespace quillora::platform {
+namespace {
+
+using testing::eventually;
+using testing::gdbusCall;
+using Message = std::tuple<std::uint32_t, std::uintptr_t, std::intptr_t>;
+
+constexpr std::uint32_t kCallback = kWmUser + 1;
+constexpr std::uint32_t kIconId = 1001;
+constexpr const char* kItem = "org.kde.StatusNotifierItem";
+constexpr const char* kItemPath = "/StatusNotifierItem";
+constexpr const char* kMenu = "com.canonical.dbusmenu";
+constexpr const char* kMenuPath = "/MenuBar";
+
+// What the window received, callback and WM_COMMAND messages only; the
+// window's thread adds, the test's thread reads.
+class Received {
+  public:
+    static Received& instance() {
+        static Received received;
+        return received;
+    }
+    void add(Message message) {
+        MutexLock lock(mutex_);
+        messages_.push_back(message);
+    }
+    bool has(const Message& message) const {
+        MutexLock lock(mutex_);
+        return std::find(messages_.begin(), messages_.end(), message) != messages_.end();
+    }
+    std::vector<Message> all() const {
+        MutexLock lock(mutex_);
+        return messages_;
+    }
+
+  private:
+    mutable Mutex mutex_;
+    std::vector<Message> messages_ GUARDED_BY(mutex_);
+};
+
+std::intptr_t record(WindowHandle, std::uint32_t message, std::uintptr_t wParam,
+                     std::intptr_t lParam) {
+    if (message == kCallback || message == kWmCommand) {
+        Received::instance().add({message, wParam, lParam});
+    }
+    return 0;
+}
+
+class StatusNotifierItemTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(watcher_.started());
+        ASSERT_NE(window_.window(), 0u);
+    }
+
+    NotifyIconData icon(std::u16string_view tip) const {
+        NotifyIconData data;
+        data.cbSize = kNotifyIconDataSize;
+        data.hWnd = window_.window();
+        data.uID = kIconId;
+        data.uFlags = kNifMessage | kNifIcon | kNifTip;
+        data.uCallbackMessage = kCallback;
+        std::copy(tip.begin(), tip.end(), data.szTip);
+        return data;
+    }
+
+    // Adds the icon and waits for it to register; its bus name, or empty.
+    std::string addIcon(std::u16string_view tip) {
+        if (!shellNotifyIcon(kNimAdd, icon(tip))) return {};
+        if (!eventually([&] { return !watcher_.items().empty(); })) return {};
+        return watcher_.items().front();
+    }
+
+    static std::string property(const std::string& service, const std::string& name) {
+        return gdbusCall(service, kItemPath, "org.freedesktop.DBus.Properties.Get", {kItem, name});
+    }
+
+    // Windows live in the runtime folder: one of the case's own, so cases
+    // run side by side.
+    testing::TempFolder temp_;
+    testing::ScopedEnv runtime_{"XDG_RUNTIME_DIR", temp_.path()};
+    testing::RecordingWatcher watcher_{testing::sessionBusAddress()};
+    testing::WindowThread window_{"Tray Test Window", &record};
+};
+
+TEST_F(StatusNotifierItemTest, TheTipFollowsTheIconRecordAndDeleteLeavesTheBus) {
+    const std::string service = addIcon(u"First tip");
+    ASSERT_NE(service, "");
+    EXPECT_EQ(property(service, "Title"), "(<'First tip'>,)\n");
+    NotifyIconData changed = icon(u"Second tip");
+    ASSERT_TRUE(shellNotifyIcon(kNimModify, changed));
+    EXPECT_TRUE(eventually([&] { return property(service, "Title") == "(<'Second tip'>,)\n"; }));
+    changed = icon(u"Ignored tip");
+    changed.uFlags = kNifMessage;  // without kNifTip the tip stays
+    ASSERT_TRUE(shellNotifyIcon(kNimModify, changed));
+    EXPECT_EQ(property(service, "Title"), "(<'Second tip'>,)\n");
+    ASSERT_TRUE(shellNotifyIcon(kNimDelete, icon(u"")));
+    EXPECT_EQ(property(service, "Title").rfind("failed: ", 0), 0u);
+    EXPECT_FALSE(notify::StatusNotifierItem::instance().serves(window_.window(), kIconId));
+}
+
+TEST_F(StatusNotifierItemTest, ThePanelsClicksReachTheIconsWindow) {
+    const std::string service = addIcon(u"Tip");
+    ASSERT_NE(service, "");
+    const struct {
+        const char* method;
+        std::intptr_t event;
+    } cases[] = {
+        {"Activate", kWmLButtonUp},
+        {"SecondaryActivate", kWmLButtonUp},
+        {"ContextMenu", kWmContextMenu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        const std::size_t before = Received::instance().all().size();
+        EXPECT_EQ(gdbusCall(service, kItemPath, std::string(kItem) + "." + c.method, {"5", "6"}),
+                  "()\n");
+        ASSERT_TRUE(eventually([&] { return Received::instance().all().size() > before; }));
+        EXPECT_EQ(Received::instance().all().back(), Message(kCallback, kIconId, c.event));
+    }
+}
+
+TEST_F(StatusNotifierItemTest, MenuEventsBecomeTheOwnersCommands) {
+    const std::string service = addIcon(u"Tip");
+    ASSERT_NE(service, "");
+    PopupMenu menu;
+    menu.append(7, "Seven");
+    menu.append(9, "Nine");
+    ASSERT_TRUE(trackPopupMenu(menu, kTpmBottomAlign, 0, 0, window_.window()));
+    ASSERT_TRUE(eventually([&] {
+        return testing::menuLabels(service, kMenuPath) == std::vector<std::string>{"Seven", "Nine"};
+    }));
+    const struct {
+        int id;
+        const char* event;
+        bool known;
+    } cases[] = {
+        {9, "hovered", true},  // not a click: no command
+        {9, "clicked", true},
+        {7, "clicked", true},
+        {5, "clicked", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.event);
+        const std::string reply = gdbusCall(service, kMenuPath, std::string(kMenu) + ".Event",
+                                            {std::to_string(c.id), c.event, "<''>", "0"});
+        EXPECT_EQ(reply == "()\n", c.known) << reply;
+    }
+    const std::vector<Message> expected = {{kWmCommand, 9, 0}, {kWmCommand, 7, 0}};
+    ASSERT_TRUE(eventually([&] { return Received::instance().all().size() >= expected.size(); }));
+    EXPECT_EQ(Received::instance().all(), expected);
+    // A group: the unknown ids come back, the known ones are clicked.
+    EXPECT_EQ(gdbusCall(service, kMenuPath, std::string(kMenu) + ".EventGroup",
+                        {"[(7, 'clicked', <0>, 0), (12, 'clicked', <0>, 0)]"}),
+              "([12],)\n");
+    EXPECT_TRUE(eventually([&] { return Received::instance().all().size() == 3; }));
+}
+
+// A panel that asks for the menu before any click makes the window build
+// it; a window that does not leaves the menu empty after a short wait.
+TEST_F(StatusNotifierItemTest, AskingForAMenuNotYetBuiltAsksTheWindow) {
+    const std::string service = addIcon(u"Tip");
+    ASSERT_NE(service, "");
+    const std::string layout =
+        gdbusCall(service, kMenuPath, std::string(kMenu) + ".GetLayout", {"0", "-1", "[]"});
+    EXPECT_NE(layout.find(", (0, {'children-display': <'submenu'>}, @av []))\n"), std::string::npos)
+        << layout;
+    EXPECT_TRUE(Received::instance().has({kCallback, kIconId, kWmContextMenu}));
+    EXPECT_EQ(gdbusCall(service, kMenuPath, std::string(kMenu) + ".AboutToShow", {"0"}),
+              "(false,)\n");
+    EXPECT_EQ(gdbusCall(service, kMenuPath, std::string(kMenu) + ".AboutToShowGroup", {"[0, 3]"}),
+              "(@ai [], [3])\n");
+    const struct {
+        const char* name;
+        const char* value;
+    } properties[] = {{"Version", "(<uint32 3>,)\n"}, {"Status", "(<'normal'>,)\n"}};
+    for (const auto& p : properties) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(
+            gdbusCall(service, kMenuPath, "org.freedesktop.DBus.Properties.Get", {kMenu, p.name}),
+            p.value);
+    }
+}
+
+// Without a panel the icon is only this process's record: nothing goes on
+// the bus, and the menu is left to the dialog.
+TEST(StatusNotifierItemWithoutWatcherTest, NothingIsExported) {
+    testing::TempFolder temp;
+    testing::ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path());
+    testing::WindowThread window("Tray Test Window", &record);
+    NotifyIconData data;
+    data.hWnd = window.window();
+    data.uID = kIconId;
+    data.uFlags = kNifTip;
+    ASSERT_TRUE(shellNotifyIcon(kNimAdd, data));
+    EXPECT_FALSE(notify::StatusNotifierItem::instance().serves(window.window(), kIconId));
+    EXPECT_FALSE(notify::StatusNotifierItem::instance().publishMenu({{1, "One"}}, window.window()));
+    const std::string names = gdbusCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                        "org.freedesktop.DBus.ListNames", {});
+    ASSERT_EQ(names.rfind("(['org.freedesktop.DBus'", 0), 0u) << names;
+    EXPECT_EQ(names.find(kItem), std::string::npos) << names;
+}
+
+}  // namespace
+}  // namespace quillora::platform
