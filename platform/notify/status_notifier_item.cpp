@@ -128,8 +128,8 @@ std::optional<TrayIcon> StatusNotifierItem::icon() const {
     return icon_;
 }
 
-bool StatusNotifierItem::add(const TrayIcon& icon) {
-    bool added = false;
+StatusNotifierItem::Added StatusNotifierItem::add(const TrayIcon& icon) {
+    Added added = Added::kNo;
     runOnBus([&] {
         if (bus_ == nullptr) return;
         {
@@ -137,8 +137,11 @@ bool StatusNotifierItem::add(const TrayIcon& icon) {
             if (icon_) return;
             icon_ = icon;
         }
-        added = exportItem() && registerWithWatcher(true);
-        if (!added) unexportItem();
+        if (!exportItem()) {
+            unexportItem();
+            return;
+        }
+        added = registerWithWatcher(true) ? Added::kRegistered : Added::kWaiting;
     });
     return added;
 }
@@ -289,7 +292,8 @@ int StatusNotifierItem::onProperty(sd_bus*, const char*, const char*, const char
     if (name == "WindowId") return sd_bus_message_append(reply, "i", 0);
     if (name == "IconPixmap") return appendPixmaps(reply);
     if (name == "ToolTip") return appendToolTip(reply, tip);
-    if (name == "ItemIsMenu") return sd_bus_message_append(reply, "b", 0);
+    // Any click shows the menu, as on Windows: the panel opens it itself.
+    if (name == "ItemIsMenu") return sd_bus_message_append(reply, "b", 1);
     if (name == "Menu") return sd_bus_message_append(reply, "o", DbusMenu::kPath);
     return sd_bus_message_append(reply, "s", "");  // no theme path, overlay or attention icon
 }

@@ -4,11 +4,11 @@
 //
 // The item lives under a bus name of its own at /StatusNotifierItem. It is
 // registered with the watcher when added and again whenever a watcher takes
-// the name (a panel restarting); removing it drops the objects and the
-// name. The panel's clicks reach the icon's window as its callback message:
-// Activate and SecondaryActivate as WM_LBUTTONUP, ContextMenu as
-// WM_CONTEXTMENU, so the window shows its menu as it does for a click on a
-// Windows icon, and that menu lands in the DbusMenu.
+// the name: a panel restarting, or one that starts after the program, as
+// at the start of a session. Removing it drops the objects and the name. The panel's clicks reach
+// the icon's window as its callback message: Activate and SecondaryActivate as WM_LBUTTONUP,
+// ContextMenu as WM_CONTEXTMENU, so the window shows its menu as it does for a click on a Windows
+// icon, and that menu lands in the DbusMenu.
 //
 // A process-wide singleton made on first use; it serves one icon at a
 // time. Its own thread owns the bus connection and all it exports, answers
@@ -44,16 +44,20 @@ struct TrayIcon {
 
 class StatusNotifierItem {
   public:
+    enum class Added {
+        kNo,          // no session bus, or an icon is already served
+        kWaiting,     // exported; no watcher yet, registered when one comes
+        kRegistered,  // a panel shows it
+    };
+
     static constexpr const char* kPath = "/StatusNotifierItem";
     // The icon's name in the hicolor theme and the item's Id.
     static constexpr const char* kIconName = "quillora";
 
     static StatusNotifierItem& instance();
 
-    // Exports the icon and registers it; false, with nothing left on the
-    // bus, when there is no session bus or no watcher on it, or when an icon
-    // is already served.
-    bool add(const TrayIcon& icon);
+    // Exports the icon and registers it with the watcher if there is one.
+    Added add(const TrayIcon& icon);
     bool serves(WindowHandle window, std::uint32_t iconId) const;
     void setTip(std::string tip);
     void remove();

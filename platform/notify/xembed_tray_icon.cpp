@@ -82,6 +82,13 @@ bool XembedTrayIcon::add(const TrayIcon& icon) {
                                   static_cast<unsigned>(pixels.height), 0, 0, kBackground);
     XSelectInput(display_, window_, ExposureMask | ButtonPressMask | ButtonReleaseMask);
     XStoreName(display_, window_, icon.tip.c_str());
+    // Trays built on a socket widget size the slot from these hints, and
+    // give a window without them a single pixel.
+    XSizeHints size{};
+    size.flags = PMinSize | PBaseSize;
+    size.min_width = size.base_width = pixels.width;
+    size.min_height = size.base_height = pixels.height;
+    XSetWMNormalHints(display_, window_, &size);
     const Atom info = XInternAtom(display_, "_XEMBED_INFO", False);
     const long versionAndFlags[2] = {0, kXembedMapped};
     XChangeProperty(display_, window_, info, info, 32, PropModeReplace,

@@ -7,6 +7,7 @@
 #include "tests/assistant/assistant_process_fixture.h"
 #include "tests/platform/notify/gdbus_call.h"
 #include "tests/platform/notify/recording_watcher.h"
+#include "tests/support/x_server.h"
 
 namespace quillora::testing {
 namespace {
@@ -67,7 +68,7 @@ TEST_F(TrayIconProcessTest, TheIconRegistersWithItsNameTipAndStatus) {
         {"Status", "(<'Active'>,)\n"},
         {"Category", "(<'ApplicationStatus'>,)\n"},
         {"Title", "(<'Quillora Assistant'>,)\n"},
-        {"ItemIsMenu", "(<false>,)\n"},
+        {"ItemIsMenu", "(<true>,)\n"},
         {"Menu", "(<objectpath '/MenuBar'>,)\n"},
     };
     for (const auto& c : cases) {
@@ -159,15 +160,67 @@ TEST_F(TrayIconProcessTest, TheIconRegistersAgainWhenTheWatcherRestarts) {
     quit(*assistant);
 }
 
-TEST_F(TrayIconProcessTest, WithoutAWatcherTheIconIsOnlyALine) {
+// At the start of a session the panel may come after the assistant: the
+// icon is a line until then, and reaches the panel when it comes.
+TEST_F(TrayIconProcessTest, APanelThatComesLaterShowsTheIcon) {
     watcher_.reset();
     auto assistant = startRunningAssistant();
-    const std::string names =
-        call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames", {});
-    ASSERT_EQ(names.rfind("(['org.freedesktop.DBus'", 0), 0u) << names;
-    EXPECT_EQ(names.find(kItem), std::string::npos) << names;
     EXPECT_EQ(errors().rfind("tray: icon 1001 added: Quillora Assistant\n", 0), 0u) << errors();
+    watcher_ = std::make_unique<RecordingWatcher>(sessionBusAddress());
+    ASSERT_TRUE(watcher_->started());
+    ASSERT_TRUE(eventually([&] { return !watcher_->items().empty(); }));
+    const std::string service = watcher_->items().front();
+    EXPECT_EQ(property(service, "Title"), "(<'Quillora Assistant'>,)\n");
+    EXPECT_EQ(menuLabels(service).back(), "Quit");
     quit(*assistant);
+}
+
+// The desktop's own panel, not our recording watcher: Xfce's panel, whose
+// status tray is the watcher, takes the icon, whichever of the two starts
+// first.
+class TrayIconOnXfcePanelTest : public AssistantProcessTest {
+  protected:
+    std::unique_ptr<BackgroundProcess> startPanel() {
+        const std::string home = temp_ / "panel-home";
+        auto panel = std::make_unique<BackgroundProcess>(
+            "/usr/bin/xfce4-panel", std::vector<std::string>{"--disable-wm-check"},
+            Environment{{"HOME", home},
+                        {"XDG_CONFIG_HOME", home + "/.config"},
+                        {"XDG_CACHE_HOME", home + "/.cache"},
+                        {"XFCE_PANEL_MIGRATE_DEFAULT", "1"}},
+            temp_ / "panel.err");
+        return panel;
+    }
+
+    static std::string registeredItems() {
+        return gdbusCall("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                         "org.freedesktop.DBus.Properties.Get",
+                         {"org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems"});
+    }
+
+    XServer display_;
+};
+
+TEST_F(TrayIconOnXfcePanelTest, ThePanelShowsTheIconWhicheverStartsFirst) {
+    ASSERT_TRUE(display_.running());
+    for (const bool panelFirst : {true, false}) {
+        SCOPED_TRACE(panelFirst ? "panel first" : "assistant first");
+        std::unique_ptr<BackgroundProcess> panel;
+        std::unique_ptr<BackgroundProcess> assistant;
+        if (panelFirst) {
+            panel = startPanel();
+            ASSERT_TRUE(eventually([] { return registeredItems().rfind("(<@as [", 0) == 0; }))
+                << registeredItems();
+        }
+        assistant = startRunningAssistant();
+        if (!panelFirst) panel = startPanel();
+        const std::string name = "org.kde.StatusNotifierItem-" + std::to_string(assistant->pid());
+        EXPECT_TRUE(eventually([&] { return registeredItems().find(name) != std::string::npos; }))
+            << registeredItems() << readFile(temp_ / "panel.err");
+        quit(*assistant);
+        panel.reset();
+        ASSERT_TRUE(eventually([] { return registeredItems().rfind("failed: ", 0) == 0; }));
+    }
 }
 
 }  // namespace

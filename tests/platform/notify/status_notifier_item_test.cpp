@@ -65,6 +65,10 @@ std::intptr_t record(WindowHandle, std::uint32_t message, std::uintptr_t wParam,
     return 0;
 }
 
+std::string property(const std::string& service, const std::string& name) {
+    return gdbusCall(service, kItemPath, "org.freedesktop.DBus.Properties.Get", {kItem, name});
+}
+
 class StatusNotifierItemTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -88,10 +92,6 @@ class StatusNotifierItemTest : public ::testing::Test {
         if (!shellNotifyIcon(kNimAdd, icon(tip))) return {};
         if (!eventually([&] { return !watcher_.items().empty(); })) return {};
         return watcher_.items().front();
-    }
-
-    static std::string property(const std::string& service, const std::string& name) {
-        return gdbusCall(service, kItemPath, "org.freedesktop.DBus.Properties.Get", {kItem, name});
     }
 
     // Windows live in the runtime folder: one of the case's own, so cases
@@ -201,9 +201,10 @@ TEST_F(StatusNotifierItemTest, AskingForAMenuNotYetBuiltAsksTheWindow) {
     }
 }
 
-// Without a panel the icon is only this process's record: nothing goes on
-// the bus, and the menu is left to the dialog.
-TEST(StatusNotifierItemWithoutWatcherTest, NothingIsExported) {
+// A panel started with the session may come after the program: until it
+// does the item waits on the bus under its name, and it registers as soon as
+// a watcher takes the name.
+TEST(StatusNotifierItemWithoutWatcherTest, TheItemWaitsForAWatcherAndRegistersWithIt) {
     testing::TempFolder temp;
     testing::ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path());
     testing::WindowThread window("Tray Test Window", &record);
@@ -212,12 +213,17 @@ TEST(StatusNotifierItemWithoutWatcherTest, NothingIsExported) {
     data.uID = kIconId;
     data.uFlags = kNifTip;
     ASSERT_TRUE(shellNotifyIcon(kNimAdd, data));
-    EXPECT_FALSE(notify::StatusNotifierItem::instance().serves(window.window(), kIconId));
-    EXPECT_FALSE(notify::StatusNotifierItem::instance().publishMenu({{1, "One"}}, window.window()));
+    EXPECT_TRUE(notify::StatusNotifierItem::instance().serves(window.window(), kIconId));
     const std::string names = gdbusCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                         "org.freedesktop.DBus.ListNames", {});
-    ASSERT_EQ(names.rfind("(['org.freedesktop.DBus'", 0), 0u) << names;
-    EXPECT_EQ(names.find(kItem), std::string::npos) << names;
+    EXPECT_NE(names.find(kItem), std::string::npos) << names;
+
+    testing::RecordingWatcher watcher(testing::sessionBusAddress());
+    ASSERT_TRUE(watcher.started());
+    ASSERT_TRUE(eventually([&] { return !watcher.items().empty(); }));
+    EXPECT_EQ(property(watcher.items().front(), "Id"), "(<'quillora'>,)\n");
+    ASSERT_TRUE(shellNotifyIcon(kNimDelete, data));
+    EXPECT_FALSE(notify::StatusNotifierItem::instance().serves(window.window(), kIconId));
 }
 
 }  // namespace

@@ -150,6 +150,40 @@ TEST(XembedTrayIconTest, TheIconDocksDrawsAndTurnsClicksIntoCallbacks) {
     EXPECT_NE(server.run("xwininfo -id " + std::to_string(icon) + " >/dev/null 2>&1"), 0);
 }
 
+// A real tray built on a socket widget (trayer) sizes the slot from the
+// icon's size hints; without them it gives the icon a single pixel.
+TEST(XembedTrayIconTest, ARealTrayGivesTheIconASlotOfItsSize) {
+    testing::TempFolder temp;  // the windows' runtime folder, the case's own
+    testing::ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path());
+    testing::XServer server;
+    ASSERT_TRUE(server.running());
+    testing::BackgroundProcess trayer("/usr/bin/trayer",
+                                      {"--edge", "top", "--widthtype", "pixel", "--width", "100"},
+                                      {}, temp.path() + "/trayer.err");
+    testing::WindowThread window("Xembed Test Window", &record);
+    NotifyIconData data;
+    data.hWnd = window.window();
+    data.uID = kIconId;
+    data.uFlags = kNifTip;
+    const std::u16string tip = u"Tray Slot Test";
+    std::copy(tip.begin(), tip.end(), data.szTip);
+    ASSERT_TRUE(eventually([&] {
+        if (!shellNotifyIcon(kNimAdd, data)) return false;
+        if (notify::XembedTrayIcon::instance().serves(window.window(), kIconId)) return true;
+        (void)shellNotifyIcon(kNimDelete, data);  // the tray did not own its selection yet
+        return false;
+    }));
+    const std::string icon = "$(xdotool search --name 'Tray Slot Test' | head -n 1)";
+    // Docked: the tray's socket is its parent, no longer the root.
+    ASSERT_TRUE(eventually([&] {
+        return server.run("xwininfo -id " + icon +
+                          " -tree | grep -q 'Parent window id: .*(the root window)'") == 1;
+    }));
+    EXPECT_EQ(server.run("xwininfo -id " + icon + " | grep -q 'Width: 22$'"), 0)
+        << server.run("xwininfo -id " + icon + " >&2");
+    ASSERT_TRUE(shellNotifyIcon(kNimDelete, data));
+}
+
 TEST(XembedTrayIconTest, WithoutATrayOwnerNothingDocks) {
     testing::TempFolder temp;  // the windows' runtime folder, the case's own
     testing::ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path());
