@@ -34,6 +34,7 @@
 #include <string_view>
 #include <thread>
 
+#include "bench/process_stats.h"
 #include "common/data_folder.h"
 #include "platform/registry_values.h"
 #include "platform/screensaver_parameters.h"
@@ -49,6 +50,8 @@ namespace {
 using namespace quillora::testing;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using quillora::bench::statusKiB;
+using quillora::bench::wakeups;
 
 // The middle of each monitor of the dummy Xorg (two 1024 x 768 side by side).
 constexpr std::array<std::array<int, 2>, 2> kMonitorMiddles = {{{512, 384}, {1536, 384}}};
@@ -312,34 +315,6 @@ void BM_BaselineXwallpaperZoom(benchmark::State& state) {
         return;
     }
     timeChanges(state, start, ended);
-}
-
-// Wake-ups so far: the context switches of every thread of `pid`.
-long wakeups(pid_t pid) {
-    long switches = 0;
-    std::error_code error;
-    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        std::ifstream status(task.path() / "status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.starts_with("voluntary_ctxt_switches:") ||
-                line.starts_with("nonvoluntary_ctxt_switches:")) {
-                switches += std::stol(line.substr(line.find(':') + 1));
-            }
-        }
-    }
-    return switches;
-}
-
-// A "Name:   1234 kB" line of /proc/PID/status; 0 without it.
-long statusKiB(pid_t pid, std::string_view name) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with(name) && line.size() > name.size() && line[name.size()] == ':') {
-            return std::stol(line.substr(name.size() + 1));
-        }
-    }
-    return 0;
 }
 
 std::string serviceLog() {

@@ -138,14 +138,17 @@ WindowEndpoint::~WindowEndpoint() {
 bool WindowEndpoint::waitForActivity(const std::vector<Connection>& connections,
                                      std::vector<pollfd>& fds) const {
     fds = {{wake_.get(), POLLIN, 0}, {socket_.get(), POLLIN, 0}};
-    auto nearest = Clock::now() + kFrameDeadline;
-    for (const auto& c : connections) {
-        fds.push_back({c.fd.get(), POLLIN, 0});
-        nearest = std::min(nearest, c.deadline);
+    // Only a peer's frame deadline needs a timeout: with none, sleep until
+    // something comes.
+    int timeout = -1;
+    if (!connections.empty()) {
+        auto nearest = connections.front().deadline;
+        for (const auto& c : connections) nearest = std::min(nearest, c.deadline);
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nearest - Clock::now());
+        timeout = static_cast<int>(std::max<long>(wait.count(), 0));
     }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nearest - Clock::now());
-    if (::poll(fds.data(), fds.size(), static_cast<int>(std::max<long>(wait.count(), 0))) < 0 &&
-        errno != EINTR) {
+    for (const auto& c : connections) fds.push_back({c.fd.get(), POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
         return false;
     }
     return fds[0].revents == 0;

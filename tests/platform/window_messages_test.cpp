@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -271,10 +272,13 @@ TEST_F(WindowMessagesTest, OneLiveWindowPerClassName) {
     EXPECT_EQ(second.waitForExit(), 1);
 }
 
-// Talks to an endpoint directly, as a foreign program would.
+// Talks to an endpoint directly, as a foreign program would: the answer, or
+// nothing when there is no connection or no end within ten seconds.
 std::optional<std::vector<std::byte>> rawExchange(const std::string& path,
                                                   const std::vector<std::byte>& bytes) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const timeval patience{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, path.c_str());
@@ -286,7 +290,8 @@ std::optional<std::vector<std::byte>> rawExchange(const std::string& path,
     std::vector<std::byte> answer(16);
     const ssize_t got = ::read(fd, answer.data(), answer.size());
     ::close(fd);
-    answer.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    if (got < 0) return std::nullopt;
+    answer.resize(static_cast<std::size_t>(got));
     return answer;
 }
 
@@ -303,6 +308,13 @@ TEST_F(WindowMessagesTest, AMalformedMessageIsDroppedUnanswered) {
         ASSERT_TRUE(answer.has_value());
         EXPECT_TRUE(answer->empty());
     }
+    // A peer that stops halfway through a frame is cut off after its
+    // deadline, though nothing else happens meanwhile.
+    auto half = window::encodeFrame({kWmUser + 5, 1, 1, {}});
+    half.resize(half.size() / 2);
+    const auto cutOff = rawExchange(path, half);
+    ASSERT_TRUE(cutOff.has_value()) << "still connected after ten seconds";
+    EXPECT_TRUE(cutOff->empty());
     const auto good = rawExchange(path, window::encodeFrame({kWmUser + 5, 20, 22, {}}));
     ASSERT_TRUE(good.has_value());
     ASSERT_EQ(good->size(), window::kAnswerBytes);

@@ -1,0 +1,17 @@
+// What /proc says about a running process, for the benchmarks' figures at
+// rest. Any thread.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string_view>
+
+namespace quillora::bench {
+
+// Wake-ups so far: the context switches of every thread of `pid`.
+long wakeups(pid_t pid);
+
+// A "Name:   1234 kB" line of /proc/PID/status; 0 without it.
+long statusKiB(pid_t pid, std::string_view name);
+
+}  // namespace quillora::bench
