@@ -12,6 +12,8 @@
 #include "common/assistant_command.h"
 #include "common/processes.h"
 #include "common/registry.h"
+#include "platform/x_dialog.h"
+#include "platform/x_display.h"
 
 namespace quillora::assistant {
 namespace {
@@ -26,7 +28,13 @@ constexpr std::string_view kAssistantUsage =
     "  --help           show this text\n"
     "  --version        show the version\n"
     "\n"
-    "Exit status 0, or 1 when its settings cannot be read.\n";
+    "It uses the X display $DISPLAY (on Wayland, the compositor's Xwayland);\n"
+    "without DISPLAY its tray icon and menu are lines on standard error.\n"
+    "\n"
+    "Exit status: 0 when it ran, was not wanted at session start or another one\n"
+    "already runs; 1 when its settings cannot be read, or DISPLAY names an X\n"
+    "display that cannot be reached (or a Wayland session offers none). The\n"
+    "reason is printed on standard error.\n";
 
 // Started with Windows while the user switched that off.
 bool unwantedAtWindowsStart(const std::vector<std::string>& arguments) {
@@ -37,6 +45,15 @@ bool unwantedAtWindowsStart(const std::vector<std::string>& arguments) {
     return readRegistryDword(RegistryHive::CurrentUser, SettingsKey, "RunAssistantWhenWindowsStart",
                              run) == ErrorCode::kSuccess &&
            run == 0;
+}
+
+// The menu, the dialogs and the configurator the assistant opens need the
+// X display it is given. With none given at all its tray is lines on
+// standard error (a session without a desktop), so only a display that is
+// named but cannot be reached, or a Wayland session without one, stops it.
+std::optional<std::string> displayProblem() {
+    if (!platform::haveDisplay() && !platform::waylandSession()) return std::nullopt;
+    return platform::xDisplayProblem();
 }
 
 int runMessageLoop() {
@@ -54,6 +71,10 @@ int runAssistant(const std::vector<std::string>& arguments) {
     }
     if (unwantedAtWindowsStart(arguments)) return 0;
     if (findProcessByName(kAssistantProcessName) > 0) return 0;
+    if (const std::optional<std::string> problem = displayProblem()) {
+        std::fprintf(stderr, "QuilloraAssistant cannot start: %s\n", problem->c_str());
+        return 1;
+    }
     const std::shared_ptr<AssistantTray> tray = AssistantTray::getApp();
     std::shared_ptr<WallpaperRotator> rotator;
     try {

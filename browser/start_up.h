@@ -2,7 +2,8 @@
 // configurator refused, logging, the runtime settings, the runtime started
 // with the browser side's and the render side's application objects and its
 // message loop run until the browser client ends it, the runtime shut down.
-// The process always ends with code 0. The command line is read by
+// The process ends with code 0 once it ran, 1 when it cannot start (no X
+// display, no Chromium, no writable data folder). The command line is read by
 // launchOptions(), not from main's arguments.
 //
 // Runs on the main thread, which becomes the runtime's UI thread.

@@ -18,11 +18,13 @@
 #include "desktop/wallpaper_duty.h"
 #include "desktop/x11/monitors.h"
 #include "platform/file_lock.h"
+#include "platform/x_display.h"
 
 namespace quillora::desktop {
 namespace {
 
 constexpr std::size_t kLogMaxBytes = 1'048'576;
+constexpr int kExitBadOptions = 2;
 
 constexpr const char* kUsage =
     "Usage: quillora-desktop [--verbose]\n"
@@ -38,7 +40,12 @@ constexpr const char* kUsage =
     "QUILLORA_DESKTOP=gnome|xfce|kde|x11|none picks the desktop's back end.\n"
     "QUILLORA_LOCKER names the locker command (e.g. xsecurelock) for a session\n"
     "without a login manager; it runs without a shell.\n"
-    "The log is Logs/quillora-desktop.log in the data folder.\n";
+    "The log is Logs/quillora-desktop.log in the data folder.\n"
+    "On Wayland it works through the compositor's Xwayland ($DISPLAY).\n"
+    "\n"
+    "Exit status: 0 when the display ended, or another one already serves it;\n"
+    "1 when it cannot start (no X display, no lock or log in the data folder);\n"
+    "2 for an unknown option. The reason is printed on standard error.\n";
 
 struct Options {
     bool verbose = false;
@@ -128,9 +135,8 @@ std::unique_ptr<DesktopBackEnd> makeBackEnd(XConnection& connection) {
 int runDesktopProgram(const std::vector<std::string>& arguments) {
     const Options options = parseOptions(arguments);
     if (options.unknown) {
-        complain("unknown option " + *options.unknown);
-        std::fputs(kUsage, stderr);
-        return 1;
+        complain("unknown option " + *options.unknown + " (see quillora-desktop --help)");
+        return kExitBadOptions;
     }
     if (options.help) {
         std::fputs(kUsage, stdout);
@@ -141,12 +147,11 @@ int runDesktopProgram(const std::vector<std::string>& arguments) {
                     kProgramVersion.data());
         return 0;
     }
-    const char* displayVariable = std::getenv("DISPLAY");
-    const std::string display = displayVariable != nullptr ? displayVariable : "";
-    if (display.empty()) {
-        complain("no X display: DISPLAY is not set");
+    if (const std::optional<std::string> problem = platform::xDisplayProblem()) {
+        complain("cannot start: " + *problem);
         return 1;
     }
+    const std::string display = std::getenv("DISPLAY");
     platform::FileLock lock;
     if (const std::optional<int> status = lockDisplay(display, lock)) return *status;
     if (!startLog(options.verbose)) return 1;

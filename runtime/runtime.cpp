@@ -128,6 +128,7 @@ ErrorCode Initialize(const Settings& settings, std::shared_ptr<App> app,
                 });
                 PostTask(TID_UI, [] {
                     auto running = runtimeState();
+                    if (running) running->chromiumAnswered = true;
                     if (!running || !running->app) return;
                     if (auto handler = running->app->GetBrowserProcessHandler())
                         handler->OnContextInitialized();
@@ -136,7 +137,11 @@ ErrorCode Initialize(const Settings& settings, std::shared_ptr<App> app,
             [] {
                 // Chromium ended by itself: nothing can be shown any more, so
                 // the run ends (the browsers were reported closed first).
-                PostTask(TID_UI, [] { QuitMessageLoop(); });
+                PostTask(TID_UI, [] {
+                    if (auto running = runtimeState(); running && !running->chromiumAnswered)
+                        running->chromiumEndedUnanswered = true;
+                    QuitMessageLoop();
+                });
             });
     });
     return ErrorCode::kSuccess;
@@ -195,6 +200,11 @@ std::vector<std::string> ChildProcessArguments() {
 std::vector<std::string> ChromiumCommandLine() {
     auto current = state.load();
     return current ? current->chromiumArgv : std::vector<std::string>{};
+}
+
+bool ChromiumEndedUnanswered() {
+    auto current = state.load();
+    return current != nullptr && current->chromiumEndedUnanswered;
 }
 
 int ChromiumProcessId() {

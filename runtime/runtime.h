@@ -44,5 +44,9 @@ std::vector<std::string> ChildProcessArguments();
 std::vector<std::string> ChromiumCommandLine();
 // Chromium's process id; -1 when it does not run.
 int ChromiumProcessId();
+// True when Chromium, started, ended by itself before it ever answered on
+// its pipe: it could not run (its log says why). Read after RunMessageLoop
+// returns and before Shutdown.
+bool ChromiumEndedUnanswered();
 
 }  // namespace quillora::runtime

@@ -25,6 +25,8 @@ struct RuntimeState {
     std::vector<std::string> chromiumArgv;    // read-only once running
     std::vector<std::string> childArguments;  // read-only once running
     ChromiumProcess chromium;                 // UI
+    bool chromiumAnswered = false;            // UI: its pipe answered once
+    bool chromiumEndedUnanswered = false;     // UI: it ended before that
     std::unique_ptr<RuntimeThreads> threads;  // UI
     std::unique_ptr<TargetManager> targets;   // IO
     BrowserList browsers;                     // UI

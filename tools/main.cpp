@@ -21,7 +21,15 @@ constexpr std::string_view kUsage =
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
-    "Exit status 0 on success, 1 on failure.\n";
+    "Exit status: 0 on success (also when a prompt is answered No); 1 when the\n"
+    "operation fails (a missing key or value, access denied, a corrupt hive); 2\n"
+    "for wrong syntax or an unknown switch.\n";
+
+// A GNU-style switch the tool does not know: the operations' own switches
+// start with "/", so anything after "--" is a mistake.
+bool unknownLongSwitch(const std::string& argument) {
+    return argument.starts_with("--") && argument != "--help" && argument != "--version";
+}
 
 }  // namespace
 
@@ -32,5 +40,12 @@ int main(int argc, char** argv) {
         return *status;
     }
     const std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string& argument : args) {
+        if (unknownLongSwitch(argument)) {
+            std::cerr << "quillora-reg: unknown switch " << argument
+                      << " (see quillora-reg --help)\n";
+            return 2;
+        }
+    }
     return quillora::tools::RegTool(std::cin, std::cout, std::cerr).run(args);
 }

@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
+// Wrong syntax is told apart from a failed operation, as Linux tools do.
+constexpr int kExitBadSyntax = 2;
 
 constexpr const char* kUsage[] = {
     "QUILLORA-REG operation [parameter list]\n"
@@ -265,7 +267,7 @@ int RegTool::syntaxError(RegSyntax syntax, RegOperation operation) {
     }
     const std::string name = operationName(operation);
     err_ << "Type \"QUILLORA-REG " << (name.empty() ? "" : name + " ") << "/?\" for usage.\n";
-    return kExitFailure;
+    return kExitBadSyntax;
 }
 
 int RegTool::failure(platform::Win32Error win32Error) {

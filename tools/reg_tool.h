@@ -1,7 +1,7 @@
 // RegTool: the quillora-reg command line - query, add and delete keys and
 // values of the hives, with the messages, prompts and exit codes of the
 // Windows registry console tool, so scripts written for one work with the
-// other.
+// other; only wrong syntax ends with 2 rather than 1, as Linux tools do.
 //
 // Made by main() (or a test) for one run and used on that thread only. It
 // owns nothing: the three streams belong to the caller.
@@ -23,7 +23,8 @@ class RegTool {
     RegTool(std::istream& in, std::ostream& out, std::ostream& err);
 
     // Runs the arguments after the program name; the process exit code: 0 on
-    // success (also when the user declines a prompt), 1 on any error.
+    // success (also when the user declines a prompt), 2 for wrong syntax, 1
+    // for any other error.
     int run(std::span<const std::string> args);
 
   private:

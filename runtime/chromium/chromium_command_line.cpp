@@ -18,6 +18,10 @@ std::vector<std::string> chromiumArguments(const ChromiumLaunch& launch, const S
         "--disable-default-apps",
         "--no-default-browser-check",
         "--password-store=basic",
+        // Our windows, monitors, placement and input watch are X11's: on a
+        // Wayland session Chromium too must use the X display (Xwayland),
+        // not the compositor it would pick by itself.
+        "--ozone-platform=x11",
         // The launcher: an app window out of sight that opens every browser
         // window as a pop-up without tab strip or address bar.
         "--window-position=-20000,-20000",

@@ -156,19 +156,36 @@ TEST_F(DesktopProcessTest, ASecondInstanceForTheSameDisplayEndsAtOnce) {
 }
 
 TEST_F(DesktopProcessTest, WithoutADisplayItSaysSoAndFails) {
+    const std::string unset =
+        "quillora-desktop: cannot start: there is no X display (DISPLAY is not set): run it in a "
+        "desktop session, or under a virtual display such as Xvfb\n";
+    const std::string waylandUnset =
+        "quillora-desktop: cannot start: this Wayland session offers no X display (DISPLAY is not "
+        "set): the program runs through Xwayland, so turn on the compositor's Xwayland support\n";
     const struct {
         std::optional<std::string> display;
-        const char* says;
+        std::optional<std::string> wayland;
+        std::string says;
     } cases[] = {
-        {std::nullopt, "quillora-desktop: no X display: DISPLAY is not set\n"},
-        {"", "quillora-desktop: no X display: DISPLAY is not set\n"},
-        {"nowhere", "quillora-desktop: DISPLAY \"nowhere\" names no X display\n"},
-        {":9999", "quillora-desktop: cannot open the X display :9999\n"},
+        {std::nullopt, std::nullopt, unset},
+        {"", std::nullopt, unset},
+        {"nowhere", std::nullopt,
+         "quillora-desktop: cannot start: the X display \"nowhere\" cannot be reached: is the X "
+         "server running, and may this user connect to it?\n"},
+        {":9999", std::nullopt,
+         "quillora-desktop: cannot start: the X display \":9999\" cannot be reached: is the X "
+         "server running, and may this user connect to it?\n"},
+        {std::nullopt, "wayland-nowhere", waylandUnset},
+        {":9999", "wayland-nowhere",
+         "quillora-desktop: cannot start: the X display \":9999\" cannot be reached: on this "
+         "Wayland session the program runs through Xwayland, which does not answer\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.display.value_or("(unset)"));
-        const testing::ChildResult result =
-            testing::runChild(QUILLORA_DESKTOP_PROGRAM, {}, {{"DISPLAY", c.display}});
+        SCOPED_TRACE(c.display.value_or("(unset)") + " " + c.wayland.value_or("(no Wayland)"));
+        const testing::ChildResult result = testing::runChild(QUILLORA_DESKTOP_PROGRAM, {},
+                                                              {{"DISPLAY", c.display},
+                                                               {"WAYLAND_DISPLAY", c.wayland},
+                                                               {"XDG_SESSION_TYPE", std::nullopt}});
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.err, c.says);
     }

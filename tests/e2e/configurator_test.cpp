@@ -303,12 +303,12 @@ cefQuery({request: 'QSS.CheckForUpdates', onSuccess: async function (r) {
 }
 
 // Without its browser the program can show nothing: it says why on standard
-// error, and in a dialog when there is a display.
+// error and in a dialog, and ends with status 1 once the dialog is gone.
 TEST_F(ConfiguratorTest, WithoutChromiumTheProgramSaysWhyInsteadOfEndingSilently) {
     const std::map<std::string, std::optional<std::string>> noChromium = {
-        {"QUILLORA_CHROMIUM", "/nonexistent"}, {"DISPLAY", std::nullopt}};
+        {"QUILLORA_CHROMIUM", "/nonexistent"}};
     auto program = start({}, noChromium);
-    EXPECT_EQ(program->waitForExit(std::chrono::seconds(60)), 0);
+    EXPECT_EQ(program->waitForExit(std::chrono::seconds(60)), 1);
     const std::string said = readFile(home_ / "stderr.txt");
     EXPECT_NE(said.find("Chromium, which shows its pages, was not found at /nonexistent"),
               std::string::npos)
@@ -323,7 +323,7 @@ TEST_F(ConfiguratorTest, WithoutChromiumTheProgramSaysWhyInsteadOfEndingSilently
     // The program waits for the user to read it.
     EXPECT_FALSE(program->waitForExit(std::chrono::milliseconds(0)).has_value());
     ::kill(dialogs.front(), SIGTERM);
-    EXPECT_EQ(program->waitForExit(std::chrono::seconds(60)), 0);
+    EXPECT_EQ(program->waitForExit(std::chrono::seconds(60)), 1);
 }
 
 TEST_F(ConfiguratorTest, TheCrashSwitchFilesAReportWithTheLogs) {

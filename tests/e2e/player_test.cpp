@@ -56,7 +56,8 @@ const std::vector<WindowRect> kMonitors{{0, 0, 1024, 768}, {1024, 0, 1024, 768}}
 
 class PlayerTest : public ProgramFixture {
   protected:
-    PlayerTest() : ProgramFixture(XServer::Layout::TwoMonitors) {}
+    explicit PlayerTest(XServer::Layout layout = XServer::Layout::TwoMonitors)
+        : ProgramFixture(layout) {}
 
     void SetUp() override {
         ProgramFixture::SetUp();
@@ -167,6 +168,30 @@ TEST_F(PlayerTest, UnderAWindowManagerEachWindowCoversItsMonitor) {
     const auto chromium = descendantsOf(player->pid());
     ASSERT_EQ(x_.run("xdotool key a"), 0);
     expectEndsCleanly(*player, chromium);
+}
+
+// A Wayland session whose compositor cannot be reached (a socket name that
+// does not exist in the session's runtime folder) on Xvfb: the player comes
+// up on the X display all the same, as it does through Xwayland, because
+// Chromium is told to use X11 instead of picking the Wayland back end.
+class WaylandSessionPlayerTest : public PlayerTest {
+  protected:
+    WaylandSessionPlayerTest() : PlayerTest(XServer::Layout::OneMonitor) {}
+};
+
+TEST_F(WaylandSessionPlayerTest, ComesUpOnTheXDisplayAndInputEndsIt) {
+    ASSERT_EQ(x_.run("xdotool mousemove 500 400"), 0);
+    auto player = start(
+        {"/s"}, {{"WAYLAND_DISPLAY", "wayland-quillora-nowhere"}, {"XDG_SESSION_TYPE", "wayland"}});
+    ASSERT_EQ(waitForReport("window0"), "\"#/?browserId=0\"") << readFile(home_ / "stderr.txt");
+    EXPECT_TRUE(eventually([&] {
+        return windowsInSight() == std::vector<WindowRect>{{0, 0, 1280, 800}};
+    }));
+    const auto chromium = descendantsOf(player->pid());
+    ASSERT_FALSE(chromium.empty());
+    ASSERT_EQ(x_.run("xdotool key shift"), 0);
+    expectEndsCleanly(*player, chromium);
+    EXPECT_EQ(readFile(home_ / "stderr.txt").find("cannot start"), std::string::npos);
 }
 
 }  // namespace

@@ -144,6 +144,7 @@ TEST_F(RegToolTest, AddQueryAndDeleteAsTheWindowsToolDoes) {
     });
 }
 
+// Wrong syntax ends with 2, told apart from a failed operation (1).
 TEST_F(RegToolTest, RefusesMalformedCommandLines) {
     const std::string keyName =
         "ERROR: Invalid key name.\nType \"QUILLORA-REG ADD /?\" for usage.\n";
@@ -151,25 +152,25 @@ TEST_F(RegToolTest, RefusesMalformedCommandLines) {
         "ERROR: Invalid syntax. Specify valid numeric value for '/d'.\n"
         "Type \"QUILLORA-REG ADD /?\" for usage.\n";
     play({
-        {{}, "", 1, "", syntax("")},
-        {{"copy", "HKCU\\A"}, "", 1, "", syntax("")},
-        {{"query"}, "", 1, "", syntax("QUERY ")},
-        {{"query", "HKCU\\A", "/v"}, "", 1, "", syntax("QUERY ")},
-        {{"query", "HKCU\\A", "/v", "x", "/ve"}, "", 1, "", syntax("QUERY ")},
-        {{"query", "HKCU\\A", "/d", "x"}, "", 1, "", syntax("QUERY ")},
-        {{"add", "HKCU\\A", "/v", "x", "/V", "y"}, "", 1, "", syntax("ADD ")},
-        {{"add", "HKCU\\A", "HKCU\\B"}, "", 1, "", syntax("ADD ")},
-        {{"add", "HKCU\\A", "/t", "REG_BINARY"}, "", 1, "", syntax("ADD ")},
-        {{"delete", "HKCU\\A", "/t", "REG_SZ"}, "", 1, "", syntax("DELETE ")},
-        {{"add", "HKCR\\A"}, "", 1, "", keyName},
-        {{"add", "Software\\A"}, "", 1, "", keyName},
-        {{"add", "HKCU\\A", "/v", "n", "/t", "REG_DWORD", "/d", "12x"}, "", 1, "", number},
-        {{"add", "HKCU\\A", "/v", "n", "/t", "REG_DWORD", "/d", "4294967296"}, "", 1, "", number},
-        {{"add", "HKCU\\A", "/v", "n", "/t", "REG_DWORD", "/d", "-1"}, "", 1, "", number},
-        {{"add", "HKCU\\A", "/v", "n", "/t", "REG_DWORD", "/d", "0x"}, "", 1, "", number},
+        {{}, "", 2, "", syntax("")},
+        {{"copy", "HKCU\\A"}, "", 2, "", syntax("")},
+        {{"query"}, "", 2, "", syntax("QUERY ")},
+        {{"query", "HKCU\\A", "/v"}, "", 2, "", syntax("QUERY ")},
+        {{"query", "HKCU\\A", "/v", "x", "/ve"}, "", 2, "", syntax("QUERY ")},
+        {{"query", "HKCU\\A", "/d", "x"}, "", 2, "", syntax("QUERY ")},
+        {{"add", "HKCU\\A", "/v", "x", "/V", "y"}, "", 2, "", syntax("ADD ")},
+        {{"add", "HKCU\\A", "HKCU\\B"}, "", 2, "", syntax("ADD ")},
+        {{"add", "HKCU\\A", "/t", "REG_BINARY"}, "", 2, "", syntax("ADD ")},
+        {{"delete", "HKCU\\A", "/t", "REG_SZ"}, "", 2, "", syntax("DELETE ")},
+        {{"add", "HKCR\\A"}, "", 2, "", keyName},
+        {{"add", "Software\\A"}, "", 2, "", keyName},
+        {{"add", "HKCU\\A", "/v", "n", "/t", "REG_DWORD", "/d", "12x"}, "", 2, "", number},
+        {{"add", "HKCU\\A", "/v", "n", "/t", "REG_DWORD", "/d", "4294967296"}, "", 2, "", number},
+        {{"add", "HKCU\\A", "/v", "n", "/t", "REG_DWORD", "/d", "-1"}, "", 2, "", number},
+        {{"add", "HKCU\\A", "/v", "n", "/t", "REG_DWORD", "/d", "0x"}, "", 2, "", number},
         {{"delete", "HKCU", "/f"},
          "",
-         1,
+         2,
          "",
          "ERROR: Invalid key name.\nType \"QUILLORA-REG DELETE /?\" for usage.\n"},
     });
