@@ -141,7 +141,9 @@ StatusNotifierItem::Added StatusNotifierItem::add(const TrayIcon& icon) {
             unexportItem();
             return;
         }
-        added = registerWithWatcher(true) ? Added::kRegistered : Added::kWaiting;
+        const bool registered = registerWithWatcher(true);
+        setRegistered(registered);
+        added = registered ? Added::kRegistered : Added::kWaiting;
     });
     return added;
 }
@@ -169,7 +171,10 @@ void StatusNotifierItem::remove() {
 }
 
 bool StatusNotifierItem::publishMenu(std::vector<MenuItem> items, WindowHandle owner) {
-    if (!icon()) return false;
+    {
+        platform::MutexLock lock(mutex_);
+        if (!icon_ || !registered_) return false;
+    }
     menu_.publish(std::move(items), owner);
     post([] {});  // the bus thread announces the new layout
     return true;
@@ -228,6 +233,12 @@ void StatusNotifierItem::unexportItem() {
     }
     platform::MutexLock lock(mutex_);
     icon_.reset();
+    registered_ = false;
+}
+
+void StatusNotifierItem::setRegistered(bool registered) {
+    platform::MutexLock lock(mutex_);
+    registered_ = registered;
 }
 
 // Registering by bus name: the watcher finds the item at kPath under it.
@@ -260,9 +271,10 @@ int StatusNotifierItem::onWatcherOwner(sd_bus_message* signal, void* self, sd_bu
     const char* owner = nullptr;
     if (sd_bus_message_read(signal, "sss", &name, &previous, &owner) < 0) return 0;
     auto* item = static_cast<StatusNotifierItem*>(self);
-    if (std::string_view(name) == kWatcher && *owner != '\0' && item->item_ != nullptr) {
-        (void)item->registerWithWatcher(false);
-    }
+    if (std::string_view(name) != kWatcher || item->item_ == nullptr) return 0;
+    // A watcher that left takes its panel with it: until the next one comes
+    // the window shows its menu itself.
+    item->setRegistered(*owner != '\0' && item->registerWithWatcher(false));
     return 0;
 }
 

@@ -61,7 +61,8 @@ class StatusNotifierItem {
     bool serves(WindowHandle window, std::uint32_t iconId) const;
     void setTip(std::string tip);
     void remove();
-    // Hands the icon's menu to the panel; false when no icon is served.
+    // Hands the icon's menu to the panel; false when no panel shows the
+    // icon, so the caller shows the menu itself.
     bool publishMenu(std::vector<MenuItem> items, WindowHandle owner);
 
     ~StatusNotifierItem();
@@ -79,6 +80,7 @@ class StatusNotifierItem {
     bool exportItem();
     void unexportItem();
     bool registerWithWatcher(bool wait);
+    void setRegistered(bool registered);
     void postToWindow(std::uint32_t event) const;
     static int onWatcherOwner(sd_bus_message* signal, void* self, sd_bus_error* error);
     static int onActivate(sd_bus_message* call, void* self, sd_bus_error* error);
@@ -90,6 +92,7 @@ class StatusNotifierItem {
 
     mutable platform::Mutex mutex_;
     std::optional<TrayIcon> icon_ GUARDED_BY(mutex_);
+    bool registered_ GUARDED_BY(mutex_) = false;  // a watcher has the item
     std::deque<std::function<void()>> queue_ GUARDED_BY(mutex_);
     bool stopping_ GUARDED_BY(mutex_) = false;
     hive::UniqueFd wake_;

@@ -217,11 +217,15 @@ TEST(StatusNotifierItemWithoutWatcherTest, TheItemWaitsForAWatcherAndRegistersWi
     const std::string names = gdbusCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                         "org.freedesktop.DBus.ListNames", {});
     EXPECT_NE(names.find(kItem), std::string::npos) << names;
+    // No panel would show a menu: the window shows its own.
+    auto& item = notify::StatusNotifierItem::instance();
+    EXPECT_FALSE(item.publishMenu({{1, "One"}}, window.window()));
 
     testing::RecordingWatcher watcher(testing::sessionBusAddress());
     ASSERT_TRUE(watcher.started());
     ASSERT_TRUE(eventually([&] { return !watcher.items().empty(); }));
     EXPECT_EQ(property(watcher.items().front(), "Id"), "(<'quillora'>,)\n");
+    EXPECT_TRUE(eventually([&] { return item.publishMenu({{1, "One"}}, window.window()); }));
     ASSERT_TRUE(shellNotifyIcon(kNimDelete, data));
     EXPECT_FALSE(notify::StatusNotifierItem::instance().serves(window.window(), kIconId));
 }
