@@ -1,7 +1,9 @@
 // The wallpaper assistant at rest: the real QuilloraAssistant with rotation
 // off, on an X display and a session bus of its own (where its tray icon
 // waits for a panel), and nothing sent to it. Its wake-ups (the context
-// switches of all its threads) over 60 s and its resident memory then.
+// switches of all its threads) over 60 s and its memory then: resident, of
+// which shared-library pages, and its proportional share (those pages
+// divided among the processes that map them).
 // QUILLORA_BENCH_IDLE_SECONDS shortens the wait for a quick look.
 #include <benchmark/benchmark.h>
 
@@ -78,6 +80,7 @@ void BM_QuilloraAssistantIdle(benchmark::State& state) {
         const long after = quillora::bench::wakeups(assistant.pid());
         const long resident = quillora::bench::statusKiB(assistant.pid(), "VmRSS");
         const long mapped = quillora::bench::statusKiB(assistant.pid(), "RssFile");
+        const long proportional = quillora::bench::rollupKiB(assistant.pid(), "Pss");
         if (assistant.waitForExit(0ms)) {
             state.SkipWithError("the assistant ended while at rest");
             break;
@@ -86,6 +89,7 @@ void BM_QuilloraAssistantIdle(benchmark::State& state) {
         state.counters["wakeups"] = static_cast<double>(after - before);
         state.counters["rss_MiB"] = static_cast<double>(resident) / 1024.0;
         state.counters["rss_file_MiB"] = static_cast<double>(mapped) / 1024.0;
+        state.counters["pss_MiB"] = static_cast<double>(proportional) / 1024.0;
         assistant.kill();
     }
 }

@@ -7,6 +7,28 @@
 
 namespace quillora::bench {
 
+namespace {
+
+long fieldKiB(const std::string& file, std::string_view name) {
+    std::ifstream status(file);
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(name) && line.size() > name.size() && line[name.size()] == ':') {
+            return std::stol(line.substr(name.size() + 1));
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+long statusKiB(pid_t pid, std::string_view name) {
+    return fieldKiB("/proc/" + std::to_string(pid) + "/status", name);
+}
+
+long rollupKiB(pid_t pid, std::string_view name) {
+    return fieldKiB("/proc/" + std::to_string(pid) + "/smaps_rollup", name);
+}
+
 long wakeups(pid_t pid) {
     long switches = 0;
     std::error_code error;
@@ -21,16 +43,6 @@ long wakeups(pid_t pid) {
         }
     }
     return switches;
-}
-
-long statusKiB(pid_t pid, std::string_view name) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with(name) && line.size() > name.size() && line[name.size()] == ':') {
-            return std::stol(line.substr(name.size() + 1));
-        }
-    }
-    return 0;
 }
 
 }  // namespace quillora::bench

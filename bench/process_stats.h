@@ -14,4 +14,8 @@ long wakeups(pid_t pid);
 // A "Name:   1234 kB" line of /proc/PID/status; 0 without it.
 long statusKiB(pid_t pid, std::string_view name);
 
+// The same from /proc/PID/smaps_rollup ("Pss", the process's share of the
+// pages it has resident, shared libraries divided among their users).
+long rollupKiB(pid_t pid, std::string_view name);
+
 }  // namespace quillora::bench

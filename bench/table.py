@@ -61,6 +61,7 @@ ROWS = [
     ("Wallpaper assistant", None),
     ("at rest, no rotation: resident memory", ("assistant_idle_bench", "BM_QuilloraAssistantIdle", "rss_MiB"), "", None, "< 5 MiB"),
     ("of which mapped files (shared libraries)", ("assistant_idle_bench", "BM_QuilloraAssistantIdle", "rss_file_MiB"), "", None, ""),
+    ("at rest, no rotation: proportional set size", ("assistant_idle_bench", "BM_QuilloraAssistantIdle", "pss_MiB"), "", None, ""),
     ("at rest, no rotation: wake-ups in 60 s", ("assistant_idle_bench", "BM_QuilloraAssistantIdle", "wakeups"), "", None, "0"),
     ("Screensaver (two 1024 x 768 monitors)", None),
     ("at rest, screensaver set for 10 min: resident memory", ("desktop_service_bench", "BM_QuilloraDesktopIdleWithScreensaver", "rss_MiB"),
@@ -86,6 +87,7 @@ COUNTERS = {
     "peak_rss_MiB": (1, "MiB"),
     "rss_MiB": (1, "MiB"),
     "rss_file_MiB": (1, "MiB"),
+    "pss_MiB": (1, "MiB"),
     "wakeups": (1, "count"),
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -272,8 +273,9 @@ TEST_F(WindowMessagesTest, OneLiveWindowPerClassName) {
     EXPECT_EQ(second.waitForExit(), 1);
 }
 
-// Talks to an endpoint directly, as a foreign program would: the answer, or
-// nothing when there is no connection or no end within ten seconds.
+// Talks to an endpoint directly, as a foreign program would: the answer
+// (empty when the endpoint hung up), or nothing when there is no connection
+// or no end within ten seconds.
 std::optional<std::vector<std::byte>> rawExchange(const std::string& path,
                                                   const std::vector<std::byte>& bytes) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -290,8 +292,9 @@ std::optional<std::vector<std::byte>> rawExchange(const std::string& path,
     std::vector<std::byte> answer(16);
     const ssize_t got = ::read(fd, answer.data(), answer.size());
     ::close(fd);
-    if (got < 0) return std::nullopt;
-    answer.resize(static_cast<std::size_t>(got));
+    // A connection closed with our frame unread comes back reset.
+    if (got < 0 && errno != ECONNRESET) return std::nullopt;
+    answer.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return answer;
 }
 
