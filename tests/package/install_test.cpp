@@ -11,9 +11,18 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+
+#include "common/assistant_command.h"
+#include "common/desktop_control.h"
+#include "platform/file_lock.h"
+#include "platform/registry_values.h"
+#include "platform/window_messages.h"
 #include "tests/package/package_paths.h"
+#include "tests/support/background_process.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/x_server.h"
 
 namespace quillora {
 namespace {
@@ -228,6 +237,68 @@ TEST_F(InstallTest, InstallRegistersTheUrlSchemeAndUninstallTakesEverythingBack)
     const std::string hive = readFile(registry + "/HKEY_LOCAL_MACHINE.reg");
     EXPECT_EQ(hive.find("\"InstallPath\""), std::string::npos) << hive;
     EXPECT_EQ(hive.find("\"ScrLocation\""), std::string::npos) << hive;
+}
+
+// Ends, when it goes, every process whose program lies below its folder:
+// what a session started outlives the runner that started it.
+class ProgramsBelow {
+  public:
+    explicit ProgramsBelow(std::string folder) : folder_(std::move(folder)) {}
+    ~ProgramsBelow() {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            std::error_code error;
+            const fs::path program = fs::read_symlink(entry.path() / "exe", error);
+            if (!error && program.string().starts_with(folder_ + "/")) {
+                ::kill(std::stoi(entry.path().filename().string()), SIGTERM);
+            }
+        }
+    }
+    ProgramsBelow(const ProgramsBelow&) = delete;
+    ProgramsBelow& operator=(const ProgramsBelow&) = delete;
+
+  private:
+    std::string folder_;
+};
+
+// The session's own autostart runner (openbox's, as an openbox session runs
+// it) starts what the install put in the autostart folder: the desktop
+// service, and the assistant when the user asked for it.
+TEST_F(InstallTest, TheSessionStartsTheDesktopServiceAndTheAssistant) {
+    TempFolder home;
+    const std::string prefix = home / "prefix";
+    const ProgramsBelow started(prefix);
+    fs::create_directories(home / "runtime");
+    fs::permissions(home / "runtime", fs::perms::owner_all);
+    testing::ScopedEnv registry("QUILLORA_REGISTRY_DIR", home / "registry");
+    testing::ScopedEnv runtime("XDG_RUNTIME_DIR", home / "runtime");
+    testing::ScopedEnv data("XDG_DATA_HOME", home / "data");
+    testing::XServer display;
+    ASSERT_TRUE(display.running());
+    ChildResult install = script(
+        "install", prefix,
+        {{"QUILLORA_REGISTRY_DIR", home / "registry"}, {"AUTOSTART_DIR", home / "xdg/autostart"}});
+    ASSERT_EQ(install.exitCode, 0) << install.err;
+    ASSERT_EQ(platform::writeDwordValue(platform::RegistryHive::CurrentUser,
+                                        "SOFTWARE\\RovodaZozud\\QuilloraAssistant",
+                                        "RunAssistantWhenWindowsStart", 1),
+              platform::kErrorSuccess);
+
+    // What it starts lives on: away from the pipes the test reads.
+    ChildResult session = runChild("/bin/sh",
+                                   {"-c",
+                                    "exec /usr/lib/x86_64-linux-gnu/openbox-xdg-autostart "
+                                    "OPENBOX >/dev/null 2>&1 </dev/null"},
+                                   {{"XDG_CONFIG_DIRS", home / "xdg"},
+                                    {"XDG_CONFIG_HOME", home / "config"},
+                                    {"PATH", prefix + "/bin:" + std::getenv("PATH")},
+                                    {"QUILLORA_DESKTOP", "none"}});
+    EXPECT_EQ(session.exitCode, 0);
+    EXPECT_TRUE(testing::eventually(
+        [&] { return platform::isFileLockHeld(desktopLockPath(display.display())); }));
+    EXPECT_TRUE(testing::eventually([] {
+        platform::WindowHandle window = 0;
+        return platform::findWindow(kAssistantWindowClass, window) == platform::kErrorSuccess;
+    }));
 }
 
 // An uninstall of one prefix leaves the values of another installation.
