@@ -15,9 +15,14 @@
 // sum counts shared libraries and shared memory once for the whole tree.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,6 +31,8 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <unordered_set>
+#include <vector>
 
 #include "bench/player_frames.h"
 #include "tests/support/background_process.h"
@@ -84,21 +91,74 @@ long pssKiB(int pid) {
     return 0;
 }
 
+// The physical frames of the resident pages of `pid`, added to `frames`:
+// the mappings that hold any (smaps' Rss), looked up in its page map (which
+// shows frame numbers to root only; none are added otherwise).
+void addFrames(int pid, std::unordered_set<std::uint64_t>& frames) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::ifstream smaps(proc + "/smaps");
+    const int pagemap = ::open((proc + "/pagemap").c_str(), O_RDONLY | O_CLOEXEC);
+    if (pagemap < 0) return;
+    constexpr std::uint64_t kPage = 4096, kPresent = 1ull << 63, kFrame = (1ull << 55) - 1;
+    std::uint64_t start = 0, end = 0;
+    std::vector<std::uint64_t> entries;
+    for (std::string line; std::getline(smaps, line);) {
+        if (std::sscanf(line.c_str(), "%" SCNx64 "-%" SCNx64, &start, &end) == 2 &&
+            line.find(' ') < line.find(':')) {
+            continue;  // a mapping's head line: its Rss follows
+        }
+        if (!line.starts_with("Rss:") || std::stol(line.substr(4)) == 0) continue;
+        entries.resize((end - start) / kPage);
+        const auto bytes = static_cast<std::streamsize>(entries.size() * sizeof(std::uint64_t));
+        if (::pread(pagemap, entries.data(), static_cast<std::size_t>(bytes),
+                    static_cast<off_t>(start / kPage * sizeof(std::uint64_t))) != bytes) {
+            continue;
+        }
+        for (std::uint64_t entry : entries) {
+            if ((entry & kPresent) != 0 && (entry & kFrame) != 0) frames.insert(entry & kFrame);
+        }
+    }
+    ::close(pagemap);
+}
+
 struct TreeMemory {
-    double pssMiB = 0;
+    double pssMiB = 0;  // the proportional set sizes summed
+    double ownMiB = 0;  // every resident page of the tree once
     int processes = 0;
 };
 
+// What a process is: Chromium's --type switch (Chromium rewrites its
+// helpers' command lines into one line), or its program's name.
+std::string kind(int pid) {
+    std::string commandLine = readFile("/proc/" + std::to_string(pid) + "/cmdline");
+    std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
+    if (const auto type = commandLine.find("--type="); type != std::string::npos) {
+        const auto end = commandLine.find(' ', type);
+        return commandLine.substr(type + 7, end == std::string::npos ? end : end - type - 7);
+    }
+    return std::filesystem::path(commandLine.substr(0, commandLine.find(' '))).filename();
+}
+
+// Sums the trees; each process's share goes to standard error, which
+// bench/run leaves out of its output.
 TreeMemory treeMemory(const std::vector<int>& roots) {
     TreeMemory memory;
     long kib = 0;
+    std::unordered_set<std::uint64_t> frames;
     for (int root : roots) {
         for (int pid : tree(root)) {
-            kib += pssKiB(pid);
+            const long own = pssKiB(pid);
+            std::fprintf(stderr, "  %7d %-16s %8.1f MiB\n", pid, kind(pid).c_str(),
+                         static_cast<double>(own) / 1024.0);
+            kib += own;
+            addFrames(pid, frames);
             ++memory.processes;
         }
     }
     memory.pssMiB = static_cast<double>(kib) / 1024.0;
+    memory.ownMiB = static_cast<double>(frames.size()) * 4096.0 / 1048576.0;
+    std::fprintf(stderr, "  Pss %.1f MiB, the tree's pages once %.1f MiB\n", memory.pssMiB,
+                 memory.ownMiB);
     return memory;
 }
 
@@ -127,6 +187,7 @@ void endTrees(std::vector<std::unique_ptr<BackgroundProcess>>& roots) {
 
 void report(benchmark::State& state, const TreeMemory& memory) {
     state.counters["pss_MiB"] = memory.pssMiB;
+    state.counters["own_MiB"] = memory.ownMiB;
     state.counters["processes"] = memory.processes;
 }
 
