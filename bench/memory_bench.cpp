@@ -83,10 +83,11 @@ std::set<int> tree(int root) {
     return found;
 }
 
-long pssKiB(int pid) {
+// A field of smaps_rollup ("Pss:", "Private_Dirty:"), in KiB.
+long rollupKiB(int pid, std::string_view field) {
     std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
     for (std::string line; std::getline(rollup, line);) {
-        if (line.starts_with("Pss:")) return std::stol(line.substr(4));
+        if (line.starts_with(field)) return std::stol(line.substr(field.size()));
     }
     return 0;
 }
@@ -147,9 +148,11 @@ TreeMemory treeMemory(const std::vector<int>& roots) {
     std::unordered_set<std::uint64_t> frames;
     for (int root : roots) {
         for (int pid : tree(root)) {
-            const long own = pssKiB(pid);
-            std::fprintf(stderr, "  %7d %-16s %8.1f MiB\n", pid, kind(pid).c_str(),
-                         static_cast<double>(own) / 1024.0);
+            const long own = rollupKiB(pid, "Pss:");
+            const long dirty = rollupKiB(pid, "Private_Dirty:");
+            std::fprintf(stderr, "  %7d %-16s Pss %6.1f MiB, private dirty %6.1f MiB\n", pid,
+                         kind(pid).c_str(), static_cast<double>(own) / 1024.0,
+                         static_cast<double>(dirty) / 1024.0);
             kib += own;
             addFrames(pid, frames);
             ++memory.processes;

@@ -1,8 +1,31 @@
 #include "runtime/chromium/chromium_command_line.h"
 
 #include <cstdlib>
+#include <string_view>
 
 namespace quillora::runtime {
+namespace {
+
+// Chromium reads only the last --enable-features, so the features the
+// application enables are joined to ours rather than replacing them.
+constexpr std::string_view kEnabledFeatures = "--enable-features=";
+// The network service runs on a thread of the browser process, not in a
+// process of its own.
+constexpr std::string_view kOurEnabledFeatures = "NetworkServiceInProcess2";
+
+// Our features and those of the application's --enable-features switches.
+std::string enabledFeatures(const std::vector<std::string>& added) {
+    std::string joined(kOurEnabledFeatures);
+    for (std::size_t i = 1; i < added.size(); ++i) {
+        if (!added[i].starts_with(kEnabledFeatures) || added[i].size() == kEnabledFeatures.size()) {
+            continue;
+        }
+        joined += "," + added[i].substr(kEnabledFeatures.size());
+    }
+    return std::string(kEnabledFeatures) + joined;
+}
+
+}  // namespace
 
 std::vector<std::string> chromiumArguments(const ChromiumLaunch& launch, const Settings& settings,
                                            const CommandLine& added) {
@@ -18,6 +41,13 @@ std::vector<std::string> chromiumArguments(const ChromiumLaunch& launch, const S
         "--disable-default-apps",
         "--no-default-browser-check",
         "--password-store=basic",
+        // Memory (docs/runtime.md has what each saves): compositing in
+        // software, in the browser process, so no GL driver is loaded; one
+        // renderer for every page that may share one.
+        "--disable-gpu",
+        "--in-process-gpu",
+        "--renderer-process-limit=1",
+        enabledFeatures(added.argv()),
         // The launcher: an app window out of sight that opens every browser
         // window as a pop-up without tab strip or address bar.
         "--window-position=-20000,-20000",
@@ -43,7 +73,9 @@ std::vector<std::string> chromiumArguments(const ChromiumLaunch& launch, const S
     }
     const auto& added_argv = added.argv();
     for (std::size_t i = 1; i < added_argv.size(); ++i) {
-        if (added_argv[i].rfind("--", 0) == 0) argv.push_back(added_argv[i]);
+        const std::string& element = added_argv[i];
+        if (element.starts_with(kEnabledFeatures)) continue;  // joined to ours above
+        if (element.rfind("--", 0) == 0) argv.push_back(element);
     }
     argv.push_back(std::string("--app=") + kLauncherUrl);
     return argv;

@@ -51,5 +51,43 @@ TEST(ChromiumCommandLineTest, SettingsBecomeChromiumSwitches) {
     }
 }
 
+// Chromium reads only the last --enable-features, so the application's
+// features must reach it joined to the runtime's own, in one switch; other
+// feature switches pass as they are.
+TEST(ChromiumCommandLineTest, FeaturesTheApplicationEnablesJoinTheRuntimes) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> added;
+        std::string enabled;
+    };
+    const std::vector<Case> cases{
+        {"none added", {}, "NetworkServiceInProcess2"},
+        {"one", {"--enable-features=A"}, "NetworkServiceInProcess2,A"},
+        {"twice, beside a disabled list",
+         {"--enable-features=A", "--disable-features=B", "--enable-features=C,D"},
+         "NetworkServiceInProcess2,A,C,D"},
+        {"an empty list adds nothing", {"--enable-features="}, "NetworkServiceInProcess2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> addedArgv{"chromium"};
+        addedArgv.insert(addedArgv.end(), c.added.begin(), c.added.end());
+        const auto argv =
+            chromiumArguments({"/usr/bin/chromium", "/cache", false}, {}, CommandLine(addedArgv));
+        std::vector<std::string> enabled;
+        for (const auto& element : argv) {
+            if (element.starts_with("--enable-features=")) enabled.push_back(element.substr(18));
+        }
+        ASSERT_EQ(enabled.size(), 1u);
+        EXPECT_EQ(enabled[0], c.enabled);
+        for (const auto& element : c.added) {
+            if (element.starts_with("--disable-features")) {
+                EXPECT_TRUE(has(argv, element)) << element;
+            }
+        }
+        EXPECT_EQ(argv.back().rfind("--app=data:", 0), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace quillora::runtime
