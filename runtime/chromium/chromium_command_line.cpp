@@ -42,10 +42,9 @@ std::vector<std::string> chromiumArguments(const ChromiumLaunch& launch, const S
         "--no-default-browser-check",
         "--password-store=basic",
         // Memory (docs/runtime.md has what each saves): compositing in
-        // software, in the browser process, so no GL driver is loaded; one
-        // renderer for every page that may share one.
+        // software, so no GL driver is loaded; one renderer for every page
+        // that may share one.
         "--disable-gpu",
-        "--in-process-gpu",
         "--renderer-process-limit=1",
         enabledFeatures(added.argv()),
         // The launcher: an app window out of sight that opens every browser
