@@ -12,7 +12,11 @@
 //   Chromium app window on the same page.
 //
 // Proportional sizes share each page among the processes that map it, so the
-// sum counts shared libraries and shared memory once for the whole tree.
+// sum counts shared libraries and shared memory once for the tree only while
+// no other program maps them: any other Chromium on the machine (someone's
+// tests) lowers it. The second figure, every resident page of the tree once
+// (physical frames from the page maps, readable by root), is what the sum is
+// when the tree runs alone, and others do not move it.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -61,7 +65,7 @@ std::map<int, int> parents() {
         std::getline(stat, line);
         // The name in parentheses may hold spaces: the fields after it count.
         const auto close = line.rfind(')');
-        if (close == std::string::npos) continue;
+        if (close == std::string::npos || close + 2 > line.size()) continue;
         std::istringstream fields(line.substr(close + 2));
         char state = 0;
         int ppid = 0;
