@@ -41,10 +41,8 @@ std::vector<std::string> chromiumArguments(const ChromiumLaunch& launch, const S
         "--disable-default-apps",
         "--no-default-browser-check",
         "--password-store=basic",
-        // Memory (docs/runtime.md has what each saves): compositing in
-        // software, so no GL driver is loaded; one renderer for every page
-        // that may share one.
-        "--disable-gpu",
+        // Memory (docs/runtime.md has what each saves): one renderer for
+        // every page that may share one.
         "--renderer-process-limit=1",
         enabledFeatures(added.argv()),
         // The launcher: an app window out of sight that opens every browser
@@ -54,6 +52,9 @@ std::vector<std::string> chromiumArguments(const ChromiumLaunch& launch, const S
     };
     // Chromium refuses to run its sandbox as root.
     if (launch.runningAsRoot) argv.push_back("--no-sandbox");
+    // Art pages draw with WebGL and canvas: a real GPU is worth its process.
+    // Without one, software compositing in the browser saves the GL driver.
+    if (!launch.gpu) argv.push_back("--disable-gpu");
     if (!settings.log_file.empty()) {
         argv.push_back("--enable-logging");
         argv.push_back("--log-file=" + settings.log_file);

@@ -15,6 +15,7 @@ TEST(ChromiumCommandLineTest, SettingsBecomeChromiumSwitches) {
     struct Case {
         const char* name;
         bool root;
+        bool gpu;
         Settings settings;
         std::vector<std::string> present;
         std::vector<std::string> absent;
@@ -26,12 +27,15 @@ TEST(ChromiumCommandLineTest, SettingsBecomeChromiumSwitches) {
     const std::vector<Case> cases{
         {"defaults, not root",
          false,
+         true,
          {},
          {"--user-data-dir=/cache", "--remote-debugging-pipe=cbor", "--no-first-run"},
-         {"--no-sandbox", "--enable-logging", "--remote-debugging-port=9222"}},
-        {"root needs the sandbox off", true, {}, {"--no-sandbox"}, {}},
+         {"--no-sandbox", "--enable-logging", "--remote-debugging-port=9222", "--disable-gpu"}},
+        {"root needs the sandbox off", true, true, {}, {"--no-sandbox"}, {}},
+        {"no GPU: no GPU process", false, false, {}, {"--disable-gpu"}, {}},
         {"log file, verbose, debugging port",
          false,
+         true,
          logging,
          {"--enable-logging", "--log-file=/logs/cef.log", "--v=1", "--remote-debugging-port=9222",
           "--remote-debugging-address=127.0.0.1"},
@@ -41,7 +45,7 @@ TEST(ChromiumCommandLineTest, SettingsBecomeChromiumSwitches) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto argv =
-            chromiumArguments({"/usr/bin/chromium", "/cache", c.root}, c.settings, added);
+            chromiumArguments({"/usr/bin/chromium", "/cache", c.root, c.gpu}, c.settings, added);
         EXPECT_EQ(argv.front(), "/usr/bin/chromium");
         for (const auto& element : c.present) EXPECT_TRUE(has(argv, element)) << element;
         for (const auto& element : c.absent) EXPECT_FALSE(has(argv, element)) << element;
