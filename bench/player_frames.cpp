@@ -14,12 +14,25 @@ namespace quillora::bench {
 PlayerFrames::PlayerFrames(const std::string& dataHome)
     : page_(dataHome + "/" + std::string(kDataFolderName) + "/screensaver/webapp/index.html") {
     std::filesystem::create_directories(std::filesystem::path(page_).parent_path());
-    testing::writeFile(page_,
-                       "<body style='background:#135'><script>var id = (location.hash + "
-                       "location.search).split(/browserId=|id=/)[1]; requestAnimationFrame("
-                       "function () { requestAnimationFrame(function () { new Image().src = '" +
-                           reports_.origin() +
-                           "/frame/' + id + '/' + Math.random(); }); });</script></body>");
+    testing::writeFile(page_, "<body style='background:#135'>" + reportScript() + "</body>");
+}
+
+std::string PlayerFrames::reportScript() const {
+    return "<script>(function () { var id = (location.hash + location.search)"
+           ".split(/browserId=|id=/)[1]; requestAnimationFrame(function () { "
+           "requestAnimationFrame(function () { new Image().src = '" +
+           reports_.origin() + "/frame/' + id + '/' + Math.random(); }); }); })();</script>";
+}
+
+void PlayerFrames::useDemoPlayer(const std::string& demoFolder) {
+    namespace fs = std::filesystem;
+    const fs::path webApp = fs::path(page_).parent_path();
+    fs::copy(demoFolder, webApp,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::string index = testing::readFile(page_);
+    const auto end = index.rfind("</body>");
+    index.insert(end == std::string::npos ? index.size() : end, reportScript());
+    testing::writeFile(page_, index);
 }
 
 bool PlayerFrames::reported(const std::string& id) const {

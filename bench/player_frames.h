@@ -19,6 +19,10 @@ class PlayerFrames {
     // player).
     explicit PlayerFrames(const std::string& dataHome);
 
+    // Replaces the page with the demo player app of `demoFolder` (its files
+    // copied beside the page), which reports its frames the same way.
+    void useDemoPlayer(const std::string& demoFolder);
+
     // The page, for a browser to show with "?id=N" for monitor N.
     const std::string& page() const { return page_; }
     // Forgets the frames reported so far: call before starting a player.
@@ -31,6 +35,8 @@ class PlayerFrames {
 
   private:
     bool reported(const std::string& id) const;
+    // The script that reports the second animation frame of the page.
+    std::string reportScript() const;
 
     testing::HttpServer reports_;
     std::string page_;

@@ -2,6 +2,7 @@
 
 #include "common/app_log.h"
 #include "runtime/chromium/chromium_command_line.h"
+#include "runtime/chromium/render_node.h"
 #include "runtime/runtime_state.h"
 #include "runtime/screen.h"
 
@@ -104,7 +105,8 @@ ErrorCode Initialize(const Settings& settings, std::shared_ptr<App> app,
     }
     current->childArguments.assign(child.argv().begin() + 1, child.argv().end());
 
-    ChromiumLaunch launch{chromiumProgram(), userDataDir(settings), geteuid() == 0};
+    ChromiumLaunch launch{chromiumProgram(), userDataDir(settings), geteuid() == 0,
+                          hasRenderNode()};
     const std::string downloads = launch.userDataDir + "/Downloads-pending";
     makePrivateFolder(launch.userDataDir);
     makePrivateFolder(downloads);

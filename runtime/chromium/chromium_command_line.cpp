@@ -1,8 +1,31 @@
 #include "runtime/chromium/chromium_command_line.h"
 
 #include <cstdlib>
+#include <string_view>
 
 namespace quillora::runtime {
+namespace {
+
+// Chromium reads only the last --enable-features, so the features the
+// application enables are joined to ours rather than replacing them.
+constexpr std::string_view kEnabledFeatures = "--enable-features=";
+// The network service runs on a thread of the browser process, not in a
+// process of its own.
+constexpr std::string_view kOurEnabledFeatures = "NetworkServiceInProcess2";
+
+// Our features and those of the application's --enable-features switches.
+std::string enabledFeatures(const std::vector<std::string>& added) {
+    std::string joined(kOurEnabledFeatures);
+    for (std::size_t i = 1; i < added.size(); ++i) {
+        if (!added[i].starts_with(kEnabledFeatures) || added[i].size() == kEnabledFeatures.size()) {
+            continue;
+        }
+        joined += "," + added[i].substr(kEnabledFeatures.size());
+    }
+    return std::string(kEnabledFeatures) + joined;
+}
+
+}  // namespace
 
 std::vector<std::string> chromiumArguments(const ChromiumLaunch& launch, const Settings& settings,
                                            const CommandLine& added) {
@@ -22,6 +45,10 @@ std::vector<std::string> chromiumArguments(const ChromiumLaunch& launch, const S
         // Wayland session Chromium too must use the X display (Xwayland),
         // not the compositor it would pick by itself.
         "--ozone-platform=x11",
+        // Memory (docs/runtime.md has what each saves): one renderer for
+        // every page that may share one.
+        "--renderer-process-limit=1",
+        enabledFeatures(added.argv()),
         // The launcher: an app window out of sight that opens every browser
         // window as a pop-up without tab strip or address bar.
         "--window-position=-20000,-20000",
@@ -29,6 +56,9 @@ std::vector<std::string> chromiumArguments(const ChromiumLaunch& launch, const S
     };
     // Chromium refuses to run its sandbox as root.
     if (launch.runningAsRoot) argv.push_back("--no-sandbox");
+    // Art pages draw with WebGL and canvas: a real GPU is worth its process.
+    // Without one, software compositing in the browser saves the GL driver.
+    if (!launch.gpu) argv.push_back("--disable-gpu");
     if (!settings.log_file.empty()) {
         argv.push_back("--enable-logging");
         argv.push_back("--log-file=" + settings.log_file);
@@ -47,7 +77,9 @@ std::vector<std::string> chromiumArguments(const ChromiumLaunch& launch, const S
     }
     const auto& added_argv = added.argv();
     for (std::size_t i = 1; i < added_argv.size(); ++i) {
-        if (added_argv[i].rfind("--", 0) == 0) argv.push_back(added_argv[i]);
+        const std::string& element = added_argv[i];
+        if (element.starts_with(kEnabledFeatures)) continue;  // joined to ours above
+        if (element.rfind("--", 0) == 0) argv.push_back(element);
     }
     argv.push_back(std::string("--app=") + kLauncherUrl);
     return argv;

@@ -23,6 +23,9 @@ struct ChromiumLaunch {
     std::string program;      // $QUILLORA_CHROMIUM or /usr/bin/chromium
     std::string userDataDir;  // the cache folder
     bool runningAsRoot = false;
+    // A GPU to draw with (hasRenderNode); without one Chromium composites in
+    // software and loads no GL driver.
+    bool gpu = true;
 };
 
 // `added` holds the switches of OnBeforeCommandLineProcessing (its
