@@ -25,6 +25,19 @@ namespace {
 constexpr const char* kAssistantKey = "SOFTWARE\\RovodaZozud\\QuilloraAssistant";
 constexpr const char* kDesktopKey = "Control Panel\\Desktop";
 
+// Whether every thread of `pid` is stopped (state T in its stat line).
+bool allThreadsStopped(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        const std::string stat = readFile(task.path() / "stat");
+        const std::size_t end = stat.rfind(')');
+        if (end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] != 'T') {
+            return false;
+        }
+    }
+    return true;
+}
+
 class RotationTest : public AssistantProcessTest {
   protected:
     void SetUp() override {
@@ -158,6 +171,9 @@ TEST_F(RotationTest, OffAndOnAgainAtOnceTakesTheNewImages) {
         ASSERT_GE(lock, 0);
         ASSERT_EQ(::flock(lock, LOCK_EX), 0);
         ASSERT_EQ(::kill(assistant->pid(), SIGSTOP), 0);
+        // kill() only sends the stop: a thread still running could take the
+        // lock the moment it is free and be stopped holding it.
+        EXPECT_TRUE(eventually([&] { return allThreadsStopped(assistant->pid()); }));
         ::close(lock);
     }
     setDword(kAssistantKey, "Activation", 0);
