@@ -12,6 +12,7 @@
 #include "platform/notify_icon.h"
 #include "platform/popup_menu.h"
 #include "tests/platform/notify/gdbus_call.h"
+#include "tests/platform/notify/received_messages.h"
 #include "tests/platform/notify/recording_watcher.h"
 #include "tests/support/background_process.h"
 #include "tests/support/temp_folder.h"
@@ -22,7 +23,8 @@ namespace {
 
 using testing::eventually;
 using testing::gdbusCall;
-using Message = std::tuple<std::uint32_t, std::uintptr_t, std::intptr_t>;
+using testing::Message;
+using testing::ReceivedMessages;
 
 constexpr std::uint32_t kCallback = kWmUser + 1;
 constexpr std::uint32_t kIconId = 1001;
@@ -31,36 +33,10 @@ constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kMenu = "com.canonical.dbusmenu";
 constexpr const char* kMenuPath = "/MenuBar";
 
-// What the window received, callback and WM_COMMAND messages only; the
-// window's thread adds, the test's thread reads.
-class Received {
-  public:
-    static Received& instance() {
-        static Received received;
-        return received;
-    }
-    void add(Message message) {
-        MutexLock lock(mutex_);
-        messages_.push_back(message);
-    }
-    bool has(const Message& message) const {
-        MutexLock lock(mutex_);
-        return std::find(messages_.begin(), messages_.end(), message) != messages_.end();
-    }
-    std::vector<Message> all() const {
-        MutexLock lock(mutex_);
-        return messages_;
-    }
-
-  private:
-    mutable Mutex mutex_;
-    std::vector<Message> messages_ GUARDED_BY(mutex_);
-};
-
 std::intptr_t record(WindowHandle, std::uint32_t message, std::uintptr_t wParam,
                      std::intptr_t lParam) {
     if (message == kCallback || message == kWmCommand) {
-        Received::instance().add({message, wParam, lParam});
+        ReceivedMessages::instance().add({message, wParam, lParam});
     }
     return 0;
 }
@@ -131,11 +107,11 @@ TEST_F(StatusNotifierItemTest, ThePanelsClicksReachTheIconsWindow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.method);
-        const std::size_t before = Received::instance().all().size();
+        const std::size_t before = ReceivedMessages::instance().all().size();
         EXPECT_EQ(gdbusCall(service, kItemPath, std::string(kItem) + "." + c.method, {"5", "6"}),
                   "()\n");
-        ASSERT_TRUE(eventually([&] { return Received::instance().all().size() > before; }));
-        EXPECT_EQ(Received::instance().all().back(), Message(kCallback, kIconId, c.event));
+        ASSERT_TRUE(eventually([&] { return ReceivedMessages::instance().all().size() > before; }));
+        EXPECT_EQ(ReceivedMessages::instance().all().back(), Message(kCallback, kIconId, c.event));
     }
 }
 
@@ -166,13 +142,14 @@ TEST_F(StatusNotifierItemTest, MenuEventsBecomeTheOwnersCommands) {
         EXPECT_EQ(reply == "()\n", c.known) << reply;
     }
     const std::vector<Message> expected = {{kWmCommand, 9, 0}, {kWmCommand, 7, 0}};
-    ASSERT_TRUE(eventually([&] { return Received::instance().all().size() >= expected.size(); }));
-    EXPECT_EQ(Received::instance().all(), expected);
+    ASSERT_TRUE(
+        eventually([&] { return ReceivedMessages::instance().all().size() >= expected.size(); }));
+    EXPECT_EQ(ReceivedMessages::instance().all(), expected);
     // A group: the unknown ids come back, the known ones are clicked.
     EXPECT_EQ(gdbusCall(service, kMenuPath, std::string(kMenu) + ".EventGroup",
                         {"[(7, 'clicked', <0>, 0), (12, 'clicked', <0>, 0)]"}),
               "([12],)\n");
-    EXPECT_TRUE(eventually([&] { return Received::instance().all().size() == 3; }));
+    EXPECT_TRUE(eventually([&] { return ReceivedMessages::instance().all().size() == 3; }));
 }
 
 // A panel that asks for the menu before any click makes the window build
@@ -184,7 +161,7 @@ TEST_F(StatusNotifierItemTest, AskingForAMenuNotYetBuiltAsksTheWindow) {
         gdbusCall(service, kMenuPath, std::string(kMenu) + ".GetLayout", {"0", "-1", "[]"});
     EXPECT_NE(layout.find(", (0, {'children-display': <'submenu'>}, @av []))\n"), std::string::npos)
         << layout;
-    EXPECT_TRUE(Received::instance().has({kCallback, kIconId, kWmContextMenu}));
+    EXPECT_TRUE(ReceivedMessages::instance().has({kCallback, kIconId, kWmContextMenu}));
     EXPECT_EQ(gdbusCall(service, kMenuPath, std::string(kMenu) + ".AboutToShow", {"0"}),
               "(false,)\n");
     EXPECT_EQ(gdbusCall(service, kMenuPath, std::string(kMenu) + ".AboutToShowGroup", {"[0, 3]"}),

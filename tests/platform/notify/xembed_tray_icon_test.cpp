@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/notify_icon.h"
+#include "tests/platform/notify/received_messages.h"
 #include "tests/support/background_process.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/window_thread.h"
@@ -24,36 +25,15 @@ namespace quillora::platform {
 namespace {
 
 using testing::eventually;
-using Message = std::tuple<std::uint32_t, std::uintptr_t, std::intptr_t>;
+using testing::Message;
+using testing::ReceivedMessages;
 
 constexpr std::uint32_t kCallback = kWmUser + 1;
 constexpr std::uint32_t kIconId = 1001;
 
-// The callback messages the window received; the window's thread adds, the
-// test's thread reads.
-class Clicks {
-  public:
-    static Clicks& instance() {
-        static Clicks clicks;
-        return clicks;
-    }
-    void add(Message message) {
-        MutexLock lock(mutex_);
-        messages_.push_back(message);
-    }
-    std::vector<Message> all() const {
-        MutexLock lock(mutex_);
-        return messages_;
-    }
-
-  private:
-    mutable Mutex mutex_;
-    std::vector<Message> messages_ GUARDED_BY(mutex_);
-};
-
 std::intptr_t record(WindowHandle, std::uint32_t message, std::uintptr_t wParam,
                      std::intptr_t lParam) {
-    if (message == kCallback) Clicks::instance().add({message, wParam, lParam});
+    if (message == kCallback) ReceivedMessages::instance().add({message, wParam, lParam});
     return 0;
 }
 
@@ -142,8 +122,8 @@ TEST(XembedTrayIconTest, TheIconDocksDrawsAndTurnsClicksIntoCallbacks) {
     // others arrived it would have too.
     const std::vector<Message> expected = {{kCallback, kIconId, kWmLButtonUp},
                                            {kCallback, kIconId, kWmRButtonUp}};
-    ASSERT_TRUE(eventually([&] { return Clicks::instance().all().size() >= 2; }));
-    EXPECT_EQ(Clicks::instance().all(), expected);
+    ASSERT_TRUE(eventually([&] { return ReceivedMessages::instance().all().size() >= 2; }));
+    EXPECT_EQ(ReceivedMessages::instance().all(), expected);
 
     ASSERT_TRUE(shellNotifyIcon(kNimDelete, data));
     EXPECT_FALSE(notify::XembedTrayIcon::instance().serves(window.window(), kIconId));
