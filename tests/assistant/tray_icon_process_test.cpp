@@ -180,6 +180,9 @@ TEST_F(TrayIconProcessTest, APanelThatComesLaterShowsTheIcon) {
 // first.
 class TrayIconOnXfcePanelTest : public AssistantProcessTest {
   protected:
+    // A whole panel with its plugins, on a loaded machine.
+    static constexpr std::chrono::seconds kPanelStart{30};
+
     std::unique_ptr<BackgroundProcess> startPanel() {
         const std::string home = temp_ / "panel-home";
         auto panel = std::make_unique<BackgroundProcess>(
@@ -209,13 +212,15 @@ TEST_F(TrayIconOnXfcePanelTest, ThePanelShowsTheIconWhicheverStartsFirst) {
         std::unique_ptr<BackgroundProcess> assistant;
         if (panelFirst) {
             panel = startPanel();
-            ASSERT_TRUE(eventually([] { return registeredItems().rfind("(<@as [", 0) == 0; }))
+            ASSERT_TRUE(
+                eventually([] { return registeredItems().rfind("(<@as [", 0) == 0; }, kPanelStart))
                 << registeredItems();
         }
         assistant = startRunningAssistant();
         if (!panelFirst) panel = startPanel();
         const std::string name = "org.kde.StatusNotifierItem-" + std::to_string(assistant->pid());
-        EXPECT_TRUE(eventually([&] { return registeredItems().find(name) != std::string::npos; }))
+        EXPECT_TRUE(eventually([&] { return registeredItems().find(name) != std::string::npos; },
+                               kPanelStart))
             << registeredItems() << readFile(temp_ / "panel.err");
         quit(*assistant);
         panel.reset();
