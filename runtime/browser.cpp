@@ -6,9 +6,14 @@
 namespace quillora::runtime {
 
 BrowserRef Browser::Make(int id, bool isPopup, std::shared_ptr<Client> client, WindowHandle window,
-                         const WindowInfo& info) {
+                         const WindowInfo& info, const std::string& mainFrameId) {
     BrowserRef browser(new Browser(id, isPopup));
     browser->host_ = std::make_shared<BrowserHost>(browser, std::move(client), window, info);
+    if (!mainFrameId.empty()) {
+        browser->mainFrameId_ = mainFrameId;
+        browser->frames_[mainFrameId] =
+            std::make_shared<Frame>(browser->weak_from_this(), mainFrameId, "", true);
+    }
     return browser;
 }
 

@@ -83,8 +83,11 @@ class BrowserHost {
 
 class Browser : public std::enable_shared_from_this<Browser> {
   public:
+    // Any thread: the browser is not shared yet. `mainFrameId`, when given,
+    // is its main frame before the first navigation.
     static BrowserRef Make(int id, bool isPopup, std::shared_ptr<Client> client,
-                           WindowHandle window, const WindowInfo& info);
+                           WindowHandle window, const WindowInfo& info,
+                           const std::string& mainFrameId = "");
 
     int GetIdentifier() const { return id_; }
     bool IsSame(const BrowserRef& other) const { return other && other->id_ == id_; }

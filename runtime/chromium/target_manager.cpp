@@ -182,8 +182,7 @@ void TargetManager::setUpPage(const std::string& sessionId, const std::string& t
                                                            {"windowState", "normal"}}}});
             const int id = nextBrowserId_++;
             PageTarget page;
-            page.browser = Browser::Make(id, isPopup, creation.client, window, info);
-            page.browser->updateFrame(targetId, "", true);  // not shared yet
+            page.browser = Browser::Make(id, isPopup, creation.client, window, info, targetId);
             page.targetId = targetId;
             page.sessionId = sessionId;
             page.window = window;
