@@ -307,13 +307,13 @@ int run(const char* jsonFile) {
                  largeTheirs = measured["large"].value("theirs", 0.0);
     std::printf("== runtime_pages (Chromium under Xvfb; page-to-page times from the page)\n");
     report("small request (512 B), intercepted host", smallOurs, "nginx", smallTheirs,
-           "(target <= 0.80)");
-    report("20 MB response, intercepted host", largeOurs, "nginx", largeTheirs, "");
-    std::printf("%-44s %9.1f MB/s   %-14s %9.1f MB/s   throughput ratio %.2f (target >= 0.33)\n",
+           "(target <= 0.5)");
+    report("20 MB response, intercepted host", largeOurs, "nginx", largeTheirs, "(target <= 1.0)");
+    std::printf("%-44s %9.1f MB/s   %-14s %9.1f MB/s   throughput ratio %.2f\n",
                 "20 MB response throughput, intercepted", kLargeBytes / 1000.0 / largeOurs, "nginx",
                 kLargeBytes / 1000.0 / largeTheirs, largeTheirs / largeOurs);
     report("browser created to first load end (local)", median(ours), "bare Chromium", median(bare),
-           "");
+           "(target <= 0.8)");
     if (jsonFile != nullptr) {
         const nlohmann::json figures{
             {"small", {{"ours", smallOurs}, {"theirs", smallTheirs}}},
