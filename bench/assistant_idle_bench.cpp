@@ -29,12 +29,6 @@ using namespace quillora::testing;
 using namespace std::chrono_literals;
 namespace p = quillora::platform;
 
-std::chrono::seconds restTime() {
-    const char* seconds = std::getenv("QUILLORA_BENCH_IDLE_SECONDS");
-    const int value = seconds != nullptr ? std::atoi(seconds) : 0;
-    return std::chrono::seconds(value > 0 ? value : 60);
-}
-
 // A hive, data and runtime folder, display and session bus of the
 // benchmark's own, so the assistant touches nothing of the user's.
 struct Stage {
@@ -59,7 +53,7 @@ bool assistantWindowExists() {
 }
 
 void BM_QuilloraAssistantIdle(benchmark::State& state) {
-    const std::chrono::seconds rest = restTime();
+    const std::chrono::seconds rest = quillora::bench::restTime();
     for (auto _ : state) {
         Stage stage;
         if (!stage.ready() || p::writeDwordValue(p::RegistryHive::CurrentUser,

@@ -322,16 +322,10 @@ std::string serviceLog() {
                     "/Logs/quillora-desktop.log");
 }
 
-std::chrono::seconds restTime() {
-    const char* seconds = std::getenv("QUILLORA_BENCH_IDLE_SECONDS");
-    const int value = seconds != nullptr ? std::atoi(seconds) : 0;
-    return std::chrono::seconds(value > 0 ? value : 60);
-}
-
 // The service at rest, as above, with whatever the hive holds, once its log
 // has `taken` (what it says when it took that).
 void timeRest(benchmark::State& state, const std::string& taken = "") {
-    const std::chrono::seconds rest = restTime();
+    const std::chrono::seconds rest = quillora::bench::restTime();
     for (auto _ : state) {
         const auto service = serviceShowingFirstPicture(state);
         if (!service) break;

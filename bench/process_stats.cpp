@@ -1,5 +1,6 @@
 #include "bench/process_stats.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +21,12 @@ long fieldKiB(const std::string& file, std::string_view name) {
 }
 
 }  // namespace
+
+std::chrono::seconds restTime() {
+    const char* seconds = std::getenv("QUILLORA_BENCH_IDLE_SECONDS");
+    const int value = seconds != nullptr ? std::atoi(seconds) : 0;
+    return std::chrono::seconds(value > 0 ? value : 60);
+}
 
 long statusKiB(pid_t pid, std::string_view name) {
     return fieldKiB("/proc/" + std::to_string(pid) + "/status", name);

@@ -1,12 +1,17 @@
-// What /proc says about a running process, for the benchmarks' figures at
-// rest. Any thread.
+// What /proc says about a running process, and how long the benchmarks watch
+// one at rest. Any thread.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string_view>
 
 namespace quillora::bench {
+
+// How long a process is watched at rest: 60 s, or
+// QUILLORA_BENCH_IDLE_SECONDS for a quick look.
+std::chrono::seconds restTime();
 
 // Wake-ups so far: the context switches of every thread of `pid`.
 long wakeups(pid_t pid);

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,17 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ChildResult;
+using testing::readFile;
 using testing::runChild;
 using testing::TempFolder;
 
 const std::string kScheme = "x-scheme-handler/x-com-orvanegames-qorscreensaver";
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Every file and link below `root`, relative to it.
 std::vector<std::string> filesBelow(const fs::path& root) {
