@@ -1,12 +1,12 @@
 #include "platform/notify/desktop_notifications.h"
 
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <systemd/sd-bus.h>
 
 #include <cstdio>
 #include <memory>
 
+#include "platform/notify/bus_wait.h"
 #include "platform/notify_icon.h"
 #include "platform/thread_start.h"
 
@@ -38,19 +38,6 @@ Bus openSessionBus() {
     if (sd_bus_open_user(&bus) < 0) return nullptr;
     sd_bus_set_method_call_timeout(bus, kCallTimeoutUs);
     return Bus(bus);
-}
-
-void waitForWork(int wakeFd, sd_bus* bus) {
-    pollfd fds[2] = {{wakeFd, POLLIN, 0}, {-1, 0, 0}};
-    int timeoutMs = -1;
-    if (bus != nullptr) {
-        fds[1] = pollfd{sd_bus_get_fd(bus), static_cast<short>(sd_bus_get_events(bus)), 0};
-        std::uint64_t until = 0;
-        if (sd_bus_get_timeout(bus, &until) > 0 && until != UINT64_MAX) timeoutMs = 100;
-    }
-    ::poll(fds, bus != nullptr ? 2 : 1, timeoutMs);
-    std::uint64_t count = 0;
-    if (fds[0].revents != 0) (void)::read(wakeFd, &count, sizeof count);
 }
 
 }  // namespace
@@ -114,7 +101,7 @@ void DesktopNotifications::run() {
             while (sd_bus_process(bus.get(), nullptr) > 0) {
             }
         }
-        waitForWork(wake_.get(), bus.get());
+        waitForWakeOrBus(wake_.get(), bus.get());
     }
 }
 

@@ -1,6 +1,5 @@
 #include "platform/notify/status_notifier_item.h"
 
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/notify/bus_wait.h"
 #include "platform/notify/tray_icon_pixels.h"
 #include "platform/thread_start.h"
 
@@ -88,13 +88,7 @@ void StatusNotifierItem::serve() {
             }
             menu_.announce(bus_);
         }
-        pollfd fds[2] = {{wake_.get(), POLLIN, 0}, {-1, 0, 0}};
-        if (bus_ != nullptr) {
-            fds[1] = {sd_bus_get_fd(bus_), static_cast<short>(sd_bus_get_events(bus_)), 0};
-        }
-        ::poll(fds, bus_ != nullptr ? 2 : 1, -1);
-        std::uint64_t count = 0;
-        if (fds[0].revents != 0) (void)::read(wake_.get(), &count, sizeof count);
+        waitForWakeOrBus(wake_.get(), bus_);
     }
     unexportItem();
     if (bus_ != nullptr) bus_ = sd_bus_flush_close_unref(bus_);
