@@ -1,7 +1,5 @@
 #include "assistant/assistant_app.h"
 
-#include "common/information_switches.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -10,6 +8,7 @@
 #include "assistant/main_program.h"
 #include "assistant/wallpaper_rotator.h"
 #include "common/assistant_command.h"
+#include "common/information_switches.h"
 #include "common/processes.h"
 #include "common/registry.h"
 #include "platform/x_dialog.h"
