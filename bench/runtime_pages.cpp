@@ -2,7 +2,8 @@
 // (a) a small request to an intercepted host against the same bytes from
 // nginx on loopback, (b) a 20 MB response the same two ways, timed in the
 // page from fetch() to the last byte, (c) creating a browser to its first
-// load end against bare Chromium opening the same page in a new window.
+// load end against bare Chromium opening the same page in a new window, the
+// two in turns.
 //
 // Runs under an Xvfb of its own, with a data folder, a cache folder and an
 // nginx (127.0.0.1 only) of its own; `make bench` runs it. Everything runs on
@@ -35,6 +36,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <thread>
 
 namespace quillora::bench {
@@ -46,7 +49,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSmallBytes = 512;
 constexpr int kLargeBytes = 20 * 1000 * 1000;
-constexpr int kBrowserRuns = 7;
+constexpr int kBrowserRuns = 25;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -169,73 +172,106 @@ const median = a => [...a].sort((x, y) => x - y)[a.length >> 1];
 })();
 </script>)";
 
-// Bare Chromium: opens `url` in a new window of its own and waits for the
-// main frame to stop loading, `runs` times; the times in milliseconds.
-std::vector<double> bareChromiumOpening(const std::string& url, const std::string& userDataDir,
-                                        int runs) {
-    ChromiumLaunch launch{chromiumProgram(), userDataDir, geteuid() == 0};
-    std::vector<std::string> argv;
-    for (const auto& arg : chromiumArguments(launch, Settings{}, CommandLine({launch.program}))) {
-        // Our launcher window is not part of bare Chromium.
-        if (arg.rfind("--app=", 0) != 0 && arg.rfind("--window-position", 0) != 0)
-            argv.push_back(arg);
+// Bare Chromium with our switches and no launcher, driven over its pipe from
+// this thread between the runtime's turns: it opens a page in a new window of
+// its own, timed to the main frame's load end. It runs beside the runtime so
+// that the two are measured in turns, under the same load.
+class BareChromium {
+  public:
+    explicit BareChromium(const std::string& userDataDir) {
+        ChromiumLaunch launch{chromiumProgram(), userDataDir, geteuid() == 0};
+        std::vector<std::string> argv;
+        for (const auto& arg :
+             chromiumArguments(launch, Settings{}, CommandLine({launch.program}))) {
+            // Our launcher window is not part of bare Chromium.
+            if (!arg.starts_with("--app=") && !arg.starts_with("--window-position"))
+                argv.push_back(arg);
+        }
+        argv.push_back("about:blank");
+        if (chromium_.start(argv, "") != ErrorCode::kSuccess) return;
+        connection_ =
+            std::make_unique<DevToolsConnection>(loop_, chromium_.socketFd(), chromium_.socketFd());
+        connection_->start(
+            [this](const std::string& method, const nlohmann::json& params,
+                   const std::string& sessionId) { onEvent(method, params, sessionId); },
+            [this] { stopped_ = true; });
+        bool attached = false;
+        connection_->send(
+            "Target.setAutoAttach",
+            {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}}, {},
+            [&](const nlohmann::json&, const ProtocolError*) { attached = true; });
+        // The first window (about:blank) is attached too; it is not measured.
+        ready_ =
+            runUntil([&] { return attached; }) && runUntil([&] { return !pageSession_.empty(); });
     }
-    argv.push_back("about:blank");
-    ChromiumProcess chromium;
-    std::vector<double> times;
-    if (chromium.start(argv, "") != ErrorCode::kSuccess) return times;
-    EventLoop loop;
-    DevToolsConnection connection(loop, chromium.socketFd(), chromium.socketFd());
-    Clock::time_point started;
-    std::string pageSession;
-    bool stopped = false;
-    connection.start(
-        [&](const std::string& method, const nlohmann::json& params, const std::string& sessionId) {
-            if (method == "Target.attachedToTarget" &&
-                params["targetInfo"].value("type", "") == "page") {
-                pageSession = params.value("sessionId", "");
-                connection.send("Page.enable", nlohmann::json::object(), pageSession);
-                connection.send("Runtime.runIfWaitingForDebugger", nlohmann::json::object(),
-                                pageSession);
-            } else if (method == "Page.frameStoppedLoading" && sessionId == pageSession &&
-                       !pageSession.empty()) {
-                stopped = true;
-            }
-        },
-        [&] { stopped = true; });
-    auto runLoopUntil = [&](const std::function<bool()>& done) {
+
+    ~BareChromium() {
+        if (connection_) {
+            connection_->send("Browser.close");
+            chromium_.waitForExit(std::chrono::seconds(5));
+        }
+        chromium_.kill();
+    }
+
+    // Milliseconds from asking for the window to its load end; nothing when
+    // it did not load within 30 s.
+    std::optional<double> open(const std::string& url) {
+        if (!ready_) return std::nullopt;
+        pageSession_.clear();
+        stopped_ = false;
+        detached_ = false;
+        const auto started = Clock::now();
+        std::string targetId;
+        connection_->send("Target.createTarget", {{"url", url}, {"newWindow", true}}, {},
+                          [&](const nlohmann::json& result, const ProtocolError*) {
+                              targetId = result.value("targetId", "");
+                          });
+        if (!runUntil([&] { return stopped_ && !targetId.empty(); })) return std::nullopt;
+        const double milliseconds = millisecondsSince(started);
+        // Closed before the runtime's turn, so that its window does not go
+        // while the other is measured.
+        bool closed = false;
+        connection_->send("Target.closeTarget", {{"targetId", targetId}}, {},
+                          [&](const nlohmann::json&, const ProtocolError*) { closed = true; });
+        runUntil([&] { return closed && detached_; });
+        return milliseconds;
+    }
+
+  private:
+    void onEvent(const std::string& method, const nlohmann::json& params,
+                 const std::string& sessionId) {
+        if (method == "Target.attachedToTarget" &&
+            params["targetInfo"].value("type", "") == "page") {
+            pageSession_ = params.value("sessionId", "");
+            connection_->send("Page.enable", nlohmann::json::object(), pageSession_);
+            connection_->send("Runtime.runIfWaitingForDebugger", nlohmann::json::object(),
+                              pageSession_);
+        } else if (method == "Target.detachedFromTarget" &&
+                   params.value("sessionId", "") == pageSession_) {
+            detached_ = true;
+        } else if (method == "Page.frameStoppedLoading" && sessionId == pageSession_ &&
+                   !pageSession_.empty()) {
+            stopped_ = true;
+        }
+    }
+
+    bool runUntil(const std::function<bool()>& done) {
         const auto deadline = Clock::now() + std::chrono::seconds(30);
         while (!done() && Clock::now() < deadline) {
-            loop.post([&loop] { loop.quit(); }, std::chrono::milliseconds(1));
-            loop.run();
+            loop_.post([this] { loop_.quit(); }, std::chrono::milliseconds(1));
+            loop_.run();
         }
         return done();
-    };
-    bool attached = false;
-    connection.send("Target.setAutoAttach",
-                    {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}}, {},
-                    [&](const nlohmann::json&, const ProtocolError*) { attached = true; });
-    runLoopUntil([&] { return attached; });
-    // The first window (about:blank) is attached too; it is not measured.
-    runLoopUntil([&] { return !pageSession.empty(); });
-    for (int i = 0; i < runs; ++i) {
-        pageSession.clear();
-        stopped = false;
-        started = Clock::now();
-        std::string targetId;
-        connection.send("Target.createTarget", {{"url", url}, {"newWindow", true}}, {},
-                        [&](const nlohmann::json& result, const ProtocolError*) {
-                            targetId = result.value("targetId", "");
-                        });
-        if (!runLoopUntil([&] { return stopped; })) break;
-        times.push_back(millisecondsSince(started));
-        connection.send("Target.closeTarget", {{"targetId", targetId}});
     }
-    connection.send("Browser.close");
-    chromium.waitForExit(std::chrono::seconds(5));
-    chromium.kill();
-    return times;
-}
+
+    ChromiumProcess chromium_;
+    EventLoop loop_;
+    std::unique_ptr<DevToolsConnection> connection_;
+    std::string pageSession_;
+    bool stopped_ = false;
+    bool detached_ = false;
+    bool ready_ = false;
+};
 
 void report(const char* what, double ours, const char* theirsName, double theirs,
             const char* target) {
@@ -281,21 +317,29 @@ int run(const char* jsonFile) {
         300000);
     const auto measured = nlohmann::json::parse(std::ifstream(result), nullptr, false);
 
-    // (c): our browser creation to its first load end.
-    std::vector<double> ours;
+    // (c): our browser creation to its first load end, in turns with bare
+    // Chromium opening the same page.
+    std::vector<double> ours, bare;
     const std::string blank = "file://" + store + "/bench/blank.html";
-    for (int i = 0; i < kBrowserRuns; ++i) {
-        const std::size_t before = client->loadEnds.size();
-        const auto started = Clock::now();
-        BrowserHost::CreateBrowser({}, client, blank, {});
-        if (!runUntil([&] { return client->loadEnds.size() > before; }, 30000)) break;
-        ours.push_back(
-            std::chrono::duration<double, std::milli>(client->loadEnds.back().second - started)
-                .count());
-        client->browsers.back()->GetHost()->CloseBrowser(true);
+    {
+        BareChromium bareChromium(bareCache.path());
+        for (int i = 0; i < kBrowserRuns; ++i) {
+            const std::size_t before = client->loadEnds.size();
+            const auto started = Clock::now();
+            BrowserHost::CreateBrowser({}, client, blank, {});
+            if (!runUntil([&] { return client->loadEnds.size() > before; }, 30000)) break;
+            ours.push_back(
+                std::chrono::duration<double, std::milli>(client->loadEnds.back().second - started)
+                    .count());
+            const int closed = client->closed;
+            client->browsers.back()->GetHost()->CloseBrowser(true);
+            if (!runUntil([&] { return client->closed > closed; }, 30000)) break;
+            const auto theirs = bareChromium.open(blank);
+            if (!theirs) break;
+            bare.push_back(*theirs);
+        }
     }
     Shutdown();
-    const std::vector<double> bare = bareChromiumOpening(blank, bareCache.path(), kBrowserRuns);
 
     if (measured.is_discarded()) {
         std::fprintf(stderr, "runtime_pages: the page reported nothing\n");
