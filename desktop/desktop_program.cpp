@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <optional>
 
 #include "common/app_log.h"
@@ -104,6 +105,17 @@ std::optional<int> lockDisplay(const std::string& display, platform::FileLock& l
     const std::string path = desktopLockPath(display);
     if (path.empty()) {
         complain("DISPLAY \"" + display + "\" names no X display");
+        return 1;
+    }
+    // Without a runtime folder the lock goes into the data folder, which a
+    // new account has not made yet; a runtime folder is the login's to make.
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ignored;
+    if (folder == std::filesystem::path(DataFolder::instance().path())) {
+        std::filesystem::create_directories(folder, ignored);
+    } else if (!std::filesystem::is_directory(folder, ignored)) {
+        complain("cannot start: its runtime folder " + folder.string() +
+                 " (XDG_RUNTIME_DIR) does not exist");
         return 1;
     }
     const platform::Win32Error error = platform::FileLock::tryAcquire(path, lock);

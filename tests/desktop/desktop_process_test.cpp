@@ -155,6 +155,17 @@ TEST_F(DesktopProcessTest, ASecondInstanceForTheSameDisplayEndsAtOnce) {
     EXPECT_FALSE(service->waitForExit(0ms));
 }
 
+// A session without a runtime folder, on an account that has never run
+// the programs: the lock goes into the data folder, which is made for it.
+TEST_F(DesktopProcessTest, WithoutARuntimeFolderANewAccountLocksInItsDataFolder) {
+    ScopedEnv noRuntime{"XDG_RUNTIME_DIR", std::nullopt};
+    ASSERT_FALSE(std::filesystem::exists(temp_ / "data"));
+    const auto service = start();
+    EXPECT_FALSE(service->waitForExit(0ms));
+    EXPECT_TRUE(std::filesystem::exists(temp_ / "data/" + std::string(kDataFolderName) +
+                                        "/quillora-desktop-" + x_->display() + ".lock"));
+}
+
 TEST_F(DesktopProcessTest, WithoutADisplayItSaysSoAndFails) {
     const std::string unset =
         "quillora-desktop: cannot start: there is no X display (DISPLAY is not set): run it in a "

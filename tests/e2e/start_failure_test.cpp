@@ -2,8 +2,8 @@
 // ends with a non-zero status, instead of ending silently or hanging: no X
 // display (none named, one that does not answer, a Wayland session without
 // Xwayland), Chromium missing or ending at once, a data folder that cannot be
-// written. Each program runs for real with a session of the test's own and,
-// unless a case takes it away, a display of its own.
+// written, a runtime folder that does not exist. Each program runs for real with a session of the
+// test's own and, unless a case takes it away, a display of its own.
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -150,6 +150,12 @@ TEST_F(StartFailureTest, EachProgramSaysWhyItCannotStartAndFails) {
          {},
          {{"XDG_DATA_HOME", underAFile}},
          "quillora-desktop: cannot make the log folder in the data folder"},
+        {"desktop service with a runtime folder that does not exist",
+         desktop,
+         {},
+         {{"XDG_RUNTIME_DIR", home_ / "gone"}},
+         "quillora-desktop: cannot start: its runtime folder " + home_ / "gone" +
+             " (XDG_RUNTIME_DIR) does not exist\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
