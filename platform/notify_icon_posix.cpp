@@ -66,16 +66,21 @@ void showBalloonIfAny(const NotifyIconData& data) {
 
 // The icon goes to a panel when one follows the session bus's watcher,
 // else into the display's system tray if it has one. Without either it
-// stays a line of its own and waits on the bus for a panel to come, as one
-// started with the session may come after the program; a docked icon does
-// not wait, or a panel with both would show it twice.
+// stays a line of its own and waits for both, on the bus and on the
+// display, as a panel started with the session may come after the
+// program; whichever comes first has it (TrayClaim). A docked icon does not
+// wait on the bus.
 void showIcon(const NotifyIconData& data) {
     using Added = notify::StatusNotifierItem::Added;
     const notify::TrayIcon icon{data.hWnd, data.uID, data.uCallbackMessage, fieldText(data.szTip)};
     auto& item = notify::StatusNotifierItem::instance();
     const Added added = item.add(icon);
     if (added == Added::kRegistered) return;
-    if (notify::XembedTrayIcon::instance().add(icon) && added == Added::kWaiting) item.remove();
+    using Docked = notify::XembedTrayIcon::Added;
+    if (notify::XembedTrayIcon::instance().add(icon) == Docked::kDocked &&
+        added == Added::kWaiting) {
+        item.remove();
+    }
 }
 
 void updateIcon(const NotifyIconData& data) {

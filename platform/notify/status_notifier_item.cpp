@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/notify/bus_wait.h"
+#include "platform/notify/tray_claim.h"
 #include "platform/notify/tray_icon_pixels.h"
 #include "platform/thread_start.h"
 
@@ -225,12 +226,14 @@ void StatusNotifierItem::unexportItem() {
         (void)sd_bus_release_name(bus_, busName_.c_str());
         busName_.clear();
     }
+    TrayClaim::instance().release(TrayClaim::Holder::kStatusNotifierItem);
     platform::MutexLock lock(mutex_);
     icon_.reset();
     registered_ = false;
 }
 
 void StatusNotifierItem::setRegistered(bool registered) {
+    if (!registered) TrayClaim::instance().release(TrayClaim::Holder::kStatusNotifierItem);
     platform::MutexLock lock(mutex_);
     registered_ = registered;
 }
@@ -238,17 +241,22 @@ void StatusNotifierItem::setRegistered(bool registered) {
 // Registering by bus name: the watcher finds the item at kPath under it.
 // A watcher that comes later is told without waiting for its answer, as
 // that happens within the bus thread's handling of the bus.
+// An icon an X tray has docked stays there: the panel would show it twice.
 bool StatusNotifierItem::registerWithWatcher(bool wait) {
+    constexpr auto kItem = TrayClaim::Holder::kStatusNotifierItem;
+    if (!TrayClaim::instance().claim(kItem)) return false;
+    int r = 0;
     if (!wait) {
-        return sd_bus_call_method_async(bus_, nullptr, kWatcher, kWatcherPath, kWatcher,
-                                        "RegisterStatusNotifierItem", nullptr, nullptr, "s",
-                                        busName_.c_str()) >= 0;
+        r = sd_bus_call_method_async(bus_, nullptr, kWatcher, kWatcherPath, kWatcher,
+                                     "RegisterStatusNotifierItem", nullptr, nullptr, "s",
+                                     busName_.c_str());
+    } else {
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        r = sd_bus_call_method(bus_, kWatcher, kWatcherPath, kWatcher, "RegisterStatusNotifierItem",
+                               &error, nullptr, "s", busName_.c_str());
+        sd_bus_error_free(&error);
     }
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    const int r =
-        sd_bus_call_method(bus_, kWatcher, kWatcherPath, kWatcher, "RegisterStatusNotifierItem",
-                           &error, nullptr, "s", busName_.c_str());
-    sd_bus_error_free(&error);
+    if (r < 0) TrayClaim::instance().release(kItem);
     return r >= 0;
 }
 

@@ -5,10 +5,12 @@
 // The item lives under a bus name of its own at /StatusNotifierItem. It is
 // registered with the watcher when added and again whenever a watcher takes
 // the name: a panel restarting, or one that starts after the program, as
-// at the start of a session. Removing it drops the objects and the name. The panel's clicks reach
-// the icon's window as its callback message: Activate and SecondaryActivate as WM_LBUTTONUP,
-// ContextMenu as WM_CONTEXTMENU, so the window shows its menu as it does for a click on a Windows
-// icon, and that menu lands in the DbusMenu.
+// at the start of a session, unless an X tray has docked the icon meanwhile
+// (TrayClaim). Removing it drops the objects and the name. The panel's
+// clicks reach the icon's window as its callback message: Activate and
+// SecondaryActivate as WM_LBUTTONUP, ContextMenu as WM_CONTEXTMENU, so the
+// window shows its menu as it does for a click on a Windows icon, and that
+// menu lands in the DbusMenu.
 //
 // A process-wide singleton made on first use; it serves one icon at a
 // time. Its own thread owns the bus connection and all it exports, answers

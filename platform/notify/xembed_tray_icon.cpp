@@ -7,10 +7,15 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/notify/tray_claim.h"
 #include "platform/notify/tray_icon_pixels.h"
 #include "platform/thread_start.h"
 
@@ -19,6 +24,11 @@ namespace {
 
 constexpr long kRequestDock = 0;   // SYSTEM_TRAY_REQUEST_DOCK
 constexpr long kXembedMapped = 1;  // the _XEMBED_INFO flag
+// How long a tray that has just come waits before it takes the icon: a
+// panel with both kinds of tray (Xfce's) announces its tray and takes the
+// StatusNotifierWatcher name at about the same time, and its own menu
+// serves better than our dialog.
+constexpr auto kPanelHeadStart = std::chrono::seconds(2);
 // What the icon's transparent parts blend into: a window of the core
 // protocol has no alpha, and trays differ in colour.
 constexpr unsigned long kBackground = 0xd8d8d8;
@@ -63,19 +73,32 @@ XembedTrayIcon& XembedTrayIcon::instance() {
     return icon;
 }
 
-bool XembedTrayIcon::add(const TrayIcon& icon) {
-    if (thread_.joinable() || std::getenv("DISPLAY") == nullptr) return false;
+XembedTrayIcon::Added XembedTrayIcon::add(const TrayIcon& icon) {
+    if (thread_.joinable() || std::getenv("DISPLAY") == nullptr) return Added::kNo;
     display_ = XOpenDisplay(nullptr);
-    if (display_ == nullptr) return false;
+    if (display_ == nullptr) return Added::kNo;
     const int screen = XDefaultScreen(display_);
     const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
-    const Window tray =
-        XGetSelectionOwner(display_, XInternAtom(display_, selection.c_str(), False));
-    if (tray == None) {
-        XCloseDisplay(display_);
-        display_ = nullptr;
-        return false;
+    selection_ = XInternAtom(display_, selection.c_str(), False);
+    // Watched before the tray is looked for, so that one starting in
+    // between is not missed.
+    XSelectInput(display_, XRootWindow(display_, screen), StructureNotifyMask);
+    const bool docked = dock(icon);
+    {
+        platform::MutexLock lock(mutex_);
+        icon_ = icon;
     }
+    wake_ = hive::UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    thread_ = startThread([this, icon] { serve(icon); });
+    return docked ? Added::kDocked : Added::kWaiting;
+}
+
+// Makes the icon's window and hands it to the tray; false when there is no
+// tray, or the icon is a panel's already.
+bool XembedTrayIcon::dock(const TrayIcon& icon) {
+    const Window tray = XGetSelectionOwner(display_, selection_);
+    if (tray == None || !TrayClaim::instance().claim(TrayClaim::Holder::kXembed)) return false;
+    const int screen = XDefaultScreen(display_);
     const IconPixels& pixels = trayPixels();
     window_ = XCreateSimpleWindow(display_, XRootWindow(display_, screen), 0, 0,
                                   static_cast<unsigned>(pixels.width),
@@ -95,12 +118,6 @@ bool XembedTrayIcon::add(const TrayIcon& icon) {
                     reinterpret_cast<const unsigned char*>(versionAndFlags), 2);
     requestDock(display_, tray, window_);
     XFlush(display_);
-    {
-        platform::MutexLock lock(mutex_);
-        icon_ = icon;
-    }
-    wake_ = hive::UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    thread_ = startThread([this, icon] { serve(icon); });
     return true;
 }
 
@@ -114,7 +131,10 @@ void XembedTrayIcon::remove() {
     const std::uint64_t one = 1;
     (void)::write(wake_.get(), &one, sizeof one);
     thread_.join();
-    XDestroyWindow(display_, window_);
+    if (window_ != 0) {
+        XDestroyWindow(display_, window_);
+        TrayClaim::instance().release(TrayClaim::Holder::kXembed);
+    }
     XCloseDisplay(display_);
     display_ = nullptr;
     window_ = 0;
@@ -123,10 +143,17 @@ void XembedTrayIcon::remove() {
 }
 
 void XembedTrayIcon::serve(const TrayIcon& icon) {
+    using Clock = std::chrono::steady_clock;
+    const Atom manager = XInternAtom(display_, "MANAGER", False);
+    std::optional<Clock::time_point> dockAt;
     for (;;) {
         while (XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
+            if (event.type == ClientMessage && event.xclient.message_type == manager &&
+                static_cast<Atom>(event.xclient.data.l[1]) == selection_ && window_ == 0) {
+                dockAt = Clock::now() + kPanelHeadStart;
+            }
             if (event.type == Expose && event.xexpose.count == 0) draw();
             if (event.type != ButtonRelease) continue;
             const unsigned button = event.xbutton.button;
@@ -135,10 +162,19 @@ void XembedTrayIcon::serve(const TrayIcon& icon) {
                                   button == Button1 ? kWmLButtonUp : kWmRButtonUp);
             }
         }
+        int timeout = -1;
+        if (dockAt) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*dockAt - Clock::now());
+            timeout = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+        }
         pollfd fds[2] = {{wake_.get(), POLLIN, 0}, {XConnectionNumber(display_), POLLIN, 0}};
-        ::poll(fds, 2, -1);
+        ::poll(fds, 2, timeout);
         if (fds[0].revents != 0) return;
         if ((fds[1].revents & (POLLHUP | POLLERR)) != 0) return;  // the display went away
+        if (dockAt && Clock::now() >= *dockAt) {
+            dockAt.reset();
+            (void)dock(icon);
+        }
     }
 }
 

@@ -4,15 +4,20 @@
 //
 // The icon is a small X window of its own with the program's icon drawn in
 // it, handed to the owner of the screen's _NET_SYSTEM_TRAY_S<n> selection
-// with SYSTEM_TRAY_REQUEST_DOCK. Button releases on it reach the icon's
-// window as its callback message (WM_LBUTTONUP for the left button,
-// WM_RBUTTONUP for the right), so the window shows its menu as it does for
-// a Windows icon; the menu itself stays the dialog of popup_menu.h.
+// with SYSTEM_TRAY_REQUEST_DOCK. A display without a tray yet is watched
+// for one: a tray that starts later (as at the start of a session, in any
+// order) announces itself with a MANAGER message on the root window, and
+// the icon docks then, after a moment that lets a panel with both kinds of
+// tray take it as a StatusNotifierItem first (TrayClaim). Button releases
+// on it reach the icon's window as its callback message (WM_LBUTTONUP for
+// the left button, WM_RBUTTONUP for the right), so the window shows its
+// menu as it does for a Windows icon; the menu itself stays the dialog of
+// popup_menu.h.
 //
 // A process-wide singleton made on first use; it serves one icon at a
 // time. add and remove run on the caller's thread (the icon's window's);
-// between them a thread of the module owns the X connection, drawing the
-// icon and turning clicks into messages.
+// between them a thread of the module owns the X connection, waiting for a
+// tray, drawing the icon and turning clicks into messages.
 #pragma once
 
 #include <cstdint>
@@ -30,13 +35,18 @@ namespace quillora::platform::notify {
 
 class XembedTrayIcon {
   public:
+    enum class Added {
+        kNo,       // no display, or an icon is already served
+        kWaiting,  // no tray to take it yet: docked when one comes
+        kDocked,
+    };
+
     static XembedTrayIcon& instance();
 
-    // Docks the icon; false when there is no display, no tray on it, or an
-    // icon is already served.
-    bool add(const TrayIcon& icon);
+    Added add(const TrayIcon& icon);
+    // Docked or waiting for a tray.
     bool serves(WindowHandle window, std::uint32_t iconId) const;
-    // Undocks the icon: its X window is destroyed.
+    // Undocks the icon (its X window is destroyed) or stops waiting.
     void remove();
 
     ~XembedTrayIcon() { remove(); }
@@ -46,13 +56,15 @@ class XembedTrayIcon {
   private:
     XembedTrayIcon() = default;
     void serve(const TrayIcon& icon);
+    bool dock(const TrayIcon& icon);
     void draw() const;
 
     mutable platform::Mutex mutex_;
     std::optional<TrayIcon> icon_ GUARDED_BY(mutex_);
-    // The caller's while no icon is docked, the thread's while one is:
+    // The caller's while no icon is served, the thread's while one is:
     Display* display_ = nullptr;
-    unsigned long window_ = 0;  // the X window of the icon
+    unsigned long selection_ = 0;  // the atom _NET_SYSTEM_TRAY_S<screen>
+    unsigned long window_ = 0;     // the X window of the docked icon, 0 while waiting
     hive::UniqueFd wake_;
     std::thread thread_;
 };

@@ -1,7 +1,9 @@
 // The assistant's tray icon as a panel sees it: a StatusNotifierItem that
 // registers with the session bus's watcher, read and clicked from outside
 // with gdbus as a panel would, its menu over the D-Bus menu protocol.
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "common/assistant_control.h"
 #include "tests/assistant/assistant_process_fixture.h"
@@ -222,6 +224,11 @@ TEST_F(TrayIconOnXfcePanelTest, ThePanelShowsTheIconWhicheverStartsFirst) {
         EXPECT_TRUE(eventually([&] { return registeredItems().find(name) != std::string::npos; },
                                kPanelStart))
             << registeredItems() << readFile(temp_ / "panel.err");
+        // The panel's tray is an X system tray too; the icon shows once, so
+        // that tray does not dock it, even after the head start it gives
+        // the panel.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        EXPECT_NE(display_.run("xdotool search --name '^Quillora Assistant$' >/dev/null"), 0);
         quit(*assistant);
         panel.reset();
         ASSERT_TRUE(eventually([] { return registeredItems().rfind("failed: ", 0) == 0; }));

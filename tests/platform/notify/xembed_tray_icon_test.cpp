@@ -5,11 +5,17 @@
 #include "platform/notify/xembed_tray_icon.h"
 
 #include <algorithm>
+#include <chrono>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/notify/tray_claim.h"
 #include "platform/notify_icon.h"
 #include "tests/platform/notify/received_messages.h"
 #include "tests/support/background_process.h"
@@ -38,13 +44,26 @@ std::intptr_t record(WindowHandle, std::uint32_t message, std::uintptr_t wParam,
 }
 
 // The owner of the screen's tray selection, on the test's own connection.
+// It announces itself on the root window as a tray manager does, for
+// clients that started before it.
 class FakeTray {
   public:
     FakeTray() : display_(XOpenDisplay(nullptr), XCloseDisplay) {
         if (!display_) return;
         Display* d = display_.get();
-        owner_ = XCreateSimpleWindow(d, XDefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
-        XSetSelectionOwner(d, XInternAtom(d, "_NET_SYSTEM_TRAY_S0", False), owner_, CurrentTime);
+        const Window root = XDefaultRootWindow(d);
+        const Atom selection = XInternAtom(d, "_NET_SYSTEM_TRAY_S0", False);
+        owner_ = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(d, selection, owner_, CurrentTime);
+        XEvent manager{};
+        manager.xclient.type = ClientMessage;
+        manager.xclient.window = root;
+        manager.xclient.message_type = XInternAtom(d, "MANAGER", False);
+        manager.xclient.format = 32;
+        manager.xclient.data.l[0] = CurrentTime;
+        manager.xclient.data.l[1] = static_cast<long>(selection);
+        manager.xclient.data.l[2] = static_cast<long>(owner_);
+        XSendEvent(d, root, False, StructureNotifyMask, &manager);
         XSync(d, False);
     }
     bool owns() const {
@@ -54,22 +73,24 @@ class FakeTray {
     }
     Display* display() const { return display_.get(); }
 
-    // The window of the first dock request, or 0 when none came.
-    Window dockRequest() {
+    // The window of the first dock request, or 0 when none came in time.
+    Window dockRequest(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
         Display* d = display_.get();
         const Atom opcode = XInternAtom(d, "_NET_SYSTEM_TRAY_OPCODE", False);
         Window docked = 0;
-        (void)eventually([&] {
-            while (XPending(d) > 0) {
-                XEvent event;
-                XNextEvent(d, &event);
-                if (event.type == ClientMessage && event.xclient.message_type == opcode &&
-                    event.xclient.data.l[1] == 0) {
-                    docked = static_cast<Window>(event.xclient.data.l[2]);
+        (void)eventually(
+            [&] {
+                while (XPending(d) > 0) {
+                    XEvent event;
+                    XNextEvent(d, &event);
+                    if (event.type == ClientMessage && event.xclient.message_type == opcode &&
+                        event.xclient.data.l[1] == 0) {
+                        docked = static_cast<Window>(event.xclient.data.l[2]);
+                    }
                 }
-            }
-            return docked != 0;
-        });
+                return docked != 0;
+            },
+            timeout);
         return docked;
     }
 
@@ -131,51 +152,91 @@ TEST(XembedTrayIconTest, TheIconDocksDrawsAndTurnsClicksIntoCallbacks) {
 }
 
 // A real tray built on a socket widget (trayer) sizes the slot from the
-// icon's size hints; without them it gives the icon a single pixel.
+// icon's size hints; without them it gives the icon a single pixel. It
+// docks the icon whether it was there first or came after it.
 TEST(XembedTrayIconTest, ARealTrayGivesTheIconASlotOfItsSize) {
-    testing::TempFolder temp;  // the windows' runtime folder, the case's own
-    testing::ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path());
-    testing::XServer server;
-    ASSERT_TRUE(server.running());
-    testing::BackgroundProcess trayer("/usr/bin/trayer",
-                                      {"--edge", "top", "--widthtype", "pixel", "--width", "100"},
-                                      {}, temp.path() + "/trayer.err");
-    testing::WindowThread window("Xembed Test Window", &record);
-    NotifyIconData data;
-    data.hWnd = window.window();
-    data.uID = kIconId;
-    data.uFlags = kNifTip;
-    const std::u16string tip = u"Tray Slot Test";
-    std::copy(tip.begin(), tip.end(), data.szTip);
-    ASSERT_TRUE(eventually([&] {
-        if (!shellNotifyIcon(kNimAdd, data)) return false;
-        if (notify::XembedTrayIcon::instance().serves(window.window(), kIconId)) return true;
-        (void)shellNotifyIcon(kNimDelete, data);  // the tray did not own its selection yet
-        return false;
-    }));
-    const std::string icon = "$(xdotool search --name 'Tray Slot Test' | head -n 1)";
-    // Docked: the tray's socket is its parent, no longer the root.
-    ASSERT_TRUE(eventually([&] {
-        return server.run("xwininfo -id " + icon +
-                          " -tree | grep -q 'Parent window id: .*(the root window)'") == 1;
-    }));
-    EXPECT_EQ(server.run("xwininfo -id " + icon + " | grep -q 'Width: 22$'"), 0)
-        << server.run("xwininfo -id " + icon + " >&2");
-    ASSERT_TRUE(shellNotifyIcon(kNimDelete, data));
+    for (const bool trayFirst : {true, false}) {
+        SCOPED_TRACE(trayFirst ? "the tray first" : "the tray after the icon");
+        testing::TempFolder temp;  // the windows' runtime folder, the case's own
+        testing::ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path());
+        testing::XServer server;
+        ASSERT_TRUE(server.running());
+        const auto startTray = [&] {
+            return std::make_unique<testing::BackgroundProcess>(
+                "/usr/bin/trayer",
+                std::vector<std::string>{"--edge", "top", "--widthtype", "pixel", "--width", "100"},
+                std::map<std::string, std::optional<std::string>>{}, temp.path() + "/trayer.err");
+        };
+        const auto trayOwned = [&] {
+            return server.run("xdotool search --classname trayer >/dev/null") == 0;
+        };
+        std::unique_ptr<testing::BackgroundProcess> trayer;
+        if (trayFirst) {
+            trayer = startTray();
+            ASSERT_TRUE(eventually(trayOwned));
+        }
+        testing::WindowThread window("Xembed Test Window", &record);
+        NotifyIconData data;
+        data.hWnd = window.window();
+        data.uID = kIconId;
+        data.uFlags = kNifTip;
+        const std::u16string tip = u"Tray Slot Test";
+        std::copy(tip.begin(), tip.end(), data.szTip);
+        ASSERT_TRUE(shellNotifyIcon(kNimAdd, data));
+        if (!trayFirst) trayer = startTray();
+        // Docked: the icon's window exists and the tray's socket is its
+        // parent, no longer the root.
+        const std::string icon = "w=$(xdotool search --name 'Tray Slot Test' | head -n 1); ";
+        ASSERT_TRUE(eventually([&] {
+            return server.run(icon + "[ -n \"$w\" ] && ! (xwininfo -id \"$w\" -tree | grep -q " +
+                              "'Parent window id: .*(the root window)')") == 0;
+        }));
+        EXPECT_EQ(server.run(icon + "xwininfo -id \"$w\" | grep -q 'Width: 22$'"), 0)
+            << server.run(icon + "xwininfo -id \"$w\" >&2");
+        ASSERT_TRUE(shellNotifyIcon(kNimDelete, data));
+    }
 }
 
-TEST(XembedTrayIconTest, WithoutATrayOwnerNothingDocks) {
-    testing::TempFolder temp;  // the windows' runtime folder, the case's own
-    testing::ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path());
-    testing::XServer server;
-    ASSERT_TRUE(server.running());
-    testing::WindowThread window("Xembed Test Window", &record);
-    NotifyIconData data;
-    data.hWnd = window.window();
-    data.uID = kIconId;
-    ASSERT_TRUE(shellNotifyIcon(kNimAdd, data));
-    EXPECT_FALSE(notify::XembedTrayIcon::instance().serves(window.window(), kIconId));
-    EXPECT_EQ(server.run("xwininfo -root -children | grep -q ' 0 children[.]'"), 0);
+// A tray that starts after the icon (the order of a session's start is
+// anyone's) gets it, unless a panel took it as a StatusNotifierItem in the
+// meantime: a panel with both kinds of tray would show it twice.
+TEST(XembedTrayIconTest, ATrayThatComesLaterGetsTheIconUnlessAPanelHasIt) {
+    const struct {
+        const char* name;
+        bool panelHasIt;
+    } cases[] = {{"no panel", false}, {"a panel has it", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder temp;  // the windows' runtime folder, the case's own
+        testing::ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path());
+        testing::XServer server;
+        ASSERT_TRUE(server.running());
+        testing::WindowThread window("Xembed Test Window", &record);
+        NotifyIconData data;
+        data.hWnd = window.window();
+        data.uID = kIconId;
+        ASSERT_TRUE(shellNotifyIcon(kNimAdd, data));
+        EXPECT_TRUE(notify::XembedTrayIcon::instance().serves(window.window(), kIconId));
+        // Waiting makes no window.
+        EXPECT_EQ(server.run("xwininfo -root -children | grep -q ' 0 children[.]'"), 0);
+
+        constexpr auto kPanel = notify::TrayClaim::Holder::kStatusNotifierItem;
+        if (c.panelHasIt) {
+            ASSERT_TRUE(notify::TrayClaim::instance().claim(kPanel));
+        }
+        FakeTray tray;
+        ASSERT_TRUE(tray.owns());
+        // The tray gives a panel 2 s to take the icon first.
+        const Window icon = tray.dockRequest(std::chrono::seconds(c.panelHasIt ? 4 : 10));
+        EXPECT_EQ(icon != 0, !c.panelHasIt);
+        EXPECT_EQ(notify::TrayClaim::instance().holder(),
+                  c.panelHasIt ? kPanel : notify::TrayClaim::Holder::kXembed);
+
+        ASSERT_TRUE(shellNotifyIcon(kNimDelete, data));
+        EXPECT_FALSE(notify::XembedTrayIcon::instance().serves(window.window(), kIconId));
+        notify::TrayClaim::instance().release(kPanel);
+        EXPECT_EQ(notify::TrayClaim::instance().holder(), notify::TrayClaim::Holder::kNone);
+    }
 }
 
 }  // namespace
