@@ -103,7 +103,8 @@ bool XembedTrayIcon::dock(const TrayIcon& icon) {
     window_ = XCreateSimpleWindow(display_, XRootWindow(display_, screen), 0, 0,
                                   static_cast<unsigned>(pixels.width),
                                   static_cast<unsigned>(pixels.height), 0, 0, kBackground);
-    XSelectInput(display_, window_, ExposureMask | ButtonPressMask | ButtonReleaseMask);
+    XSelectInput(display_, window_,
+                 ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
     XStoreName(display_, window_, icon.tip.c_str());
     // Trays built on a socket widget size the slot from these hints, and
     // give a window without them a single pixel.
@@ -131,15 +132,28 @@ void XembedTrayIcon::remove() {
     const std::uint64_t one = 1;
     (void)::write(wake_.get(), &one, sizeof one);
     thread_.join();
-    if (window_ != 0) {
-        XDestroyWindow(display_, window_);
-        TrayClaim::instance().release(TrayClaim::Holder::kXembed);
-    }
+    if (window_ != 0) undock(true);
     XCloseDisplay(display_);
     display_ = nullptr;
-    window_ = 0;
     platform::MutexLock lock(mutex_);
     icon_.reset();
+}
+
+// A tray that ends gives the icon's window back to the root (when it kept
+// it in its save set) or takes it down with its own.
+bool XembedTrayIcon::trayWentAway(const XEvent& event) const {
+    if (window_ == 0) return false;
+    if (event.type == DestroyNotify) return event.xdestroywindow.window == window_;
+    return event.type == ReparentNotify && event.xreparent.window == window_ &&
+           event.xreparent.parent == XDefaultRootWindow(display_);
+}
+
+// Back to waiting: the next tray to announce itself docks the icon again.
+void XembedTrayIcon::undock(bool destroyWindow) {
+    if (destroyWindow) XDestroyWindow(display_, window_);
+    XFlush(display_);
+    window_ = 0;
+    TrayClaim::instance().release(TrayClaim::Holder::kXembed);
 }
 
 void XembedTrayIcon::serve(const TrayIcon& icon) {
@@ -154,6 +168,7 @@ void XembedTrayIcon::serve(const TrayIcon& icon) {
                 static_cast<Atom>(event.xclient.data.l[1]) == selection_ && window_ == 0) {
                 dockAt = Clock::now() + kPanelHeadStart;
             }
+            if (trayWentAway(event)) undock(event.type != DestroyNotify);
             if (event.type == Expose && event.xexpose.count == 0) draw();
             if (event.type != ButtonRelease) continue;
             const unsigned button = event.xbutton.button;

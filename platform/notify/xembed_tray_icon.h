@@ -8,7 +8,8 @@
 // for one: a tray that starts later (as at the start of a session, in any
 // order) announces itself with a MANAGER message on the root window, and
 // the icon docks then, after a moment that lets a panel with both kinds of
-// tray take it as a StatusNotifierItem first (TrayClaim). Button releases
+// tray take it as a StatusNotifierItem first (TrayClaim). A tray that ends
+// (a panel restarting) sends the icon back to waiting for the next one. Button releases
 // on it reach the icon's window as its callback message (WM_LBUTTONUP for
 // the left button, WM_RBUTTONUP for the right), so the window shows its
 // menu as it does for a Windows icon; the menu itself stays the dialog of
@@ -30,6 +31,7 @@
 #include "platform/window_messages.h"
 
 typedef struct _XDisplay Display;
+union _XEvent;
 
 namespace quillora::platform::notify {
 
@@ -57,6 +59,8 @@ class XembedTrayIcon {
     XembedTrayIcon() = default;
     void serve(const TrayIcon& icon);
     bool dock(const TrayIcon& icon);
+    bool trayWentAway(const ::_XEvent& event) const;
+    void undock(bool destroyWindow);
     void draw() const;
 
     mutable platform::Mutex mutex_;

@@ -151,9 +151,38 @@ TEST(XembedTrayIconTest, TheIconDocksDrawsAndTurnsClicksIntoCallbacks) {
     EXPECT_NE(server.run("xwininfo -id " + std::to_string(icon) + " >/dev/null 2>&1"), 0);
 }
 
-// A real tray built on a socket widget (trayer) sizes the slot from the
-// icon's size hints; without them it gives the icon a single pixel. It
-// docks the icon whether it was there first or came after it.
+// trayer, a real tray built on a socket widget, at the top of the screen.
+std::unique_ptr<testing::BackgroundProcess> startTrayer(const testing::TempFolder& temp) {
+    return std::make_unique<testing::BackgroundProcess>(
+        "/usr/bin/trayer",
+        std::vector<std::string>{"--edge", "top", "--widthtype", "pixel", "--width", "100"},
+        std::map<std::string, std::optional<std::string>>{}, temp.path() + "/trayer.err");
+}
+
+// A shell line that finds the window named `title` as $w.
+std::string findWindow(const std::string& title) {
+    return "w=$(xdotool search --name '" + title + "' | head -n 1); ";
+}
+
+// The window named `title` exists and a tray's socket is its parent, no
+// longer the root.
+bool docked(testing::XServer& server, const std::string& title) {
+    return server.run(findWindow(title) + "[ -n \"$w\" ] && ! (xwininfo -id \"$w\" -tree | " +
+                      "grep -q 'Parent window id: .*(the root window)')") == 0;
+}
+
+NotifyIconData iconData(WindowHandle window, const std::u16string& tip) {
+    NotifyIconData data;
+    data.hWnd = window;
+    data.uID = kIconId;
+    data.uFlags = kNifTip;
+    std::copy(tip.begin(), tip.end(), data.szTip);
+    return data;
+}
+
+// trayer sizes the slot from the icon's size hints; without them it gives
+// the icon a single pixel. It docks the icon whether it was there first or
+// came after it.
 TEST(XembedTrayIconTest, ARealTrayGivesTheIconASlotOfItsSize) {
     for (const bool trayFirst : {true, false}) {
         SCOPED_TRACE(trayFirst ? "the tray first" : "the tray after the icon");
@@ -161,40 +190,46 @@ TEST(XembedTrayIconTest, ARealTrayGivesTheIconASlotOfItsSize) {
         testing::ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path());
         testing::XServer server;
         ASSERT_TRUE(server.running());
-        const auto startTray = [&] {
-            return std::make_unique<testing::BackgroundProcess>(
-                "/usr/bin/trayer",
-                std::vector<std::string>{"--edge", "top", "--widthtype", "pixel", "--width", "100"},
-                std::map<std::string, std::optional<std::string>>{}, temp.path() + "/trayer.err");
-        };
-        const auto trayOwned = [&] {
-            return server.run("xdotool search --classname trayer >/dev/null") == 0;
-        };
         std::unique_ptr<testing::BackgroundProcess> trayer;
         if (trayFirst) {
-            trayer = startTray();
-            ASSERT_TRUE(eventually(trayOwned));
+            trayer = startTrayer(temp);
+            ASSERT_TRUE(eventually(
+                [&] { return server.run("xdotool search --classname trayer >/dev/null") == 0; }));
         }
         testing::WindowThread window("Xembed Test Window", &record);
-        NotifyIconData data;
-        data.hWnd = window.window();
-        data.uID = kIconId;
-        data.uFlags = kNifTip;
-        const std::u16string tip = u"Tray Slot Test";
-        std::copy(tip.begin(), tip.end(), data.szTip);
+        const NotifyIconData data = iconData(window.window(), u"Tray Slot Test");
         ASSERT_TRUE(shellNotifyIcon(kNimAdd, data));
-        if (!trayFirst) trayer = startTray();
-        // Docked: the icon's window exists and the tray's socket is its
-        // parent, no longer the root.
-        const std::string icon = "w=$(xdotool search --name 'Tray Slot Test' | head -n 1); ";
-        ASSERT_TRUE(eventually([&] {
-            return server.run(icon + "[ -n \"$w\" ] && ! (xwininfo -id \"$w\" -tree | grep -q " +
-                              "'Parent window id: .*(the root window)')") == 0;
-        }));
-        EXPECT_EQ(server.run(icon + "xwininfo -id \"$w\" | grep -q 'Width: 22$'"), 0)
-            << server.run(icon + "xwininfo -id \"$w\" >&2");
+        if (!trayFirst) trayer = startTrayer(temp);
+        ASSERT_TRUE(eventually([&] { return docked(server, "Tray Slot Test"); }));
+        const std::string window22 = findWindow("Tray Slot Test") + "xwininfo -id \"$w\"";
+        EXPECT_EQ(server.run(window22 + " | grep -q 'Width: 22$'"), 0)
+            << server.run(window22 + " >&2");
         ASSERT_TRUE(shellNotifyIcon(kNimDelete, data));
     }
+}
+
+// A tray that ends (a panel restarting) gives the icon up; the next tray to
+// come docks it again.
+TEST(XembedTrayIconTest, ATrayThatRestartsDocksTheIconAgain) {
+    testing::TempFolder temp;  // the windows' runtime folder, the case's own
+    testing::ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path());
+    testing::XServer server;
+    ASSERT_TRUE(server.running());
+    testing::WindowThread window("Xembed Test Window", &record);
+    const NotifyIconData data = iconData(window.window(), u"Tray Restart Test");
+    ASSERT_TRUE(shellNotifyIcon(kNimAdd, data));
+    for (const char* tray : {"the first tray", "the tray started again"}) {
+        SCOPED_TRACE(tray);
+        auto trayer = startTrayer(temp);
+        ASSERT_TRUE(eventually([&] { return docked(server, "Tray Restart Test"); }));
+        EXPECT_EQ(notify::TrayClaim::instance().holder(), notify::TrayClaim::Holder::kXembed);
+        trayer.reset();
+        ASSERT_TRUE(eventually([] {
+            return notify::TrayClaim::instance().holder() == notify::TrayClaim::Holder::kNone;
+        }));
+        EXPECT_FALSE(docked(server, "Tray Restart Test"));
+    }
+    ASSERT_TRUE(shellNotifyIcon(kNimDelete, data));
 }
 
 // A tray that starts after the icon (the order of a session's start is
