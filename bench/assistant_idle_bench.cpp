@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "assistant/assistant_settings.h"
 #include "bench/process_stats.h"
 #include "common/assistant_command.h"
 #include "platform/registry_values.h"
@@ -56,9 +57,9 @@ void BM_QuilloraAssistantIdle(benchmark::State& state) {
     const std::chrono::seconds rest = quillora::bench::restTime();
     for (auto _ : state) {
         Stage stage;
-        if (!stage.ready() || p::writeDwordValue(p::RegistryHive::CurrentUser,
-                                                 "SOFTWARE\\RovodaZozud\\QuilloraAssistant",
-                                                 "Activation", 0) != p::kErrorSuccess) {
+        if (!stage.ready() ||
+            p::writeDwordValue(p::RegistryHive::CurrentUser, quillora::assistant::AssistantKey,
+                               "Activation", 0) != p::kErrorSuccess) {
             state.SkipWithError("no display, session bus or hive");
             break;
         }

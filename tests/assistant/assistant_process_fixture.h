@@ -17,11 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include "assistant/assistant_settings.h"
 #include "platform/window_messages.h"
 #include "tests/support/background_process.h"
 #include "tests/support/temp_folder.h"
 
 namespace quillora::testing {
+
+// Where the assistant keeps its settings, as the program names it.
+inline const std::string kAssistantKey(assistant::AssistantKey);
 
 struct RecordedBalloon {
     std::uint32_t id = 0;

@@ -16,7 +16,6 @@
 namespace quillora::testing {
 namespace {
 
-constexpr const char* kAssistantKey = "SOFTWARE\\RovodaZozud\\QuilloraAssistant";
 constexpr const char* kDesktopKey = "Control Panel\\Desktop";
 constexpr std::uint32_t kTrayCallback = platform::kWmUser + 1;
 

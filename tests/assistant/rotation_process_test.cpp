@@ -22,7 +22,6 @@
 namespace quillora::testing {
 namespace {
 
-constexpr const char* kAssistantKey = "SOFTWARE\\RovodaZozud\\QuilloraAssistant";
 constexpr const char* kDesktopKey = "Control Panel\\Desktop";
 
 // Whether every thread of `pid` is stopped (state T in its stat line).

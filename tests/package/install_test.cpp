@@ -11,6 +11,7 @@
 
 #include <signal.h>
 
+#include "assistant/assistant_settings.h"
 #include "common/assistant_command.h"
 #include "common/desktop_control.h"
 #include "platform/file_lock.h"
@@ -271,8 +272,7 @@ TEST_F(InstallTest, TheSessionStartsTheDesktopServiceAndTheAssistant) {
         {{"QUILLORA_REGISTRY_DIR", home / "registry"}, {"AUTOSTART_DIR", home / "xdg/autostart"}});
     ASSERT_EQ(install.exitCode, 0) << install.err;
     ASSERT_EQ(platform::writeDwordValue(platform::RegistryHive::CurrentUser,
-                                        "SOFTWARE\\RovodaZozud\\QuilloraAssistant",
-                                        "RunAssistantWhenWindowsStart", 1),
+                                        assistant::AssistantKey, "RunAssistantWhenWindowsStart", 1),
               platform::kErrorSuccess);
 
     // What it starts lives on: away from the pipes the test reads.
