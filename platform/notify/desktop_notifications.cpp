@@ -1,43 +1,24 @@
 #include "platform/notify/desktop_notifications.h"
 
-#include <sys/eventfd.h>
 #include <systemd/sd-bus.h>
 
 #include <cstdio>
-#include <memory>
 
-#include "platform/notify/bus_wait.h"
 #include "platform/notify_icon.h"
-#include "platform/thread_start.h"
 
 namespace quillora::platform::notify {
 namespace {
 
 constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
-constexpr std::uint64_t kCallTimeoutUs = 2'000'000;
 // The icon in the hicolor theme, and the desktop entry (quillora.desktop)
 // that the notification server may show the program's name and icon from.
 constexpr const char* kIconName = "quillora";
 constexpr const char* kDesktopEntry = "quillora";
 
-struct BusDeleter {
-    void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
-};
-using Bus = std::unique_ptr<sd_bus, BusDeleter>;
-
 void writeToStandardError(const Balloon& balloon) {
     std::fprintf(stderr, "%s: %s\n", balloon.title.c_str(), balloon.text.c_str());
     std::fflush(stderr);
-}
-
-// The user's session bus, or none; the bus's default timeout (25 s) would
-// hold every later balloon behind one that hangs.
-Bus openSessionBus() {
-    sd_bus* bus = nullptr;
-    if (sd_bus_open_user(&bus) < 0) return nullptr;
-    sd_bus_set_method_call_timeout(bus, kCallTimeoutUs);
-    return Bus(bus);
 }
 
 }  // namespace
@@ -47,62 +28,30 @@ DesktopNotifications& DesktopNotifications::instance() {
     return notifications;
 }
 
-DesktopNotifications::DesktopNotifications() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+DesktopNotifications::DesktopNotifications() {
     moduleThread_.detach();
-    thread_ = startThread([this] { run(); });
-}
-
-DesktopNotifications::~DesktopNotifications() {
-    {
-        platform::MutexLock lock(mutex_);
-        stopping_ = true;
-    }
-    const std::uint64_t one = 1;
-    (void)::write(wake_.get(), &one, sizeof one);
-    thread_.join();
+    thread_.post([this] {
+        DCHECK_ON_THREAD(moduleThread_);
+        sd_bus* bus = thread_.bus();
+        canNotify_ = bus != nullptr &&
+                     sd_bus_match_signal(bus, nullptr, nullptr, kPath, kService, "ActionInvoked",
+                                         &DesktopNotifications::onActionInvoked, this) >= 0;
+    });
 }
 
 void DesktopNotifications::show(Balloon balloon) {
-    {
-        platform::MutexLock lock(mutex_);
-        queue_.push_back(std::move(balloon));
-    }
-    const std::uint64_t one = 1;
-    (void)::write(wake_.get(), &one, sizeof one);
+    thread_.post([this, balloon = std::move(balloon)] { deliver(balloon); });
 }
 
-bool DesktopNotifications::takeQueued(std::deque<Balloon>& out) {
-    platform::MutexLock lock(mutex_);
-    out.swap(queue_);
-    return !stopping_;
-}
-
-void DesktopNotifications::run() {
+void DesktopNotifications::deliver(const Balloon& balloon) {
     DCHECK_ON_THREAD(moduleThread_);
-    Bus bus = openSessionBus();
-    if (bus && sd_bus_match_signal(bus.get(), nullptr, nullptr, kPath, kService, "ActionInvoked",
-                                   &DesktopNotifications::onActionInvoked, this) < 0) {
-        bus.reset();
+    const std::uint32_t id = canNotify_ ? notify(thread_.bus(), balloon) : 0;
+    if (id == 0) {
+        writeToStandardError(balloon);
+        return;
     }
-    for (;;) {
-        std::deque<Balloon> balloons;
-        const bool going = takeQueued(balloons);
-        for (const Balloon& balloon : balloons) {
-            const std::uint32_t id = bus ? notify(bus.get(), balloon) : 0;
-            if (id == 0) {
-                writeToStandardError(balloon);
-                continue;
-            }
-            targets_[id] = {balloon.window, balloon.iconId, balloon.callbackMessage};
-            lastId_[{balloon.window, balloon.iconId}] = id;
-        }
-        if (!going) return;
-        if (bus) {
-            while (sd_bus_process(bus.get(), nullptr) > 0) {
-            }
-        }
-        waitForWakeOrBus(wake_.get(), bus.get());
-    }
+    targets_[id] = {balloon.window, balloon.iconId, balloon.callbackMessage};
+    lastId_[{balloon.window, balloon.iconId}] = id;
 }
 
 // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints,

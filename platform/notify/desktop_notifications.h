@@ -2,22 +2,18 @@
 // for the notification-area stand-in, and the clicks on them.
 //
 // A process-wide singleton made on first use. Callers on any thread queue a
-// balloon and return; the module's own thread owns the bus connection, sends
+// balloon and return; the module's BusThread owns the bus connection, sends
 // the notifications in order and posts clicks to the icons' windows. It
 // falls back to standard error when the bus or the service is missing.
 #pragma once
 
 #include <systemd/sd-bus.h>
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <string>
-#include <thread>
 
-#include "platform/hive/unique_fd.h"
-#include "platform/thread_annotations.h"
+#include "platform/notify/bus_thread.h"
 #include "platform/thread_checker.h"
 #include "platform/window_messages.h"
 
@@ -39,7 +35,6 @@ class DesktopNotifications {
 
     void show(Balloon balloon);
 
-    ~DesktopNotifications();
     DesktopNotifications(const DesktopNotifications&) = delete;
     DesktopNotifications& operator=(const DesktopNotifications&) = delete;
 
@@ -51,20 +46,16 @@ class DesktopNotifications {
     };
 
     DesktopNotifications();
-    void run();
-    bool takeQueued(std::deque<Balloon>& out);
+    void deliver(const Balloon& balloon);
     std::uint32_t notify(sd_bus* bus, const Balloon& balloon);
     static int onActionInvoked(sd_bus_message* message, void* self, sd_bus_error*);
 
-    platform::Mutex mutex_;
-    std::deque<Balloon> queue_ GUARDED_BY(mutex_);
-    bool stopping_ GUARDED_BY(mutex_) = false;
-    hive::UniqueFd wake_;
-    // Used by the module's thread only (run and what it calls):
+    // Used by the module's thread only (what runs on thread_):
     platform::ThreadChecker moduleThread_;
+    bool canNotify_ = false;                   // a bus that passes on the clicks
     std::map<std::uint32_t, Target> targets_;  // notification id -> icon
     std::map<std::pair<WindowHandle, std::uint32_t>, std::uint32_t> lastId_;  // icon -> id
-    std::thread thread_;
+    BusThread thread_;                                                        // last: stops first
 };
 
 }  // namespace quillora::platform::notify

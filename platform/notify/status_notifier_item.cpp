@@ -1,16 +1,10 @@
 #include "platform/notify/status_notifier_item.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <condition_variable>
 #include <string_view>
 #include <utility>
 
-#include "platform/notify/bus_wait.h"
 #include "platform/notify/tray_claim.h"
 #include "platform/notify/tray_icon_pixels.h"
-#include "platform/thread_start.h"
 
 namespace quillora::platform::notify {
 namespace {
@@ -18,8 +12,6 @@ namespace {
 constexpr const char* kInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
-// A watcher that does not answer in this time is as good as none.
-constexpr std::uint64_t kCallTimeoutUs = 2'000'000;
 
 int appendPixmaps(sd_bus_message* m) {
     int r = sd_bus_message_open_container(m, 'a', "(iiay)");
@@ -54,68 +46,11 @@ StatusNotifierItem& StatusNotifierItem::instance() {
 }
 
 StatusNotifierItem::StatusNotifierItem()
-    : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      menu_([this] { postToWindow(kWmContextMenu); }) {
-    if (sd_bus_open_user(&bus_) < 0) {
-        bus_ = nullptr;
-    } else {
-        sd_bus_set_method_call_timeout(bus_, kCallTimeoutUs);
-    }
-    thread_ = startThread([this] { serve(); });
-}
+    : menu_([this] { postToWindow(kWmContextMenu); }),
+      thread_([this](sd_bus* bus) { menu_.announce(bus); }) {}
 
 StatusNotifierItem::~StatusNotifierItem() {
-    {
-        platform::MutexLock lock(mutex_);
-        stopping_ = true;
-    }
-    post([] {});
-    thread_.join();
-}
-
-void StatusNotifierItem::serve() {
-    for (;;) {
-        std::deque<std::function<void()>> work;
-        bool stopping = false;
-        {
-            platform::MutexLock lock(mutex_);
-            work.swap(queue_);
-            stopping = stopping_;
-        }
-        for (const auto& job : work) job();
-        if (stopping) break;
-        if (bus_ != nullptr) {
-            while (sd_bus_process(bus_, nullptr) > 0) {
-            }
-            menu_.announce(bus_);
-        }
-        waitForWakeOrBus(wake_.get(), bus_);
-    }
-    unexportItem();
-    if (bus_ != nullptr) bus_ = sd_bus_flush_close_unref(bus_);
-}
-
-void StatusNotifierItem::post(std::function<void()> work) {
-    {
-        platform::MutexLock lock(mutex_);
-        queue_.push_back(std::move(work));
-    }
-    const std::uint64_t one = 1;
-    (void)::write(wake_.get(), &one, sizeof one);
-}
-
-void StatusNotifierItem::runOnBus(const std::function<void()>& work) {
-    platform::Mutex doneMutex;
-    std::condition_variable doneSignal;
-    bool done = false;
-    post([&] {
-        work();
-        platform::MutexLock lock(doneMutex);
-        done = true;
-        doneSignal.notify_all();
-    });
-    platform::MutexLock lock(doneMutex);
-    doneSignal.wait(lock.unique(), [&] { return done; });
+    thread_.runAndWait([this] { unexportItem(); });
 }
 
 std::optional<TrayIcon> StatusNotifierItem::icon() const {
@@ -125,8 +60,8 @@ std::optional<TrayIcon> StatusNotifierItem::icon() const {
 
 StatusNotifierItem::Added StatusNotifierItem::add(const TrayIcon& icon) {
     Added added = Added::kNo;
-    runOnBus([&] {
-        if (bus_ == nullptr) return;
+    thread_.runAndWait([&] {
+        if (bus() == nullptr) return;
         {
             platform::MutexLock lock(mutex_);
             if (icon_) return;
@@ -154,15 +89,15 @@ void StatusNotifierItem::setTip(std::string tip) {
         if (!icon_ || icon_->tip == tip) return;
         icon_->tip = std::move(tip);
     }
-    post([this] {  // the title is the tip too
+    thread_.post([this] {  // the title is the tip too
         if (item_ == nullptr) return;
-        (void)sd_bus_emit_signal(bus_, kPath, kInterface, "NewToolTip", "");
-        (void)sd_bus_emit_signal(bus_, kPath, kInterface, "NewTitle", "");
+        (void)sd_bus_emit_signal(bus(), kPath, kInterface, "NewToolTip", "");
+        (void)sd_bus_emit_signal(bus(), kPath, kInterface, "NewTitle", "");
     });
 }
 
 void StatusNotifierItem::remove() {
-    runOnBus([this] { unexportItem(); });
+    thread_.runAndWait([this] { unexportItem(); });
 }
 
 bool StatusNotifierItem::publishMenu(std::vector<MenuItem> items, WindowHandle owner) {
@@ -171,7 +106,7 @@ bool StatusNotifierItem::publishMenu(std::vector<MenuItem> items, WindowHandle o
         if (!icon_ || !registered_) return false;
     }
     menu_.publish(std::move(items), owner);
-    post([] {});  // the bus thread announces the new layout
+    thread_.post([] {});  // the bus thread announces the new layout
     return true;
 }
 
@@ -210,10 +145,10 @@ bool StatusNotifierItem::exportItem() {
     static int serial = 0;
     busName_ =
         "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
-    return sd_bus_request_name(bus_, busName_.c_str(), 0) >= 0 &&
-           sd_bus_add_object_vtable(bus_, &item_, kPath, kInterface, kVtable, this) >= 0 &&
-           menu_.exportOn(bus_) >= 0 &&
-           sd_bus_match_signal(bus_, &watcherMatch_, "org.freedesktop.DBus",
+    return sd_bus_request_name(bus(), busName_.c_str(), 0) >= 0 &&
+           sd_bus_add_object_vtable(bus(), &item_, kPath, kInterface, kVtable, this) >= 0 &&
+           menu_.exportOn(bus()) >= 0 &&
+           sd_bus_match_signal(bus(), &watcherMatch_, "org.freedesktop.DBus",
                                "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged",
                                &StatusNotifierItem::onWatcherOwner, this) >= 0;
 }
@@ -222,8 +157,8 @@ void StatusNotifierItem::unexportItem() {
     watcherMatch_ = sd_bus_slot_unref(watcherMatch_);
     item_ = sd_bus_slot_unref(item_);
     menu_.unexport();
-    if (bus_ != nullptr && !busName_.empty()) {
-        (void)sd_bus_release_name(bus_, busName_.c_str());
+    if (bus() != nullptr && !busName_.empty()) {
+        (void)sd_bus_release_name(bus(), busName_.c_str());
         busName_.clear();
     }
     TrayClaim::instance().release(TrayClaim::Holder::kStatusNotifierItem);
@@ -247,13 +182,14 @@ bool StatusNotifierItem::registerWithWatcher(bool wait) {
     if (!TrayClaim::instance().claim(kItem)) return false;
     int r = 0;
     if (!wait) {
-        r = sd_bus_call_method_async(bus_, nullptr, kWatcher, kWatcherPath, kWatcher,
+        r = sd_bus_call_method_async(bus(), nullptr, kWatcher, kWatcherPath, kWatcher,
                                      "RegisterStatusNotifierItem", nullptr, nullptr, "s",
                                      busName_.c_str());
     } else {
         sd_bus_error error = SD_BUS_ERROR_NULL;
-        r = sd_bus_call_method(bus_, kWatcher, kWatcherPath, kWatcher, "RegisterStatusNotifierItem",
-                               &error, nullptr, "s", busName_.c_str());
+        r = sd_bus_call_method(bus(), kWatcher, kWatcherPath, kWatcher,
+                               "RegisterStatusNotifierItem", &error, nullptr, "s",
+                               busName_.c_str());
         sd_bus_error_free(&error);
     }
     if (r < 0) TrayClaim::instance().release(kItem);

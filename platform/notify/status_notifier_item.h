@@ -13,7 +13,7 @@
 // menu lands in the DbusMenu.
 //
 // A process-wide singleton made on first use; it serves one icon at a
-// time. Its own thread owns the bus connection and all it exports, answers
+// time. Its BusThread owns the bus connection and all it exports, answers
 // the panel and follows the watcher. add and remove wait for that thread;
 // setTip and publishMenu only queue work, so the window's thread may call
 // them while the bus thread waits in the menu for the window's items.
@@ -22,14 +22,12 @@
 #include <systemd/sd-bus.h>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/hive/unique_fd.h"
+#include "platform/notify/bus_thread.h"
 #include "platform/notify/dbus_menu.h"
 #include "platform/popup_menu.h"
 #include "platform/thread_annotations.h"
@@ -73,10 +71,8 @@ class StatusNotifierItem {
 
   private:
     StatusNotifierItem();
-    void serve();
-    void post(std::function<void()> work);
-    void runOnBus(const std::function<void()>& work);
     std::optional<TrayIcon> icon() const;
+    sd_bus* bus() const { return thread_.bus(); }
 
     // The bus thread's:
     bool exportItem();
@@ -95,16 +91,12 @@ class StatusNotifierItem {
     mutable platform::Mutex mutex_;
     std::optional<TrayIcon> icon_ GUARDED_BY(mutex_);
     bool registered_ GUARDED_BY(mutex_) = false;  // a watcher has the item
-    std::deque<std::function<void()>> queue_ GUARDED_BY(mutex_);
-    bool stopping_ GUARDED_BY(mutex_) = false;
-    hive::UniqueFd wake_;
     DbusMenu menu_;
     // The bus thread's:
-    sd_bus* bus_ = nullptr;
     std::string busName_;
     sd_bus_slot* item_ = nullptr;
     sd_bus_slot* watcherMatch_ = nullptr;
-    std::thread thread_;  // last: started once the rest is made
+    BusThread thread_;  // last: stops first
 };
 
 }  // namespace quillora::platform::notify
