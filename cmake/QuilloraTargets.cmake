@@ -46,13 +46,29 @@ set(QUILLORA_TEST_ENVIRONMENT
 # folder, which must exist before they start.
 file(MAKE_DIRECTORY ${QUILLORA_TEST_SANDBOX}/run)
 
+# That bus activates only the services the tests start on purpose (xfconf's
+# daemon), so a desktop installed on the machine, with its own notification
+# or screensaver service, changes no test's outcome.
+set(QUILLORA_TEST_BUS_SERVICES ${CMAKE_BINARY_DIR}/test-bus/services)
+file(MAKE_DIRECTORY ${QUILLORA_TEST_BUS_SERVICES})
+foreach(service org.xfce.Xfconf.service)
+    if(EXISTS /usr/share/dbus-1/services/${service})
+        configure_file(/usr/share/dbus-1/services/${service} ${QUILLORA_TEST_BUS_SERVICES}/${service}
+            COPYONLY)
+    endif()
+endforeach()
+set(QUILLORA_TEST_BUS_CONFIG ${CMAKE_BINARY_DIR}/test-bus/session.conf)
+configure_file(${PROJECT_SOURCE_DIR}/tests/support/test_session_bus.conf.in
+    ${QUILLORA_TEST_BUS_CONFIG} @ONLY)
+
 # quillora_test(NAME SOURCES ... LIBS ... [LABELS ...] [SESSION_BUS])
 # One GoogleTest program per tested folder; every case becomes a CTest test.
 # SESSION_BUS runs each case on a private D-Bus session bus of its own
-# (dbus-run-session). No test waits for another: a case that runs the
-# programs gives them a runtime folder of its own, and the programs look for
-# each other only within theirs (one session), so cases run side by side,
-# and beside another checkout's tests, without seeing each other.
+# (dbus-run-session with the test bus above). No test waits for another: a
+# case that runs the programs gives them a runtime folder of its own, and the
+# programs look for each other only within theirs (one session), so cases
+# run side by side, and beside another checkout's tests, without seeing each
+# other.
 function(quillora_test name)
     cmake_parse_arguments(ARG "SESSION_BUS" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -67,7 +83,7 @@ function(quillora_test name)
     # a list-valued ENVIRONMENT property does not survive test discovery.
     set(launcher "/usr/bin/env;${QUILLORA_TEST_ENVIRONMENT}")
     if(ARG_SESSION_BUS)
-        list(APPEND launcher "/usr/bin/dbus-run-session;--")
+        list(APPEND launcher "/usr/bin/dbus-run-session;--config-file=${QUILLORA_TEST_BUS_CONFIG};--")
     endif()
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
     gtest_discover_tests(${name}

@@ -76,7 +76,8 @@ class StandInX11BackEnd final : public DesktopBackEnd {
 };
 
 // What each choice makes on the case's private bus: GNOME's and MATE's
-// schemas are there (the sandbox's keyfile settings), Cinnamon's is not,
+// schemas are in the sandbox's schema folder, Cinnamon's is not (whether
+// the machine has it installed or not),
 // xfconf can be started, and no Plasma shell runs unless the case starts
 // the recording one.
 TEST(BackEndChoiceTest, MakesTheChosenBackEndOrFallsBackToX11) {

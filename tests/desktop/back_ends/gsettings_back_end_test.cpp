@@ -123,7 +123,7 @@ TEST_F(GSettingsBackEndTest, MissingSchemaOrKeyMakesNoBackEnd) {
         const char* reason;
     };
     const Case cases[] = {
-        // Not installed on this machine: GSettings would end the process.
+        // Not in the sandbox's schemas: GSettings would end the process.
         {kCinnamonBackground,
          "the GSettings schema org.cinnamon.desktop.background is not installed"},
         {testing::kIncompleteBackground,

@@ -14,9 +14,40 @@
 namespace quillora::testing {
 namespace {
 
-// MATE's background schema as far as the back end uses it, and the two
-// made-up ones of the header.
+// GNOME's and MATE's background schemas as far as the back end uses them,
+// and the two made-up ones of the header. Cinnamon's is left out on purpose:
+// the tests of a missing schema use it.
 constexpr const char* kSchemas = R"(<schemalist>
+  <enum id="org.quillora.test.gnome-picture-options">
+    <value nick="none" value="0"/>
+    <value nick="wallpaper" value="1"/>
+    <value nick="centered" value="2"/>
+    <value nick="scaled" value="3"/>
+    <value nick="stretched" value="4"/>
+    <value nick="zoom" value="5"/>
+    <value nick="spanned" value="6"/>
+  </enum>
+  <enum id="org.quillora.test.gnome-shading">
+    <value nick="solid" value="0"/>
+    <value nick="vertical" value="1"/>
+    <value nick="horizontal" value="2"/>
+  </enum>
+  <schema id="org.gnome.desktop.background" path="/org/gnome/desktop/background/">
+    <key name="picture-options" enum="org.quillora.test.gnome-picture-options">
+      <default>'zoom'</default>
+    </key>
+    <key name="picture-uri" type="s">
+      <default>'file:///usr/share/backgrounds/gnome/adwaita-l.webp'</default>
+    </key>
+    <key name="picture-uri-dark" type="s">
+      <default>'file:///usr/share/backgrounds/gnome/adwaita-d.webp'</default>
+    </key>
+    <key name="primary-color" type="s"><default>'#023c88'</default></key>
+    <key name="secondary-color" type="s"><default>'#5789ca'</default></key>
+    <key name="color-shading-type" enum="org.quillora.test.gnome-shading">
+      <default>'solid'</default>
+    </key>
+  </schema>
   <enum id="org.quillora.test.picture-options">
     <value nick="none" value="0"/>
     <value nick="wallpaper" value="1"/>
@@ -80,6 +111,12 @@ class GSettingsSandbox final : public ::testing::Environment {
         }
         setenv("GSETTINGS_BACKEND", "keyfile", 1);
         setenv("GSETTINGS_SCHEMA_DIR", schemas.c_str(), 1);
+        // GLib also reads the schemas of every data folder; empty ones keep
+        // the desktops this machine has installed out of the tests.
+        const std::string data = *folder_ / "data";
+        std::filesystem::create_directories(data);
+        setenv("XDG_DATA_DIRS", data.c_str(), 1);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (*folder_ / "config").c_str(), 1);
     }
     void TearDown() override { folder_.reset(); }

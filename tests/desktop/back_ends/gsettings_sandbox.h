@@ -1,9 +1,9 @@
 // The GSettings of this test program: GLib's keyfile back end in a config
-// folder of its own, and a schema folder with the schemas the tests add to
-// the system's (MATE's, and two made-up ones a back end must refuse or
-// partly refuse). GLib reads all of it once per process, so a test
-// environment sets it up before the first test; the real `gsettings` tool,
-// run by the tests, inherits it.
+// folder of its own, and a schema folder with exactly the schemas the tests
+// mean (GNOME's and MATE's, and two made-up ones a back end must refuse or
+// partly refuse), whatever desktops the machine has installed. GLib reads
+// all of it once per process, so a test environment sets it up before the
+// first test; the real `gsettings` tool, run by the tests, inherits it.
 //
 // Used on the test's main thread only.
 #pragma once
