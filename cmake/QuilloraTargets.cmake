@@ -35,7 +35,19 @@ endfunction()
 # data folder, config folder, runtime folder and registry folder of its own
 # below the build tree. Fixtures that need a clean slate make their own.
 set(QUILLORA_TEST_SANDBOX ${CMAKE_BINARY_DIR}/test-sandbox)
-set(QUILLORA_TEST_ENVIRONMENT
+# Nor do they see the session they are run from: a developer's display,
+# bus, desktop or Wayland compositor would change what the programs choose.
+# A test that needs one starts its own.
+set(QUILLORA_TEST_SESSION_VARIABLES
+    DISPLAY XAUTHORITY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+    XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP XDG_SESSION_TYPE XDG_SESSION_ID DESKTOP_SESSION
+    KDE_FULL_SESSION KDE_SESSION_VERSION GNOME_DESKTOP_SESSION_ID
+    QUILLORA_DESKTOP QUILLORA_LOCKER)
+set(QUILLORA_TEST_ENVIRONMENT)
+foreach(variable ${QUILLORA_TEST_SESSION_VARIABLES})
+    list(APPEND QUILLORA_TEST_ENVIRONMENT -u ${variable})
+endforeach()
+list(APPEND QUILLORA_TEST_ENVIRONMENT
     "HOME=${QUILLORA_TEST_SANDBOX}/home"
     "XDG_DATA_HOME=${QUILLORA_TEST_SANDBOX}/home/.local/share"
     "XDG_CONFIG_HOME=${QUILLORA_TEST_SANDBOX}/home/.config"
