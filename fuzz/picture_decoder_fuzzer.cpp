@@ -43,7 +43,8 @@ void checkShape(const DecodedPicture& decoded) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    const DecodedPicture whole = quillora::desktop::decodePictureData(bytes, {0, 0, {20, 40, 60}});
+    const DecodedPicture whole =
+        quillora::desktop::decodePictureData(bytes, {0, 0, {20, 40, 60}, {}});
     checkShape(whole);
     if (whole.error != quillora::ErrorCode::kSuccess) return 0;
 
@@ -52,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int divisor = 1 + data[size - 1] % 12;
     const DecodeOptions hint{std::max(1, whole.image.width / divisor),
                              std::max(1, whole.image.height / divisor),
-                             {20, 40, 60}};
+                             {20, 40, 60},
+                             {}};
     const DecodedPicture scaled = quillora::desktop::decodePictureData(bytes, hint);
     checkShape(scaled);
     check(scaled.error == quillora::ErrorCode::kSuccess);
