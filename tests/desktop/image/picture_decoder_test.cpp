@@ -314,6 +314,52 @@ Bytes headerOnlyHugeProgressive(const Bytes& progressive, std::uint16_t width,
     return joined({slice(bytes, 0, header), kEndOfImage});
 }
 
+// A marker segment: the marker, its length, the payload.
+Bytes segment(std::uint8_t marker, const Bytes& payload) {
+    const auto length = static_cast<std::uint16_t>(payload.size() + 2);
+    return joined(
+        {{0xFF, marker, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)},
+         payload});
+}
+
+// A progressive JPEG of `side` x `side` pixels in about a kilobyte: one AC
+// scan of the luma whose only Huffman code is the longest run of empty
+// blocks (EOB14, 32767 blocks), and no other scan. It is a well-formed file
+// that libjpeg decodes to flat grey, after filling every coefficient of the
+// whole picture: 1.8 GB for 30000 x 30000.
+Bytes emptyBlocksProgressive(std::uint16_t side) {
+    const auto hi = static_cast<std::uint8_t>(side >> 8);
+    const auto lo = static_cast<std::uint8_t>(side);
+    Bytes quantisation(65, 1);
+    quantisation[0] = 0;        // 8-bit table 0
+    Bytes huffman = {0x10, 1};  // AC table 0: one code of one bit...
+    huffman.resize(17, 0);
+    huffman.push_back(0xE0);  // ...for EOB14
+    // Runs of 32767 blocks: the code (0) and 14 bits of extra (all ones).
+    const std::size_t blocks = std::size_t{(side + 7u) / 8u} * ((side + 7u) / 8u);
+    const std::size_t runs = (blocks + 32766) / 32767;
+    Bytes data;
+    std::uint32_t bits = 0;
+    int count = 0;
+    const auto put = [&](std::uint32_t value, int length) {
+        bits = bits << length | value;
+        for (count += length; count >= 8; count -= 8) {
+            const auto byte = static_cast<std::uint8_t>(bits >> (count - 8));
+            data.push_back(byte);
+            if (byte == 0xFF) data.push_back(0);  // stuffed
+        }
+    };
+    for (std::size_t run = 0; run < runs; ++run) put(0x3FFF, 15);
+    if (count > 0) put((1u << (8 - count)) - 1, 8 - count);  // padded with ones
+    return joined({{0xFF, 0xD8},
+                   segment(0xDB, quantisation),
+                   segment(0xC2, {8, hi, lo, hi, lo, 3, 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0}),
+                   segment(0xC4, huffman),
+                   segment(0xDA, {1, 1, 0x00, 1, 63, 0}),
+                   data,
+                   kEndOfImage});
+}
+
 // The same picture with its first scan sent `times` times: each scan is
 // work for libjpeg, and nothing in the format stops a file from repeating.
 Bytes repeatedFirstScan(const Bytes& progressive, int times) {
@@ -354,6 +400,8 @@ TEST_F(PictureDecoderTest, RefusesJpegsPastItsBoundsOrMissingData) {
         std::string reason;  // a part of it
     };
     const std::vector<Case> cases = {
+        {"1 KB progressive of empty 30000 x 30000 blocks", emptyBlocksProgressive(30000), forScreen,
+         "needs more than 256 MiB"},
         {"header-only 30000 x 30000 progressive",
          headerOnlyHugeProgressive(progressive, 30000, 30000), forScreen,
          "needs more than 256 MiB"},
@@ -386,8 +434,10 @@ TEST_F(PictureDecoderTest, RefusesJpegsPastItsBoundsOrMissingData) {
     }
 
     // The bounds leave room for what a picture needs: the same files whole
-    // decode, and so does a scan sent twice, which libjpeg only warns about.
-    for (const Bytes& good : {baseline, progressive, repeatedFirstScan(progressive, 2)}) {
+    // decode, so does a scan sent twice, which libjpeg only warns about, and
+    // so does the file of empty blocks at a size a screen has.
+    for (const Bytes& good :
+         {baseline, progressive, repeatedFirstScan(progressive, 2), emptyBlocksProgressive(2048)}) {
         const DecodedPicture decoded = decodePictureData(good, {});
         EXPECT_EQ(decoded.error, ErrorCode::kSuccess) << decoded.reason;
     }
