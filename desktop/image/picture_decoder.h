@@ -46,7 +46,7 @@ struct DecodeOptions {
     int minHeight = 0;
     // What shows through transparent PNG pixels.
     Rgb background;
-    DecodeLimits limits;
+    DecodeLimits limits{};
 };
 
 struct DecodedPicture {
