@@ -78,7 +78,8 @@ void decodeAndCompose(benchmark::State& state, const DecodeOptions& options) {
         return;
     }
     for (auto _ : state) {
-        const DecodedPicture decoded = quillora::desktop::decodePicture(picture().path(), options);
+        const DecodedPicture decoded = quillora::desktop::decodePicture(
+            picture().path(), quillora::desktop::PictureSource::Chosen, options);
         if (decoded.error != quillora::ErrorCode::kSuccess) {
             state.SkipWithError(decoded.reason.c_str());
             return;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 #include "common/app_log.h"
+#include "common/log_text.h"
 #include "common/rotation_clock.h"
 
 namespace quillora::desktop {
@@ -17,10 +20,6 @@ bool isPicture(const std::filesystem::path& path) {
     return extension == ".jpg" || extension == ".jpeg" || extension == ".png";
 }
 
-bool contains(const std::vector<std::string>& names, const std::string& name) {
-    return std::binary_search(names.begin(), names.end(), name);
-}
-
 }  // namespace
 
 Slideshow::Slideshow(std::uint32_t seed) : random_(seed) {}
@@ -30,20 +29,25 @@ void Slideshow::configure(const SlideshowSettings& settings) {
         deck_.clear();
         dealtThisPass_.clear();
         reportedEmpty_ = false;
+        listed_ = 0;
     }
     settings_ = settings;
 }
 
 std::chrono::milliseconds Slideshow::turnWait() const { return realWait(settings_.intervalMs); }
 
-// Sorted by name; a folder that cannot be read has none.
+// Sorted by name; a folder that cannot be read has none. Links are left
+// out, as they could not be opened.
 std::vector<std::string> Slideshow::listPictures() const {
     std::vector<std::string> names;
     std::error_code error;
     for (std::filesystem::directory_iterator it(settings_.folder, error), end; !error && it != end;
          it.increment(error)) {
+        // The entry itself, not what a link points to: a listed name is
+        // opened without following a link (desktop/image/picture_file.h).
         std::error_code typeError;
-        if (isPicture(it->path()) && it->is_regular_file(typeError)) {
+        if (isPicture(it->path()) &&
+            it->symlink_status(typeError).type() == std::filesystem::file_type::regular) {
             names.push_back(it->path().filename().string());
         }
     }
@@ -53,11 +57,12 @@ std::vector<std::string> Slideshow::listPictures() const {
 
 std::optional<std::string> Slideshow::next() {
     const std::vector<std::string> names = listPictures();
+    listed_ = names.size();
     if (names.empty()) {
         if (!reportedEmpty_) {
             appLog(LogLevel::Warning,
                    "slideshow: no JPEG or PNG pictures in \"{}\"; the desktop stays as it is",
-                   settings_.folder);
+                   logText(settings_.folder));
         }
         reportedEmpty_ = true;
         return std::nullopt;
@@ -74,15 +79,27 @@ std::string Slideshow::nextInNameOrder(const std::vector<std::string>& names) co
     return after != names.end() ? *after : names.front();
 }
 
+// Linear in the folder's size (the listing's sort aside), so a folder of tens
+// of thousands of pictures costs little more than its listing at each turn.
 std::string Slideshow::nextShuffled(const std::vector<std::string>& names) {
     // Files gone since the deal leave the deck; new ones join this pass.
-    std::erase_if(deck_, [&](const std::string& name) { return !contains(names, name); });
-    for (const std::string& name : names) {
-        const bool dealt = std::find(deck_.begin(), deck_.end(), name) != deck_.end();
-        if (!dealt && !dealtThisPass_.contains(name)) {
-            std::uniform_int_distribution<std::size_t> place(0, deck_.size());
-            deck_.insert(deck_.begin() + static_cast<std::ptrdiff_t>(place(random_)), name);
+    {
+        const std::unordered_set<std::string_view> listed(names.begin(), names.end());
+        std::erase_if(deck_, [&](const std::string& name) { return !listed.contains(name); });
+    }
+    std::vector<const std::string*> joining;
+    {
+        const std::unordered_set<std::string_view> inDeck(deck_.begin(), deck_.end());
+        for (const std::string& name : names) {
+            if (!inDeck.contains(name) && !dealtThisPass_.contains(name)) joining.push_back(&name);
         }
+    }
+    // Each at a random place of the deck: the deck stays a random order
+    // (the inside-out shuffle).
+    for (const std::string* name : joining) {
+        deck_.push_back(*name);
+        std::uniform_int_distribution<std::size_t> place(0, deck_.size() - 1);
+        std::swap(deck_[place(random_)], deck_.back());
     }
     if (deck_.empty()) dealPass(names);
     // Not the one just shown, when there is another.

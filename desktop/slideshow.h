@@ -1,5 +1,6 @@
 // The desktop slideshow: which picture of a folder shows next. The folder's
-// JPEG and PNG files (by extension, any case) are listed again at every
+// JPEG and PNG files (by extension, any case; regular files, not links to
+// them) are listed again at every
 // turn, so files added or removed since the last turn count from the next
 // one. In name order, or shuffled: every picture dealt once per pass in a
 // random order. The picture just shown never comes again at once, not at the
@@ -10,11 +11,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <random>
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "desktop/desktop_settings.h"
@@ -36,6 +38,9 @@ class Slideshow {
     // shows. That is logged once until pictures are found again.
     std::optional<std::string> next();
 
+    // How many pictures the folder had at the last next(); 0 before one.
+    std::size_t pictureCount() const { return listed_; }
+
     // The real time until the next turn: the interval, shortened by the
     // tests' time divisor (common/rotation_clock.h).
     std::chrono::milliseconds turnWait() const;
@@ -50,7 +55,8 @@ class Slideshow {
     std::mt19937 random_;
     std::string last_;               // name (not path) of the picture shown last
     std::vector<std::string> deck_;  // names still to deal in this pass, next at the back
-    std::set<std::string> dealtThisPass_;
+    std::unordered_set<std::string> dealtThisPass_;
+    std::size_t listed_ = 0;
     bool reportedEmpty_ = false;
 };
 

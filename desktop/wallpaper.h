@@ -51,10 +51,16 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
+// Where a picture's path came from, which decides how far it is trusted:
+// the user's own choice may be a link they made; a name from a folder
+// listing may have been planted by anyone who can write to the folder.
+enum class PictureSource { Chosen, FolderListing };
+
 struct Wallpaper {
     std::string imagePath;  // a full path; empty: the colour alone
     WallpaperStyle style = WallpaperStyle::Fill;
     Rgb background;  // around a centred or fitted picture, and without one
+    PictureSource source = PictureSource::Chosen;
 
     bool operator==(const Wallpaper&) const = default;
 };

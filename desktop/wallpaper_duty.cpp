@@ -2,6 +2,7 @@
 
 #include "common/app_log.h"
 #include "common/error_code.h"
+#include "common/log_text.h"
 #include "platform/working_set.h"
 
 namespace quillora::desktop {
@@ -12,7 +13,7 @@ std::string describe(const Wallpaper& wallpaper) {
     if (wallpaper.imagePath.empty()) {
         return fmt::format("colour {} {} {}", colour.red, colour.green, colour.blue);
     }
-    return fmt::format("\"{}\" {} on colour {} {} {}", wallpaper.imagePath,
+    return fmt::format("\"{}\" {} on colour {} {} {}", logText(wallpaper.imagePath),
                        styleName(wallpaper.style), colour.red, colour.green, colour.blue);
 }
 
@@ -31,7 +32,8 @@ void WallpaperDuty::hiveChanged() {
 
 void WallpaperDuty::screenChanged() {
     DCHECK_ON_THREAD(thread_);
-    if (shown_) show(*shown_, true);
+    // A failure is logged, and the desktop keeps what it showed.
+    if (shown_) (void)show(*shown_, true);
 }
 
 void WallpaperDuty::addWaits(Waits& waits) {
@@ -52,14 +54,14 @@ void WallpaperDuty::update(const DesktopSettings& now) {
     if (now.shows != DesktopSettings::Shows::Slideshow) {
         if (nextTurn_) appLog(LogLevel::Info, "slideshow stopped");
         nextTurn_.reset();
-        show(now.wallpaper, false);
+        (void)show(now.wallpaper, false);
         return;
     }
     slideshow_.configure(now.slideshow);
     const bool restart = !nextTurn_ || before.slideshow.folder != now.slideshow.folder ||
                          before.slideshow.shuffle != now.slideshow.shuffle;
     if (restart) {
-        appLog(LogLevel::Info, "slideshow of \"{}\" every {} ms{}", now.slideshow.folder,
+        appLog(LogLevel::Info, "slideshow of \"{}\" every {} ms{}", logText(now.slideshow.folder),
                now.slideshow.intervalMs, now.slideshow.shuffle ? ", shuffled" : "");
         turnSlideshow();
         return;
@@ -70,10 +72,15 @@ void WallpaperDuty::update(const DesktopSettings& now) {
     if (shown_ && !shown_->imagePath.empty()) {
         Wallpaper restyled = now.wallpaper;
         restyled.imagePath = shown_->imagePath;
-        show(restyled, false);
+        restyled.source = shown_->source;
+        (void)show(restyled, false);
     }
 }
 
+// A picture that cannot be shown (unreadable, not a picture, refused by the
+// desktop for its name) is skipped at once: the next comes on the service's
+// next round rather than a whole interval later. Once every picture of the
+// folder failed in a row, the slideshow waits its interval again.
 void WallpaperDuty::turnSlideshow() {
     DCHECK_ON_THREAD(thread_);
     lastTurn_ = Clock::now();
@@ -82,22 +89,34 @@ void WallpaperDuty::turnSlideshow() {
     if (!picture) return;
     Wallpaper wallpaper = settings_.wallpaper;
     wallpaper.imagePath = *picture;
-    appLog(LogLevel::Debug, "slideshow turn: {}", *picture);
-    show(wallpaper, false);
+    wallpaper.source = PictureSource::FolderListing;
+    appLog(LogLevel::Debug, "slideshow turn: {}", logText(*picture));
+    if (show(wallpaper, false) != ErrorCode::kFileNotOpened) {
+        skippedInARow_ = 0;
+    } else if (++skippedInARow_ < slideshow_.pictureCount()) {
+        nextTurn_ = lastTurn_;
+    } else {
+        skippedInARow_ = 0;
+    }
 }
 
-void WallpaperDuty::show(const Wallpaper& wallpaper, bool force) {
+ErrorCode WallpaperDuty::show(const Wallpaper& wallpaper, bool force) {
     DCHECK_ON_THREAD(thread_);
-    if (!force && shown_ == wallpaper) return;
-    shown_ = wallpaper;
+    if (!force && shown_ == wallpaper) return ErrorCode::kSuccess;
     appLog(LogLevel::Info, "show {}", describe(wallpaper));
-    if (const ErrorCode code = backEnd_.show(wallpaper); code != ErrorCode::kSuccess) {
+    const ErrorCode code = backEnd_.show(wallpaper);
+    // The desktop still shows what it showed before a failure; the same
+    // wallpaper asked for again is tried again.
+    if (code == ErrorCode::kSuccess) {
+        shown_ = wallpaper;
+    } else {
         appLog(LogLevel::Error, "back end \"{}\" did not show {}: {}", backEnd_.name(),
                describe(wallpaper), toNumber(code));
     }
     // The decoded picture and its canvas are gone; the service rests until
     // the next change, holding only what it uses.
     platform::trimWorkingSet();
+    return code;
 }
 
 }  // namespace quillora::desktop

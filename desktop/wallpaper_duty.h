@@ -7,8 +7,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 
+#include "common/error_code.h"
 #include "desktop/back_ends/desktop_back_end.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/service/duty.h"
@@ -34,15 +36,17 @@ class WallpaperDuty : public Duty {
     void update(const DesktopSettings& now);
     void turnSlideshow();
     // Hands `wallpaper` to the back end unless it already shows (`force`:
-    // lay it out again all the same).
-    void show(const Wallpaper& wallpaper, bool force);
+    // lay it out again all the same); the back end's answer, kSuccess when
+    // it already showed.
+    ErrorCode show(const Wallpaper& wallpaper, bool force);
 
     DesktopBackEnd& backEnd_;
     DesktopSettings settings_;
     Slideshow slideshow_;
     std::optional<Clock::time_point> nextTurn_;  // while a slideshow shows
     Clock::time_point lastTurn_;
-    std::optional<Wallpaper> shown_;  // what the back end was given last
+    std::optional<Wallpaper> shown_;  // what the back end took last
+    std::size_t skippedInARow_ = 0;   // slideshow pictures that could not be shown
     platform::ThreadChecker thread_;
 };
 

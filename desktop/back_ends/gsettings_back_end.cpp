@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include "common/app_log.h"
+#include "common/log_text.h"
 #include "desktop/back_ends/hex_color.h"
 #include "desktop/back_ends/picture_file.h"
 
@@ -55,7 +56,7 @@ bool setString(GSettings* settings, const char* key, const std::string& value) {
     GVariant* variant = g_variant_ref_sink(g_variant_new_string(value.c_str()));
     const bool written = g_settings_schema_key_range_check(schemaKey, variant) &&
                          g_settings_set_value(settings, key, variant);
-    if (!written) appLog(LogLevel::Warning, "GSettings refused {}={}", key, value);
+    if (!written) appLog(LogLevel::Warning, "GSettings refused {}=\"{}\"", key, logText(value));
     g_variant_unref(variant);
     g_settings_schema_key_unref(schemaKey);
     g_settings_schema_unref(schema);
@@ -102,10 +103,10 @@ GSettingsBackEnd::GSettingsBackEnd(const GSettingsLayout& layout, GSettings* set
 GSettingsBackEnd::~GSettingsBackEnd() { g_object_unref(settings_); }
 
 ErrorCode GSettingsBackEnd::show(const Wallpaper& wallpaper) {
-    if (!wallpaper.imagePath.empty() && !isReadableFile(wallpaper.imagePath)) {
-        appLog(LogLevel::Warning, "Cannot read the wallpaper {}: the desktop keeps its picture",
-               wallpaper.imagePath);
-        return ErrorCode::kFileNotOpened;
+    if (const ErrorCode checked =
+            checkPicture(wallpaper, layout_.pictureIsUri ? PictureName::Uri : PictureName::Text);
+        checked != ErrorCode::kSuccess) {
+        return checked;
     }
     if (!write(wallpaper)) {
         g_settings_revert(settings_);

@@ -85,10 +85,9 @@ std::unique_ptr<PlasmaBackEnd> PlasmaBackEnd::create(std::string& whyNot) {
 PlasmaBackEnd::PlasmaBackEnd(BusConnection bus) : bus_(std::move(bus)) {}
 
 ErrorCode PlasmaBackEnd::show(const Wallpaper& wallpaper) {
-    if (!wallpaper.imagePath.empty() && !isReadableFile(wallpaper.imagePath)) {
-        appLog(LogLevel::Warning, "Cannot read the wallpaper {}: the desktop keeps its picture",
-               wallpaper.imagePath);
-        return ErrorCode::kFileNotOpened;
+    if (const ErrorCode checked = checkPicture(wallpaper, PictureName::Uri);
+        checked != ErrorCode::kSuccess) {
+        return checked;
     }
     const std::string text = script(wallpaper);
     sd_bus_error error = SD_BUS_ERROR_NULL;

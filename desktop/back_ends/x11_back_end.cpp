@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/app_log.h"
+#include "common/log_text.h"
 #include "desktop/image/canvas.h"
 #include "desktop/image/picture_decoder.h"
 #include "desktop/image/wallpaper_layout.h"
@@ -52,10 +53,11 @@ ErrorCode X11BackEnd::show(const Wallpaper& wallpaper) {
     const RootSize root = rootSize(display_);
     DecodedPicture picture;
     if (!wallpaper.imagePath.empty()) {
-        picture = decodePicture(wallpaper.imagePath, decodeOptionsFor(wallpaper, monitors));
+        picture = decodePicture(wallpaper.imagePath, wallpaper.source,
+                                decodeOptionsFor(wallpaper, monitors));
         if (picture.error != ErrorCode::kSuccess) {
-            appLog(LogLevel::Warning, "The wallpaper {} was not shown: {}", wallpaper.imagePath,
-                   picture.reason);
+            appLog(LogLevel::Warning, "The wallpaper \"{}\" was not shown: {}",
+                   logText(wallpaper.imagePath), logText(picture.reason));
             return picture.error;
         }
     }

@@ -148,10 +148,9 @@ std::vector<std::string> XfconfBackEnd::backdrops() {
 }
 
 ErrorCode XfconfBackEnd::show(const Wallpaper& wallpaper) {
-    if (!wallpaper.imagePath.empty() && !isReadableFile(wallpaper.imagePath)) {
-        appLog(LogLevel::Warning, "Cannot read the wallpaper {}: the desktop keeps its picture",
-               wallpaper.imagePath);
-        return ErrorCode::kFileNotOpened;
+    if (const ErrorCode checked = checkPicture(wallpaper, PictureName::Text);
+        checked != ErrorCode::kSuccess) {
+        return checked;
     }
     const std::vector<std::string> folders = backdrops();
     dropUnsolicited(bus_.get());

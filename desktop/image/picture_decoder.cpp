@@ -1,21 +1,26 @@
 #include "desktop/image/picture_decoder.h"
 
-// clang-format off: jpeglib.h needs FILE and size_t declared before it.
+// jpeglib.h needs FILE and size_t declared before it, and jerror.h names
+// the arithmetic-coding warnings only after jpeglib.h.
+// clang-format off
 #include <cstddef>
 #include <cstdio>
-// clang-format on
-#include <jerror.h>
 #include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
 #include <png.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <csetjmp>
 #include <cstring>
-#include <memory>
+#include <limits>
 #include <new>
 #include <vector>
+
+#include "desktop/image/picture_file.h"
 
 namespace quillora::desktop {
 namespace {
@@ -58,12 +63,16 @@ bool allocate(Image& image, std::uint32_t width, std::uint32_t height) {
 
 // libjpeg reports errors through this manager; error_exit jumps back to
 // readJpeg's setjmp instead of ending the process. Trivial types only, so
-// that the jump skips no destructor.
+// that the jump skips no destructor. It also carries the decode's limits,
+// which the progress monitor checks.
 struct JpegErrors {
     jpeg_error_mgr base;  // first: libjpeg hands back a pointer to it
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    bool truncated;
+    jpeg_progress_mgr progress;
+    int maxScans;
+    long memoryBytes;
+    std::int64_t cpuDeadlineNs;  // of this thread's CPU clock
 };
 
 JpegErrors& errorsOf(j_common_ptr info) {
@@ -73,15 +82,71 @@ JpegErrors& errorsOf(j_common_ptr info) {
 
 [[noreturn]] void jumpOnError(j_common_ptr info) {
     JpegErrors& errors = errorsOf(info);
-    info->err->format_message(info, errors.message);
+    const int code = info->err->msg_code;
+    if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) {
+        // The memory manager's limit was reached (a progressive picture
+        // keeps all of itself in memory, and there is no backing store).
+        std::snprintf(errors.message, sizeof errors.message, "needs more than %ld MiB to decode",
+                      errors.memoryBytes >> 20);
+    } else {
+        info->err->format_message(info, errors.message);
+    }
     std::longjmp(errors.jump, 1);
 }
 
-// Warnings: libjpeg pads a cut file with grey and goes on; a wallpaper half
-// grey is worse than the old one, so an early end counts as an error. Other
-// corrupt-data warnings (stray bytes between markers) leave a good picture.
+// Warnings that mean data is missing: libjpeg pads the rest with grey and
+// goes on, and a wallpaper half grey is worse than the old one. Other
+// corrupt-data warnings (stray bytes between markers, an unknown JFIF
+// revision, a bad ICC marker) leave a good picture.
+bool meansMissingData(int code) {
+    switch (code) {
+        case JWRN_JPEG_EOF:        // the file ends early
+        case JWRN_HIT_MARKER:      // a scan's data ends at a marker
+        case JWRN_MUST_RESYNC:     // a restart interval's data is lost
+        case JWRN_HUFF_BAD_CODE:   // the rest of the segment is lost
+        case JWRN_ARITH_BAD_CODE:  // likewise
+            return true;
+        default:
+            return false;
+    }
+}
+
+[[noreturn]] void jumpOnMissingData(j_common_ptr info) {
+    JpegErrors& errors = errorsOf(info);
+    if (info->err->msg_code == JWRN_JPEG_EOF) {
+        std::snprintf(errors.message, sizeof errors.message, "truncated");
+    } else {
+        info->err->format_message(info, errors.message);
+    }
+    std::longjmp(errors.jump, 1);
+}
+
+// Stops at the first warning of missing data, before libjpeg spends any
+// more time on a picture that will be refused.
 void noteWarning(j_common_ptr info, int level) {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) errorsOf(info).truncated = true;
+    if (level < 0 && meansMissingData(info->err->msg_code)) jumpOnMissingData(info);
+}
+
+std::int64_t threadCpuNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// Called by libjpeg between rows and while it takes in scans: a file with
+// more scans than any encoder writes, or one that takes too long, stops
+// here.
+void checkProgress(j_common_ptr common) {
+    JpegErrors& errors = errorsOf(common);
+    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number > errors.maxScans) {
+        std::snprintf(errors.message, sizeof errors.message, "more than %d scans", errors.maxScans);
+        std::longjmp(errors.jump, 1);
+    }
+    if (threadCpuNs() > errors.cpuDeadlineNs) {
+        std::snprintf(errors.message, sizeof errors.message, "takes too long to decode");
+        std::longjmp(errors.jump, 1);
+    }
 }
 
 void ignoreOutput(j_common_ptr) {}
@@ -132,6 +197,11 @@ bool readJpeg(jpeg_decompress_struct& info, JpegErrors& errors, std::span<const 
               const DecodeOptions& options, Image& image) {
     if (setjmp(errors.jump) != 0) return false;
     jpeg_create_decompress(&info);
+    info.progress = &errors.progress;  // the creation cleared it
+    // The memory manager reads its limit when a virtual array (the
+    // coefficients of a progressive picture) is made; without backing
+    // store, past the limit is an error.
+    info.mem->max_memory_to_use = errors.memoryBytes;
     jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&info, TRUE);
     info.scale_num = 1;
@@ -169,14 +239,17 @@ DecodedPicture decodeJpeg(std::span<const std::uint8_t> data, const DecodeOption
     errors.base.error_exit = jumpOnError;
     errors.base.emit_message = noteWarning;
     errors.base.output_message = ignoreOutput;
+    const DecodeLimits& limits = options.limits;
+    errors.maxScans = limits.jpegMaxScans;
+    errors.memoryBytes = static_cast<long>(
+        std::min<std::size_t>(limits.jpegMemoryBytes, std::numeric_limits<long>::max()));
+    errors.cpuDeadlineNs = threadCpuNs() + std::chrono::nanoseconds(limits.jpegCpuTime).count();
+    errors.progress.progress_monitor = checkProgress;
     DecodedPicture result;
     const bool read = readJpeg(info, errors, data, options, result.image);
     const bool cmyk = isCmyk(info);
     const bool adobe = info.saw_Adobe_marker != 0;
     jpeg_destroy_decompress(&info);
-    // A cut file fails in many ways (a marker read from the padding, no
-    // image at all); the cut is the reason.
-    if (errors.truncated) return failure("truncated");
     if (!read) return failure(errors.message);
     if (cmyk) {
         convertCmyk(result.image, adobe);
@@ -198,7 +271,11 @@ DecodedPicture pngFailure(png_image& png) {
 }
 
 // libpng's simplified interface keeps its own error jump and hands back the
-// message, so no libpng error path of ours can end the process.
+// message, so no libpng error path of ours can end the process. It has no
+// hole like progressive JPEG's: it inflates only as many rows as the picture
+// has, which the pixel bound below caps before anything is allocated, and
+// libpng's built-in limits (8 MB per ancillary chunk, 1000 chunks kept) hold
+// for it as for any reader.
 DecodedPicture decodePng(std::span<const std::uint8_t> data, const DecodeOptions& options) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
@@ -234,39 +311,6 @@ DecodedPicture decodePng(std::span<const std::uint8_t> data, const DecodeOptions
     return result;
 }
 
-// The whole file; false with errno's text in `reason`.
-bool readFile(const std::string& path, std::vector<std::uint8_t>& content, std::string& reason) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                               std::fclose);
-    if (!file) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    // Straight into the vector, which grows by doubling: a 4K photograph
-    // is read in a few calls without copies.
-    std::size_t used = 0;
-    content.resize(std::size_t{1} << 20);
-    for (;;) {
-        if (used == content.size()) {
-            if (used >= kMaxFileBytes) {
-                reason = "too large";
-                return false;
-            }
-            content.resize(used * 2);
-        }
-        const std::size_t got =
-            std::fread(content.data() + used, 1, content.size() - used, file.get());
-        if (got == 0) break;
-        used += got;
-    }
-    content.resize(used);
-    if (std::ferror(file.get())) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 DecodedPicture decodePictureData(std::span<const std::uint8_t> data, const DecodeOptions& options) {
@@ -276,10 +320,13 @@ DecodedPicture decodePictureData(std::span<const std::uint8_t> data, const Decod
     return failure("not a JPEG or PNG picture");
 }
 
-DecodedPicture decodePicture(const std::string& path, const DecodeOptions& options) {
+DecodedPicture decodePicture(const std::string& path, PictureSource source,
+                             const DecodeOptions& options) {
+    PictureFile file = PictureFile::open(path, source);
     std::vector<std::uint8_t> content;
-    std::string reason;
-    if (!readFile(path, content, reason)) return failure(reason);
+    if (file.error() != ErrorCode::kSuccess || !file.readAll(content, kMaxFileBytes)) {
+        return failure(file.reason());
+    }
     return decodePictureData(content, options);
 }
 

@@ -44,6 +44,8 @@ TEST_F(SlideshowTest, InNameOrderOnlyJpegAndPngFiles) {
     for (const char* name : {"b.jpg", "a.PNG", "c.jpeg", "d.gif", "e.txt", "f.Jpg", "jpg"})
         add(name);
     std::filesystem::create_directory(folder_ / "sub.jpg");
+    // A link is not listed: a listed name is opened without following one.
+    std::filesystem::create_symlink(folder_ / "b.jpg", folder_ / "e.jpg");
     Slideshow slideshow;
     slideshow.configure(settings(false));
     EXPECT_EQ(turns(slideshow, 5), (Names{"a.PNG", "b.jpg", "c.jpeg", "f.Jpg", "a.PNG"}));

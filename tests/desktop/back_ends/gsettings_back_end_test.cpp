@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/desktop/back_ends/gsettings_sandbox.h"
+#include "tests/desktop/back_ends/unreadable_pictures.h"
 #include "tests/support/temp_folder.h"
 
 namespace quillora::desktop {
@@ -158,14 +159,75 @@ TEST_F(GSettingsBackEndTest, RefusedStyleChangesNothing) {
 }
 
 TEST_F(GSettingsBackEndTest, UnreadablePictureLeavesTheDesktopAsItWas) {
-    auto backEnd = make(kGnomeBackground);
-    ASSERT_NE(backEnd, nullptr);
+    const testing::UnreadablePictures unreadable(folder_.path());
+    for (const GSettingsLayout& layout : {kGnomeBackground, kMateBackground}) {
+        auto backEnd = make(layout);
+        ASSERT_NE(backEnd, nullptr);
+        const std::string shown = picture("shown.jpg");
+        ASSERT_EQ(backEnd->show({shown, WallpaperStyle::Fill, {}}), ErrorCode::kSuccess);
+        const std::optional<std::string> picture =
+            gsettingsString(layout.schemaId, layout.pictureKey);
+        for (const testing::UnreadablePicture& bad : unreadable.cases()) {
+            SCOPED_TRACE(std::string(layout.schemaId) + ": " + bad.name);
+            EXPECT_EQ(backEnd->show({bad.path, WallpaperStyle::Center, {9, 9, 9}, bad.source}),
+                      ErrorCode::kFileNotOpened);
+            EXPECT_EQ(gsettingsString(layout.schemaId, layout.pictureKey), picture);
+            EXPECT_EQ(gsettingsString(layout.schemaId, "picture-options"), "zoom");
+            EXPECT_EQ(gsettingsString(layout.schemaId, "primary-color"), "#000000");
+        }
+    }
+}
+
+// Counts the criticals of GLib and GIO (a GVariant made from text that is
+// not UTF-8 raises them) while it lives.
+class GLibCriticals {
+  public:
+    GLibCriticals() {
+        for (std::size_t i = 0; i < std::size(kDomains); ++i) {
+            handlers_[i] = g_log_set_handler(kDomains[i], G_LOG_LEVEL_CRITICAL, count, &count_);
+        }
+    }
+    ~GLibCriticals() {
+        for (std::size_t i = 0; i < std::size(kDomains); ++i) {
+            g_log_remove_handler(kDomains[i], handlers_[i]);
+        }
+    }
+    int count() const { return count_; }
+
+  private:
+    static constexpr const char* kDomains[] = {"GLib", "GLib-GIO"};
+    static void count(const gchar*, GLogLevelFlags, const gchar*, gpointer counter) {
+        ++*static_cast<int*>(counter);
+    }
+    int count_ = 0;
+    guint handlers_[std::size(kDomains)] = {};
+};
+
+// A name that is not UTF-8 (an old Latin-1 file in a slideshow folder):
+// GNOME takes it as a URI with the byte escaped; MATE keeps a plain path in
+// a text value that cannot hold it, so the picture is skipped before any
+// key is written.
+TEST_F(GSettingsBackEndTest, ANameThatIsNotUtf8GoesAsAUriOrNotAtAll) {
     const std::string shown = picture("shown.jpg");
-    ASSERT_EQ(backEnd->show({shown, WallpaperStyle::Fill, {}}), ErrorCode::kSuccess);
-    EXPECT_EQ(backEnd->show({folder_ / "missing.jpg", WallpaperStyle::Center, {}}),
-              ErrorCode::kFileNotOpened);
-    EXPECT_EQ(gsettingsString(kGnome, "picture-uri"), "file://" + shown);
-    EXPECT_EQ(gsettingsString(kGnome, "picture-options"), "zoom");
+    const std::string latin1 = picture("caf\xe9.jpg");
+    const Wallpaper listed{
+        latin1, WallpaperStyle::Tile, {0xab, 0xcd, 0xef}, PictureSource::FolderListing};
+    GLibCriticals criticals;
+
+    auto gnome = make(kGnomeBackground);
+    ASSERT_NE(gnome, nullptr);
+    ASSERT_EQ(gnome->show(listed), ErrorCode::kSuccess);
+    EXPECT_EQ(gsettingsString(kGnome, "picture-uri"), "file://" + folder_.path() + "/caf%E9.jpg");
+    EXPECT_EQ(pathOfUri(gsettingsString(kGnome, "picture-uri")), latin1);
+
+    auto mate = make(kMateBackground);
+    ASSERT_NE(mate, nullptr);
+    ASSERT_EQ(mate->show({shown, WallpaperStyle::Fill, {1, 2, 3}}), ErrorCode::kSuccess);
+    EXPECT_EQ(mate->show(listed), ErrorCode::kFileNotOpened);
+    EXPECT_EQ(gsettingsString(kMate, "picture-filename"), shown);
+    EXPECT_EQ(gsettingsString(kMate, "picture-options"), "zoom");
+    EXPECT_EQ(gsettingsString(kMate, "primary-color"), "#010203");
+    EXPECT_EQ(criticals.count(), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/desktop/back_ends/recording_plasma_shell.h"
+#include "tests/desktop/back_ends/unreadable_pictures.h"
 #include "tests/support/temp_folder.h"
 
 namespace quillora::desktop {
@@ -161,9 +162,13 @@ TEST_F(PlasmaBackEndTest, RefusedScriptIsAFailure) {
 }
 
 TEST_F(PlasmaBackEndTest, UnreadablePictureSendsNothing) {
-    EXPECT_EQ(backEnd_->show({folder_ / "missing.jpg", WallpaperStyle::Fill, {}}),
-              ErrorCode::kFileNotOpened);
-    EXPECT_TRUE(shell_.scripts().empty());
+    const testing::UnreadablePictures unreadable(folder_.path());
+    for (const testing::UnreadablePicture& bad : unreadable.cases()) {
+        SCOPED_TRACE(bad.name);
+        EXPECT_EQ(backEnd_->show({bad.path, WallpaperStyle::Fill, {}, bad.source}),
+                  ErrorCode::kFileNotOpened);
+        EXPECT_TRUE(shell_.scripts().empty());
+    }
 }
 
 TEST(PlasmaBackEndAvailability, NoShellOnTheBusMakesNoBackEnd) {

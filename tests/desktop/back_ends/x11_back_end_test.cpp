@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/desktop/back_ends/unreadable_pictures.h"
 #include "tests/desktop/image/test_pictures.h"
 #include "tests/desktop/x11/root_window_probe.h"
 #include "tests/support/log_capture.h"
@@ -178,12 +179,19 @@ TEST_F(X11BackEndTest, AnUnreadablePictureLeavesTheDesktopAsItWasAndSaysWhy) {
     struct Case {
         std::string path;
         std::string reason;
+        PictureSource source = PictureSource::Chosen;
     };
-    for (const Case& c : {Case{truncated, "truncated"}, Case{text, "not a JPEG or PNG picture"},
-                          Case{folder_ / "missing.jpg", "No such file or directory"}}) {
+    std::vector<Case> cases = {{truncated, "truncated"},
+                               {text, "not a JPEG or PNG picture"},
+                               {folder_ / "missing.jpg", "No such file or directory"}};
+    const quillora::testing::UnreadablePictures unreadable(folder_.path());
+    for (const quillora::testing::UnreadablePicture& bad : unreadable.cases()) {
+        cases.push_back({bad.path, "", bad.source});
+    }
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         quillora::testing::LogCapture log;
-        EXPECT_EQ(backEnd_->show({c.path, WallpaperStyle::Fill, kBackground}),
+        EXPECT_EQ(backEnd_->show({c.path, WallpaperStyle::Fill, kBackground, c.source}),
                   ErrorCode::kFileNotOpened);
         EXPECT_EQ(probe_.pixmapProperty("_XROOTPMAP_ID"), shown);
         expectProbes({{100, 100, kColour}, {1924, 700, kColour}}, 0);

@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "tests/desktop/back_ends/unreadable_pictures.h"
 #include "tests/support/background_process.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
@@ -193,16 +194,26 @@ TEST_F(XfconfBackEndTest, AsksForTheMonitorsAtEachShow) {
     EXPECT_EQ(property(std::string(kBackdrops) + "/monitorDUMMY0/workspace0/last-image"), second);
 }
 
-TEST_F(XfconfBackEndTest, UnreadablePictureLeavesTheDesktopAsItWas) {
+// A picture that cannot be read, or whose name xfconf cannot take (a file
+// name that is not UTF-8, from a slideshow folder), changes no property:
+// not even the style and colour that go before the picture.
+TEST_F(XfconfBackEndTest, UnshowablePictureLeavesTheDesktopAsItWas) {
     auto backEnd = make();
     ASSERT_NE(backEnd, nullptr);
     const std::string shown = picture("shown.jpg");
     ASSERT_EQ(backEnd->show({shown, WallpaperStyle::Fill, {}}), ErrorCode::kSuccess);
-    EXPECT_EQ(backEnd->show({folder_ / "missing.jpg", WallpaperStyle::Tile, {}}),
-              ErrorCode::kFileNotOpened);
+    const testing::UnreadablePictures unreadable(folder_.path());
+    std::vector<testing::UnreadablePicture> cases = unreadable.cases();
+    cases.push_back({"not UTF-8", picture("caf\xe9.jpg"), PictureSource::FolderListing});
     const std::string folder = std::string(kBackdrops) + "/monitorDUMMY0/workspace0";
-    EXPECT_EQ(property(folder + "/last-image"), shown);
-    EXPECT_EQ(property(folder + "/image-style"), "5");
+    for (const testing::UnreadablePicture& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        EXPECT_EQ(backEnd->show({bad.path, WallpaperStyle::Tile, {0xff, 0xff, 0xff}, bad.source}),
+                  ErrorCode::kFileNotOpened);
+        EXPECT_EQ(property(folder + "/last-image"), shown);
+        EXPECT_EQ(property(folder + "/image-style"), "5");
+        expectNear(doubles(folder + "/rgba1"), {0.0, 0.0, 0.0, 1.0});
+    }
 }
 
 // A bus of our own that starts no services: no xfconf daemon on it.

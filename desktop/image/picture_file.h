@@ -1,0 +1,53 @@
+// A wallpaper picture's file, opened so that no path can stall the service:
+// without blocking (a FIFO planted where a picture was would otherwise wait
+// for a writer for ever), checked on the open descriptor (so a file swapped
+// after a folder was listed is judged as it is now), and refused unless it
+// is a regular file. A name taken from a folder listing is opened without
+// following a link at its end: another user who can write to that folder
+// could otherwise point it anywhere. The decoder reads through it, and the
+// back ends that hand the path to a desktop check it the same way first.
+//
+// Owned by whoever opened it, used on one thread at a time; the descriptor
+// closes with it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/error_code.h"
+#include "desktop/wallpaper.h"
+
+namespace quillora::desktop {
+
+class PictureFile {
+  public:
+    // Opens `path` for reading. On failure the file is not open and
+    // reason() says why: the system's text ("No such file or directory",
+    // "Too many levels of symbolic links" for a listed link), or "not a
+    // regular file".
+    static PictureFile open(const std::string& path, PictureSource source);
+
+    PictureFile(PictureFile&& other) noexcept;
+    PictureFile& operator=(PictureFile&& other) noexcept;
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+    ~PictureFile();
+
+    // kSuccess when open, else kFileNotOpened.
+    ErrorCode error() const { return fd_ >= 0 ? ErrorCode::kSuccess : ErrorCode::kFileNotOpened; }
+    const std::string& reason() const { return reason_; }
+
+    // The whole file into `content`; false with reason() set when reading
+    // fails or the file holds more than `limit` bytes.
+    [[nodiscard]] bool readAll(std::vector<std::uint8_t>& content, std::size_t limit);
+
+  private:
+    PictureFile() = default;
+
+    int fd_ = -1;
+    std::string reason_;
+};
+
+}  // namespace quillora::desktop

@@ -1,0 +1,95 @@
+#include "desktop/wallpaper_duty.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/registry_values.h"
+#include "tests/support/registry_sandbox.h"
+#include "tests/support/temp_folder.h"
+
+namespace quillora::desktop {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Records what it is asked to show; the names in `unreadable` it refuses
+// as a picture that cannot be read.
+class RecordingBackEnd final : public DesktopBackEnd {
+  public:
+    std::string_view name() const override { return "recording"; }
+    ErrorCode show(const Wallpaper& wallpaper) override {
+        asked.push_back(wallpaper);
+        const std::string name = std::filesystem::path(wallpaper.imagePath).filename().string();
+        return unreadable.contains(name) ? ErrorCode::kFileNotOpened : ErrorCode::kSuccess;
+    }
+
+    std::set<std::string> unreadable;
+    std::vector<Wallpaper> asked;
+};
+
+class WallpaperDutyTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        using platform::RegistryHive;
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) testing::writeFile(slides_ / name, "");
+        ASSERT_EQ(platform::writeDwordValue(RegistryHive::CurrentUser, kDesktopSettingKeys[3],
+                                            "BackgroundType", 2),
+                  platform::kErrorSuccess);
+        ASSERT_EQ(platform::writeDwordValue(RegistryHive::CurrentUser, kDesktopSettingKeys[0],
+                                            "WallpaperEnabled", 1),
+                  platform::kErrorSuccess);
+        ASSERT_EQ(platform::writeStringValue(RegistryHive::CurrentUser, kDesktopSettingKeys[2],
+                                             "ImagesRootPath", slides_.path()),
+                  platform::kErrorSuccess);
+    }
+
+    static Clock::time_point nextWake(WallpaperDuty& duty) {
+        Waits waits;
+        duty.addWaits(waits);
+        return waits.deadline.value_or(Clock::time_point::max());
+    }
+
+    testing::RegistrySandbox registry_;
+    testing::TempFolder slides_;
+};
+
+// A slideshow picture that cannot be shown costs no interval: the next is
+// tried on the service's next round, until one shows or every picture of
+// the folder failed once; then the slideshow waits its interval.
+TEST_F(WallpaperDutyTest, ASlideshowPictureThatCannotBeShownIsSkippedAtOnce) {
+    struct Case {
+        const char* name;
+        std::set<std::string> unreadable;
+        std::vector<std::string> asked;
+    };
+    const Case cases[] = {
+        {"all readable", {}, {"a.jpg"}},
+        {"the first unreadable", {"a.jpg"}, {"a.jpg", "b.jpg"}},
+        {"two unreadable", {"a.jpg", "b.jpg"}, {"a.jpg", "b.jpg", "c.jpg"}},
+        {"none readable", {"a.jpg", "b.jpg", "c.jpg"}, {"a.jpg", "b.jpg", "c.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingBackEnd backEnd;
+        backEnd.unreadable = c.unreadable;
+        WallpaperDuty duty(backEnd);
+        duty.hiveChanged();
+        // The service's rounds: each wake that is due turns the slideshow.
+        for (int round = 0; round < 10 && nextWake(duty) <= Clock::now(); ++round) duty.wake();
+        std::vector<std::string> asked;
+        for (const Wallpaper& wallpaper : backEnd.asked) {
+            asked.push_back(std::filesystem::path(wallpaper.imagePath).filename().string());
+            // Listed names: a link in the folder is not followed.
+            EXPECT_EQ(wallpaper.source, PictureSource::FolderListing);
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_GT(nextWake(duty), Clock::now());
+    }
+}
+
+}  // namespace
+}  // namespace quillora::desktop
