@@ -147,7 +147,7 @@ TEST(ChildProcessTest, AProgramStartsWithNoSignalBlocked) {
     TempFolder temp;
     const std::string status = temp / "status";
     const auto child =
-        startOrFail("/bin/sh", {"-c", "grep SigBlk /proc/$$/status > \"$0\"", status});
+        startOrFail("/bin/sh", {"-c", "exec grep SigBlk /proc/self/status > \"$0\"", status});
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     ASSERT_NE(child, nullptr);
     ASSERT_EQ(waitForAny({&child->ended()}, 10s).outcome, WaitResult::Outcome::Signalled);
