@@ -89,22 +89,30 @@ void DesktopService::run() {
     // Nothing was applied yet, so whatever the hive says is applied once:
     // the desktop may show something else.
     reread();
-    for (;;) {
-        switch (connection_.takeEvents()) {
-            case XConnection::Events::Gone:
-                appLog(LogLevel::Info, "display {} is gone; ending", logText(connection_.name()));
-                return;
-            case XConnection::Events::ScreenChanged:
-                appLog(LogLevel::Info, "the monitors changed");
-                for (Duty* duty : duties_) duty->screenChanged();
-                break;
-            case XConnection::Events::Nothing:
-                break;
-        }
+    // The display's events are taken before each wait (which also sends what
+    // was asked of the server) and again before the duties wake, so that
+    // what the server said (input above all) counts before what came with it.
+    while (takeDisplayEvents()) {
         waitOnce();
-        if (stopAsked()) return;
+        if (stopAsked() || !takeDisplayEvents()) return;
         for (Duty* duty : duties_) duty->wake();
     }
+}
+
+bool DesktopService::takeDisplayEvents() {
+    DCHECK_ON_THREAD(thread_);
+    switch (connection_.takeEvents()) {
+        case XConnection::Events::Gone:
+            appLog(LogLevel::Info, "display {} is gone; ending", logText(connection_.name()));
+            return false;
+        case XConnection::Events::ScreenChanged:
+            appLog(LogLevel::Info, "the monitors changed");
+            for (Duty* duty : duties_) duty->screenChanged();
+            break;
+        case XConnection::Events::Nothing:
+            break;
+    }
+    return true;
 }
 
 bool DesktopService::stopAsked() {

@@ -58,6 +58,9 @@ class DesktopService {
     void waitOnce();
     // True when a stop signal came; says which in the log.
     bool stopAsked();
+    // Takes the display's events and tells the duties of a screen change;
+    // false once the display is gone.
+    bool takeDisplayEvents();
 
     XConnection& connection_;
     std::vector<Duty*> duties_;

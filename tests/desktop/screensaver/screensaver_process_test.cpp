@@ -146,10 +146,11 @@ class ScreensaverProcessTest : public ::testing::Test {
     }
 
     // The server's own screen saver timeout, as `xset q` shows it.
+    bool serverSaverTimeoutNow(int seconds) const {
+        return x_->run("xset q | grep -Eq '^ +timeout: +" + std::to_string(seconds) + " '") == 0;
+    }
     bool serverSaverTimeoutIs(int seconds) const {
-        const std::string check =
-            "xset q | grep -Eq '^ +timeout: +" + std::to_string(seconds) + " '";
-        return testing::eventually([&] { return x_->run(check) == 0; });
+        return testing::eventually([&] { return serverSaverTimeoutNow(seconds); });
     }
     // The server blanks the screen now (its screen saver is on), as the
     // screen-saver extension tells any client.
@@ -410,23 +411,24 @@ TEST_F(ScreensaverProcessTest, APlayerThatCannotRunStillLocksAndBlanks) {
         {"missing program", temp_ / "missing.scr"},
         {"crashing program", script("crash.sh", "#!/bin/sh\nexit 3\n")},
     };
-    int locks = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         removeLog();
         ASSERT_EQ(x_->run("xset s 300"), 0);  // the user's, as the service finds it
         configure(true, kTimeout, true, c.program);
+        const int locks = manager.lockCalls();
         auto service = start({{"XDG_SESSION_ID", testing::RecordingLoginManager::kSessionId}});
         input();
-        ++locks;
-        EXPECT_TRUE(testing::eventually([&] { return manager.lockCalls() == locks; }, 20s))
-            << log();
+        EXPECT_TRUE(testing::eventually([&] { return manager.lockCalls() > locks; }, 20s)) << log();
         EXPECT_TRUE(testing::eventually([&] { return serverSaverOn(); })) << log();
         EXPECT_TRUE(serverSaverTimeoutIs(300));
 
-        input();  // the user is back: the blanking is ours again
-        EXPECT_TRUE(testing::eventually([&] { return !serverSaverOn(); }));
-        EXPECT_TRUE(serverSaverTimeoutIs(0));
+        // The user is back: the blanking is ours again (until the next idle
+        // period fails the same way).
+        input();
+        EXPECT_TRUE(testing::eventually([&] {
+            return !serverSaverOn() && serverSaverTimeoutNow(0);
+        })) << log();
         service.reset();
     }
 }
