@@ -85,12 +85,21 @@ class ScreensaverProcessTest : public ::testing::Test {
         setText("ScreenSaveActive", active ? "1" : "0");
     }
 
-    std::unique_ptr<BackgroundProcess> start(const Environment& extra = {}) {
+    // `shell`: started through /bin/sh with this text before it (the
+    // program replaces the shell, keeping what the text set).
+    std::unique_ptr<BackgroundProcess> start(const Environment& extra = {},
+                                             const std::string& shell = "") {
         Environment environment = {{"DBUS_SYSTEM_BUS_ADDRESS", sessionBus()}};
         for (const auto& [name, value] : extra) environment[name] = value;
-        auto service = std::make_unique<BackgroundProcess>(QUILLORA_DESKTOP_PROGRAM,
-                                                           std::vector<std::string>{"--verbose"},
-                                                           environment, temp_ / "desktop.err");
+        auto service = shell.empty()
+                           ? std::make_unique<BackgroundProcess>(
+                                 QUILLORA_DESKTOP_PROGRAM, std::vector<std::string>{"--verbose"},
+                                 environment, temp_ / "desktop.err")
+                           : std::make_unique<BackgroundProcess>(
+                                 "/bin/sh",
+                                 std::vector<std::string>{"-c", shell + "; exec \"$0\" --verbose",
+                                                          QUILLORA_DESKTOP_PROGRAM},
+                                 environment, temp_ / "desktop.err");
         EXPECT_TRUE(logHas("through back end \"none\""));
         return service;
     }
@@ -379,12 +388,23 @@ bool processRuns(pid_t pid) {
 // Asked to end, the service ends through its loop: the server's blanking is
 // the user's again, and the player it started is ended.
 TEST_F(ScreensaverProcessTest, AStopSignalPutsBackTheServersBlankingAndEndsThePlayer) {
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        SCOPED_TRACE(sigabbrev_np(signal));
+    const struct {
+        int signal;
+        const char* shell;  // how it was started
+    } cases[] = {
+        {SIGTERM, ""},
+        {SIGHUP, ""},
+        {SIGINT, ""},
+        // As a shell starts a program in the background: blocked, an ignored
+        // signal still comes through the service's descriptor.
+        {SIGINT, "trap '' INT"},
+    };
+    for (const auto& [signal, shell] : cases) {
+        SCOPED_TRACE(std::string(sigabbrev_np(signal)) + " " + shell);
         removeLog();
         ASSERT_EQ(x_->run("xset s 300"), 0);
         const std::size_t before = starts().size();
-        const auto service = start();
+        const auto service = start({}, shell);
         input();
         ASSERT_TRUE(startsReach(before + 1)) << log();
         EXPECT_TRUE(serverSaverTimeoutIs(0));
