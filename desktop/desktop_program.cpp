@@ -174,7 +174,6 @@ int runDesktopProgram(const std::vector<std::string>& arguments) {
                  std::to_string(platform::toNumber(error)) + ")");
         return 1;
     }
-    setUpCrashReporting();
     if (const std::optional<std::string> missing = platform::xDisplayMissing()) {
         complain("cannot start: " + *missing);
         return 1;
@@ -189,6 +188,9 @@ int runDesktopProgram(const std::vector<std::string>& arguments) {
     }
     platform::FileLock lock;
     if (const std::optional<int> status = lockDisplay(display, lock)) return *status;
+    // Once it is sure to run: a start that fails leaves the data folder as
+    // it found it.
+    setUpCrashReporting();
     if (!startLog(options.verbose)) return 1;
     appLog(LogLevel::Info, "quillora-desktop {} started on {}", kProgramVersion, logText(display));
     const std::unique_ptr<DesktopBackEnd> backEnd = makeBackEnd(*connection);

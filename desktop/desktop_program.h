@@ -1,6 +1,6 @@
 // The program quillora-desktop from its arguments to its exit status: the
-// options, the log, the one-per-display lock, the X connection, the back end
-// and the service's loop.
+// options, the stop signals, the one X connection, the one-per-display lock,
+// the crash reporter, the log, the back end and the service's loop.
 //
 // Runs on the program's main thread, which becomes the service's thread.
 #pragma once
