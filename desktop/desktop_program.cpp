@@ -9,16 +9,19 @@
 #include "common/app_log.h"
 #include "common/data_folder.h"
 #include "common/desktop_control.h"
+#include "common/log_text.h"
 #include "common/rotating_log_sink.h"
 #include "common/version.h"
 #include "desktop/back_ends/back_end_choice.h"
 #include "desktop/back_ends/x11_back_end.h"
+#include "desktop/crash_reporting.h"
 #include "desktop/logging_back_end.h"
 #include "desktop/screensaver/screensaver_duty.h"
 #include "desktop/service/desktop_service.h"
 #include "desktop/wallpaper_duty.h"
 #include "desktop/x11/monitors.h"
 #include "platform/file_lock.h"
+#include "platform/stop_signals.h"
 #include "platform/x_display.h"
 
 namespace quillora::desktop {
@@ -44,7 +47,11 @@ constexpr const char* kUsage =
     "The log is Logs/quillora-desktop.log in the data folder.\n"
     "On Wayland it works through the compositor's Xwayland ($DISPLAY).\n"
     "\n"
-    "Exit status: 0 when the display ended, or another one already serves it;\n"
+    "SIGTERM, SIGHUP and SIGINT end it cleanly: the X server's own blanking and\n"
+    "display power are put back as they were, and a running screensaver ends.\n"
+    "\n"
+    "Exit status: 0 when the display ended, it was asked to end (SIGTERM, SIGHUP,\n"
+    "SIGINT), or another one already serves it;\n"
     "1 when it cannot start (no X display, no lock or log in the data folder);\n"
     "2 for an unknown option. The reason is printed on standard error.\n";
 
@@ -159,27 +166,39 @@ int runDesktopProgram(const std::vector<std::string>& arguments) {
                     kProgramVersion.data());
         return 0;
     }
-    if (const std::optional<std::string> problem = platform::xDisplayProblem()) {
-        complain("cannot start: " + *problem);
+    // Before any thread starts, so that none of them takes a stop signal.
+    std::unique_ptr<platform::StopSignals> stop;
+    if (const platform::Win32Error error = platform::StopSignals::open(stop);
+        error != platform::kErrorSuccess) {
+        complain("cannot start: the stop signals cannot be taken (error " +
+                 std::to_string(platform::toNumber(error)) + ")");
+        return 1;
+    }
+    if (const std::optional<std::string> missing = platform::xDisplayMissing()) {
+        complain("cannot start: " + *missing);
         return 1;
     }
     const std::string display = std::getenv("DISPLAY");
-    platform::FileLock lock;
-    if (const std::optional<int> status = lockDisplay(display, lock)) return *status;
-    if (!startLog(options.verbose)) return 1;
+    // The one connection, kept from here: one that only checked the display
+    // and closed could be a bare server's last client, which resets it.
     std::unique_ptr<XConnection> connection;
     if (XConnection::open(display, connection) != ErrorCode::kSuccess) {
-        complain("cannot open the X display " + display);
-        appLog(LogLevel::Error, "cannot open the X display {}", display);
+        complain("cannot start: " + platform::xDisplayUnreachable(display));
         return 1;
     }
-    appLog(LogLevel::Info, "quillora-desktop {} started on {}", kProgramVersion, display);
+    platform::FileLock lock;
+    if (const std::optional<int> status = lockDisplay(display, lock)) return *status;
+    // Once it is sure to run: a start that fails leaves the data folder as
+    // it found it.
+    setUpCrashReporting();
+    if (!startLog(options.verbose)) return 1;
+    appLog(LogLevel::Info, "quillora-desktop {} started on {}", kProgramVersion, logText(display));
     const std::unique_ptr<DesktopBackEnd> backEnd = makeBackEnd(*connection);
     appLog(LogLevel::Info, "showing the user hive's desktop on {} through back end \"{}\"",
-           connection->name(), backEnd->name());
+           logText(connection->name()), backEnd->name());
     WallpaperDuty wallpaper(*backEnd);
     ScreensaverDuty screensaver(*connection);
-    DesktopService service(*connection, {&wallpaper, &screensaver});
+    DesktopService service(*connection, {&wallpaper, &screensaver}, stop.get());
     service.run();
     return 0;
 }

@@ -1,6 +1,6 @@
 // The program quillora-desktop from its arguments to its exit status: the
-// options, the log, the one-per-display lock, the X connection, the back end
-// and the service's loop.
+// options, the stop signals, the one X connection, the one-per-display lock,
+// the crash reporter, the log, the back end and the service's loop.
 //
 // Runs on the program's main thread, which becomes the service's thread.
 #pragma once
@@ -14,8 +14,9 @@
 
 namespace quillora::desktop {
 
-// Exit statuses: 0 when the display went away, or another instance already
-// serves it (what was asked for is running); 1 for no display, or a lock or
+// Exit statuses: 0 when the display went away, a stop signal came (SIGTERM,
+// SIGHUP, SIGINT: everything it changed is put back first), or another
+// instance already serves it (what was asked for is running); 1 for no display, or a lock or
 // log that cannot be made; 2 for an unknown option. Each failure says why in
 // one line on standard error.
 int runDesktopProgram(const std::vector<std::string>& arguments);

@@ -50,9 +50,19 @@ class ChildProcess {
     // it runs.
     std::optional<int> exitCode();
 
+    // Whether anything of its process group runs: the program itself, or
+    // what it started in the group and left running when it ended (a
+    // launcher that starts the real program and exits). Reaps the program
+    // once it ended. While the group has members its id stays the group's,
+    // so the group can still be signalled after the program was reaped.
+    bool groupRunning();
+
     // Asks the program and everything it started in its process group to
-    // end (SIGTERM). Nothing once it was reaped: its id may be another's.
+    // end (SIGTERM). Nothing once the group is gone: its id may be another's.
     void terminate();
+    // Ends the program and its process group at once (SIGKILL), as
+    // terminate() otherwise: for one that does not end when asked.
+    void kill();
 
     // Lets the program run on when the object goes (a locker that must
     // hold the session after its starter ended): it is reaped in the
@@ -61,6 +71,7 @@ class ChildProcess {
 
   private:
     explicit ChildProcess(pid_t pid);
+    void signalGroup(int signal);
 
     const pid_t pid_;
     WaitableEvent ended_{WaitableEvent::ResetMode::Manual};

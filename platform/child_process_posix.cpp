@@ -105,10 +105,21 @@ std::optional<int> ChildProcess::exitCode() {
     return exitCode_;
 }
 
-void ChildProcess::terminate() {
+bool ChildProcess::groupRunning() {
+    DCHECK_ON_THREAD(thread_);
+    if (!exitCode()) return true;
+    // EPERM: a member that changed its user (a setuid helper) still runs.
+    return ::kill(-pid_, 0) == 0 || errno == EPERM;
+}
+
+void ChildProcess::terminate() { signalGroup(SIGTERM); }
+
+void ChildProcess::kill() { signalGroup(SIGKILL); }
+
+void ChildProcess::signalGroup(int signal) {
     DCHECK_ON_THREAD(thread_);
     // A session leader's id is its process group's.
-    if (!exitCode_) ::kill(-pid_, SIGTERM);
+    if (groupRunning()) ::kill(-pid_, signal);
 }
 
 }  // namespace quillora::platform

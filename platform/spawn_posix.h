@@ -1,6 +1,6 @@
 // The one way the platform starts a program: posix_spawn, never through a
 // shell, in a session (and so a process group) of its own, with standard
-// input from /dev/null. Shared by the fire-and-forget starts of
+// input from /dev/null and no signal blocked. Shared by the fire-and-forget starts of
 // process_launch.h and the waited-on ChildProcess.
 //
 // No state; any thread.

@@ -18,22 +18,18 @@ bool waylandSession() {
     return !variable("WAYLAND_DISPLAY").empty() || variable("XDG_SESSION_TYPE") == "wayland";
 }
 
-std::optional<std::string> xDisplayProblem() {
-    const std::string display = variable("DISPLAY");
-    const bool wayland = waylandSession();
-    if (display.empty()) {
-        if (wayland) {
-            return "this Wayland session offers no X display (DISPLAY is not set): the program "
-                   "runs through Xwayland, so turn on the compositor's Xwayland support";
-        }
-        return "there is no X display (DISPLAY is not set): run it in a desktop session, or "
-               "under a virtual display such as Xvfb";
+std::optional<std::string> xDisplayMissing() {
+    if (!variable("DISPLAY").empty()) return std::nullopt;
+    if (waylandSession()) {
+        return "this Wayland session offers no X display (DISPLAY is not set): the program "
+               "runs through Xwayland, so turn on the compositor's Xwayland support";
     }
-    if (Display* connection = XOpenDisplay(display.c_str())) {
-        XCloseDisplay(connection);
-        return std::nullopt;
-    }
-    if (wayland) {
+    return "there is no X display (DISPLAY is not set): run it in a desktop session, or "
+           "under a virtual display such as Xvfb";
+}
+
+std::string xDisplayUnreachable(const std::string& display) {
+    if (waylandSession()) {
         return "the X display \"" + display +
                "\" cannot be reached: on this Wayland session the program runs through Xwayland, "
                "which does not answer";
@@ -41,6 +37,16 @@ std::optional<std::string> xDisplayProblem() {
     return "the X display \"" + display +
            "\" cannot be reached: is the X server running, and may "
            "this user connect to it?";
+}
+
+std::optional<std::string> xDisplayProblem() {
+    if (std::optional<std::string> missing = xDisplayMissing()) return missing;
+    const std::string display = variable("DISPLAY");
+    if (Display* connection = XOpenDisplay(display.c_str())) {
+        XCloseDisplay(connection);
+        return std::nullopt;
+    }
+    return xDisplayUnreachable(display);
 }
 
 }  // namespace quillora::platform

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/app_log.h"
+#include "common/log_text.h"
 
 namespace quillora::desktop {
 namespace {
@@ -72,7 +73,8 @@ std::unique_ptr<LoginSession> LoginSession::create(sd_bus* system, Callbacks cal
     std::unique_ptr<LoginSession> session(
         new LoginSession(system, std::move(callbacks), std::move(path)));
     if (!session->watch(whyNot)) return nullptr;
-    appLog(LogLevel::Info, "Locking through the login manager's session {}", session->path_);
+    appLog(LogLevel::Info, "Locking through the login manager's session {}",
+           logText(session->path_));
     return session;
 }
 
@@ -118,12 +120,12 @@ ErrorCode LoginSession::lock() {
     const int sent = sd_bus_call_method_async(bus_, &slot, kName, path_.c_str(), kSession, "Lock",
                                               &onLockAnswered, this, "");
     if (sent < 0) {
-        appLog(LogLevel::Warning, "Cannot ask the login manager to lock {}: {}", path_,
+        appLog(LogLevel::Warning, "Cannot ask the login manager to lock {}: {}", logText(path_),
                std::strerror(-sent));
         return ErrorCode::kFailure;
     }
     lockCall_.reset(slot);
-    appLog(LogLevel::Info, "Asked the login manager to lock {}", path_);
+    appLog(LogLevel::Info, "Asked the login manager to lock {}", logText(path_));
     return ErrorCode::kSuccess;
 }
 
@@ -202,8 +204,8 @@ int LoginSession::onLockAnswered(sd_bus_message* message, void* self, sd_bus_err
     DCHECK_ON_THREAD(session->thread_);
     const sd_bus_error* error = sd_bus_message_get_error(message);
     if (error != nullptr) {
-        appLog(LogLevel::Warning, "The login manager refused to lock {}: {}", session->path_,
-               describeBusError(*error, 0));
+        appLog(LogLevel::Warning, "The login manager refused to lock {}: {}",
+               logText(session->path_), logText(describeBusError(*error, 0)));
     }
     return 0;
 }

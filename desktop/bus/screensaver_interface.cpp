@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/app_log.h"
+#include "common/log_text.h"
 
 namespace quillora::desktop {
 namespace {
@@ -23,7 +24,19 @@ constexpr const char* kGnomePath = "/org/gnome/SessionManager";
 // GNOME's inhibit flag for "the session is idle", which starts its saver.
 constexpr std::uint32_t kGnomeInhibitIdle = 8;
 
+// What one inhibition keeps of its caller's texts: enough to say in the
+// log who inhibited and why, never as much as a caller cares to send.
+constexpr std::size_t kKeptTextBytes = 1024;
+// A caller that holds this many is a fault, not a film: its next is refused.
+constexpr std::size_t kInhibitionsPerCaller = 16;
+
 std::string text(const char* value) { return value != nullptr ? value : ""; }
+
+std::string keptText(const char* value) {
+    std::string kept = text(value);
+    if (kept.size() > kKeptTextBytes) kept.resize(kKeptTextBytes);
+    return kept;
+}
 
 // Sends a call whose answer comes to `handler` later; a desktop service
 // that is not running is not started for it. The slot cancels the call.
@@ -155,7 +168,7 @@ bool ScreensaverInterface::start(std::string& whyNot) {
         appLog(LogLevel::Info,
                "Another screensaver ({}) owns {}: following its state, and taking the name "
                "should it leave",
-               nameOwner_, kName);
+               logText(nameOwner_), kName);
     }
     queryDesktopInhibitions();
     return true;
@@ -201,6 +214,14 @@ void ScreensaverInterface::updateInhibited() {
     if (callbacks_.inhibitedChanged) callbacks_.inhibitedChanged(now);
 }
 
+std::size_t ScreensaverInterface::heldBy(const std::string& caller) const {
+    std::size_t held = 0;
+    for (const auto& [cookie, inhibition] : inhibitions_) {
+        if (inhibition.caller == caller) ++held;
+    }
+    return held;
+}
+
 void ScreensaverInterface::callerLeft(const std::string& caller) {
     bool ended = false;
     for (auto it = inhibitions_.begin(); it != inhibitions_.end();) {
@@ -209,7 +230,8 @@ void ScreensaverInterface::callerLeft(const std::string& caller) {
             continue;
         }
         appLog(LogLevel::Info, "{} ({}) left the bus: its inhibition {} for \"{}\" ends",
-               it->second.application, caller, it->first, it->second.reason);
+               logText(it->second.application), logText(caller), it->first,
+               logText(it->second.reason));
         it = inhibitions_.erase(it);
         ended = true;
     }
@@ -248,12 +270,19 @@ int ScreensaverInterface::onInhibit(sd_bus_message* message, void* self, sd_bus_
     if (sd_bus_message_read(message, "ss", &application, &reason) < 0) {
         return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "Inhibit takes two strings");
     }
+    Inhibition inhibition{text(sd_bus_message_get_sender(message)), keptText(application),
+                          keptText(reason)};
+    if (saver->heldBy(inhibition.caller) >= kInhibitionsPerCaller) {
+        appLog(LogLevel::Warning, "{} ({}) holds {} inhibitions already: refused another",
+               logText(inhibition.application), logText(inhibition.caller), kInhibitionsPerCaller);
+        return sd_bus_error_setf(error, SD_BUS_ERROR_LIMITS_EXCEEDED,
+                                 "At most %zu inhibitions per caller", kInhibitionsPerCaller);
+    }
     std::uint32_t cookie = saver->nextCookie_++;
     if (cookie == 0) cookie = saver->nextCookie_++;  // after a wrap: 0 means "none" to callers
-    Inhibition inhibition{text(sd_bus_message_get_sender(message)), text(application),
-                          text(reason)};
     appLog(LogLevel::Info, "{} ({}) inhibits the screensaver for \"{}\": cookie {}",
-           inhibition.application, inhibition.caller, inhibition.reason, cookie);
+           logText(inhibition.application), logText(inhibition.caller), logText(inhibition.reason),
+           cookie);
     saver->inhibitions_[cookie] = std::move(inhibition);
     const int replied = sd_bus_reply_method_return(message, "u", cookie);
     saver->updateInhibited();
@@ -270,17 +299,20 @@ int ScreensaverInterface::onUnInhibit(sd_bus_message* message, void* self, sd_bu
     const std::string caller = text(sd_bus_message_get_sender(message));
     const auto found = saver->inhibitions_.find(cookie);
     if (found == saver->inhibitions_.end()) {
-        appLog(LogLevel::Warning, "{} ends inhibition {}, which does not exist", caller, cookie);
+        appLog(LogLevel::Warning, "{} ends inhibition {}, which does not exist", logText(caller),
+               cookie);
         return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "No inhibition %u", cookie);
     }
     if (found->second.caller != caller) {
-        appLog(LogLevel::Warning, "{} tried to end inhibition {} of {} ({}): refused", caller,
-               cookie, found->second.application, found->second.caller);
+        appLog(LogLevel::Warning, "{} tried to end inhibition {} of {} ({}): refused",
+               logText(caller), cookie, logText(found->second.application),
+               logText(found->second.caller));
         return sd_bus_error_setf(error, SD_BUS_ERROR_ACCESS_DENIED,
                                  "Inhibition %u belongs to another caller", cookie);
     }
-    appLog(LogLevel::Info, "{} ({}) ends its inhibition {} for \"{}\"", found->second.application,
-           caller, cookie, found->second.reason);
+    appLog(LogLevel::Info, "{} ({}) ends its inhibition {} for \"{}\"",
+           logText(found->second.application), logText(caller), cookie,
+           logText(found->second.reason));
     saver->inhibitions_.erase(found);
     const int replied = sd_bus_reply_method_return(message, "");
     saver->updateInhibited();

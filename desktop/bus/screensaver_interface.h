@@ -9,7 +9,9 @@
 // GNOME's session manager); should it leave, the bus hands the name to us.
 //
 // An inhibition ends when its caller calls UnInhibit with its cookie or
-// leaves the bus. A cookie given to another caller is refused with an
+// leaves the bus. A caller holds a bounded number of them (more is refused
+// with LimitsExceeded), and each keeps only the first KiB of its texts; the
+// log quotes them escaped and shorter still. A cookie given to another caller is refused with an
 // AccessDenied error, an unknown cookie with InvalidArgs: neither ends
 // anything.
 //
@@ -70,6 +72,8 @@ class ScreensaverInterface {
     bool start(std::string& whyNot);
     void queryDesktopInhibitions();
     void updateInhibited();
+    // How many inhibitions `caller` holds.
+    std::size_t heldBy(const std::string& caller) const;
     void callerLeft(const std::string& caller);
     void nameOwnerChanged(const std::string& name, const std::string& owner);
 

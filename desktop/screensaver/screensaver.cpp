@@ -1,6 +1,9 @@
 #include "desktop/screensaver/screensaver.h"
 
+#include <utility>
+
 #include "common/app_log.h"
+#include "common/log_text.h"
 
 namespace quillora::desktop {
 
@@ -8,8 +11,9 @@ void Screensaver::configure(const ScreensaverSettings& settings) {
     if (settings.enabled != settings_.enabled || settings.program != settings_.program ||
         settings.timeout != settings_.timeout || settings.secure != settings_.secure) {
         if (settings.enabled) {
-            appLog(LogLevel::Info, "screensaver \"{}\" after {} s idle{}", settings.program,
-                   settings.timeout.count(), settings.secure ? ", locking on resume" : "");
+            appLog(LogLevel::Info, "screensaver \"{}\" after {} s idle{}",
+                   logText(settings.program), settings.timeout.count(),
+                   settings.secure ? ", locking on resume" : "");
         } else {
             appLog(LogLevel::Info, "no screensaver");
         }
@@ -42,18 +46,21 @@ void Screensaver::idleReached() {
     }
     needActivity_ = true;
     appLog(LogLevel::Info, "idle for {} s: starting the screensaver \"{}\"",
-           settings_.timeout.count(), settings_.program);
+           settings_.timeout.count(), logText(settings_.program));
     if (host_.startPlayer(settings_.program)) {
         running_ = true;
         startedAt_ = host_.now();
         activityAt_.reset();
         host_.activeChanged(true);
+    } else {
+        failSafe("could not start");
     }
     rearm();
 }
 
 void Screensaver::activity() {
     needActivity_ = false;
+    if (std::exchange(serverBlanks_, false)) host_.serverBlanks(false);
     if (running_ && !activityAt_) activityAt_ = host_.now();
     rearm();
 }
@@ -64,7 +71,9 @@ void Screensaver::playerEnded() {
     host_.activeChanged(false);
     const StopReason reason = std::exchange(stopReason_, StopReason::None);
     const auto ranFor = activityAt_.value_or(host_.now()) - startedAt_;
-    if (!settings_.secure) {
+    if (reason == StopReason::None && !activityAt_ && ranFor < kFailedRunPeriod) {
+        failSafe("ended at once by itself");
+    } else if (!settings_.secure) {
         appLog(LogLevel::Info, "the screensaver ended");
     } else if (reason == StopReason::Locked) {
         appLog(LogLevel::Info, "the screensaver ended; the session is locked already");
@@ -75,6 +84,14 @@ void Screensaver::playerEnded() {
         host_.lockSession();
     }
     rearm();
+}
+
+void Screensaver::failSafe(const char* what) {
+    appLog(LogLevel::Warning, "the screensaver {}: {}the X server blanks the screen until input",
+           what, settings_.secure ? "locking the session, and " : "");
+    if (settings_.secure) host_.lockSession();
+    serverBlanks_ = true;
+    host_.serverBlanks(true);
 }
 
 void Screensaver::setInhibited(bool inhibited) {

@@ -10,6 +10,11 @@
 // - When the player ends and the screensaver is secure, the session is
 //   locked, unless input came within the grace period after the start, or
 //   the session was locked by someone else.
+// - A player that cannot run (it does not start, or ends by itself within
+//   kFailedRunPeriod with no input since its start) fails safe: the session
+//   locks when the screensaver is secure, and the X server blanks the screen
+//   itself until the next input. A crash must not leave an unattended
+//   session open and lit.
 // - A changed setting applies to the idle period under way.
 //
 // Pure rules over a Host that does the work (the X server's idle time, the
@@ -27,6 +32,8 @@ namespace quillora::desktop {
 
 // Input within this long after the start does not lock, as on Windows.
 inline constexpr std::chrono::seconds kLockGracePeriod{5};
+// A player that ends by itself this soon without input did not run.
+inline constexpr std::chrono::seconds kFailedRunPeriod{5};
 
 class Screensaver {
   public:
@@ -50,6 +57,9 @@ class Screensaver {
         virtual void lockSession() = 0;
         // The screensaver runs or not (for those who ask the desktop).
         virtual void activeChanged(bool active) = 0;
+        // true: the player cannot run, so the X server blanks the screen
+        // now and until input; false: input came, the blanking is ours again.
+        virtual void serverBlanks(bool blanks) = 0;
         virtual Clock::time_point now() const = 0;
     };
 
@@ -78,6 +88,8 @@ class Screensaver {
     // player is asked to end when it starts holding.
     void block(bool& flag, bool blocks, StopReason reason, const char* change);
     void stop(StopReason reason);
+    // The player could not run: lock and blank all the same.
+    void failSafe(const char* what);
 
     Host& host_;
     ScreensaverSettings settings_;
@@ -87,6 +99,7 @@ class Screensaver {
     // next start needs input first.
     bool needActivity_ = false;
     bool running_ = false;
+    bool serverBlanks_ = false;  // since failSafe(), until input
     StopReason stopReason_ = StopReason::None;
     Clock::time_point startedAt_;
     std::optional<Clock::time_point> activityAt_;  // first input while it ran

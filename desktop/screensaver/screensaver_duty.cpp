@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "common/app_log.h"
+#include "common/log_text.h"
 #include "desktop/screensaver/locker_command.h"
 #include "platform/power.h"
 
@@ -13,7 +14,7 @@ std::optional<std::vector<std::string>> lockerFromEnvironment() {
     const char* text = std::getenv("QUILLORA_LOCKER");
     if (text == nullptr || *text == '\0') return std::nullopt;
     std::optional<std::vector<std::string>> command = parseLockerCommand(text);
-    if (!command) appLog(LogLevel::Error, "QUILLORA_LOCKER \"{}\" is not a command", text);
+    if (!command) appLog(LogLevel::Error, "QUILLORA_LOCKER \"{}\" is not a command", logText(text));
     return command;
 }
 
@@ -46,7 +47,7 @@ ScreensaverDuty::ScreensaverDuty(XConnection& connection)
 
 ScreensaverDuty::~ScreensaverDuty() {
     // A player of ours does not outlive the service that watches it.
-    if (player_) player_->terminate();
+    player_.reset();
     serverSaver_.restore();
 }
 
@@ -96,7 +97,9 @@ void ScreensaverDuty::hiveChanged() {
     DCHECK_ON_THREAD(thread_);
     settings_ = readScreensaverSettings();
     if (settings_.enabled) {
-        serverSaver_.disable();
+        // The server's blanking, given back while the player cannot run,
+        // stays until input.
+        if (!serverBlanks_) serverSaver_.disable();
     } else {
         serverSaver_.restore();
     }
@@ -107,7 +110,7 @@ void ScreensaverDuty::hiveChanged() {
 void ScreensaverDuty::addWaits(Waits& waits) {
     DCHECK_ON_THREAD(thread_);
     if (!posted_.empty()) waits.until(Waits::Clock::now());
-    if (player_) waits.events.push_back(&player_->ended());
+    if (player_) player_->addWaits(waits);
     locker_.addWaits(waits);
     if (!powerWatched_) {
         // Armed before the source is read, so no change falls between.
@@ -133,17 +136,19 @@ void ScreensaverDuty::wake() {
             bus->reset();
         }
     }
+    // Before the player's end: input that came first counts first, so a
+    // player ended by a key is not taken for one that failed alone. Tasks
+    // may post more; those wait for the next round.
+    std::deque<std::function<void()>> tasks = std::exchange(posted_, {});
+    for (std::function<void()>& task : tasks) task();
     takePlayerEnd();
     if (locker_.takeLockerEnd()) updateLocked();
     takePowerChange();
-    // Tasks may post more; those wait for the next round.
-    std::deque<std::function<void()>> tasks = std::exchange(posted_, {});
-    for (std::function<void()>& task : tasks) task();
 }
 
 void ScreensaverDuty::takePlayerEnd() {
     if (!player_) return;
-    const std::optional<int> code = player_->exitCode();
+    const std::optional<int> code = player_->takeEnd();
     if (!code) return;
     if (*code != 0) appLog(LogLevel::Error, "the screensaver ended with {}", *code);
     player_.reset();
@@ -194,9 +199,9 @@ void ScreensaverDuty::watchNothing() {
 }
 
 bool ScreensaverDuty::startPlayer(const std::string& program) {
-    const platform::Win32Error error = platform::ChildProcess::start(program, {"/s"}, player_);
+    const platform::Win32Error error = PlayerProcess::start(program, player_);
     if (error != platform::kErrorSuccess) {
-        appLog(LogLevel::Error, "cannot start the screensaver \"{}\" (error {})", program,
+        appLog(LogLevel::Error, "cannot start the screensaver \"{}\" (error {})", logText(program),
                platform::toNumber(error));
         return false;
     }
@@ -204,7 +209,7 @@ bool ScreensaverDuty::startPlayer(const std::string& program) {
 }
 
 void ScreensaverDuty::stopPlayer() {
-    if (player_) player_->terminate();
+    if (player_) player_->stop();
 }
 
 void ScreensaverDuty::lockSession() {
@@ -214,6 +219,15 @@ void ScreensaverDuty::lockSession() {
 
 void ScreensaverDuty::activeChanged(bool active) {
     if (interface_) interface_->setActive(active);
+}
+
+void ScreensaverDuty::serverBlanks(bool blanks) {
+    serverBlanks_ = blanks;
+    if (blanks) {
+        serverSaver_.blankNow();
+    } else if (settings_.enabled) {
+        serverSaver_.disable();
+    }
 }
 
 Screensaver::Clock::time_point ScreensaverDuty::now() const { return Screensaver::Clock::now(); }

@@ -6,7 +6,10 @@
 //
 // While a screensaver is set, the X server's own blanking is off, so two
 // savers never fight; it is put back when the screensaver is turned off or
-// the service ends. A missing session or system bus, or a server without
+// the service ends, and for the idle period in which the player cannot run,
+// when the server blanks the screen at once. The player runs as a
+// PlayerProcess: a process group that is killed when it does not end when
+// asked. A missing session or system bus, or a server without
 // the SYNC extension, is logged once and leaves the rest working.
 //
 // Made, called and destroyed on the service's thread; the connection it is
@@ -22,6 +25,7 @@
 #include "desktop/bus/login_session.h"
 #include "desktop/bus/screensaver_interface.h"
 #include "desktop/screensaver/display_power.h"
+#include "desktop/screensaver/player_process.h"
 #include "desktop/screensaver/screensaver.h"
 #include "desktop/screensaver/screensaver_settings.h"
 #include "desktop/screensaver/session_locker.h"
@@ -30,7 +34,6 @@
 #include "desktop/x11/idle_monitor.h"
 #include "desktop/x11/server_screen_saver.h"
 #include "desktop/x11/x_connection.h"
-#include "platform/child_process.h"
 #include "platform/thread_checker.h"
 #include "platform/waitable_event.h"
 
@@ -56,6 +59,7 @@ class ScreensaverDuty : public Duty, private Screensaver::Host {
     void stopPlayer() override;
     void lockSession() override;
     void activeChanged(bool active) override;
+    void serverBlanks(bool blanks) override;
     Screensaver::Clock::time_point now() const override;
 
     void openBuses();
@@ -72,7 +76,8 @@ class ScreensaverDuty : public Duty, private Screensaver::Host {
     ScreensaverSettings settings_;
     std::unique_ptr<IdleMonitor> idle_;
     ServerScreenSaver serverSaver_;
-    std::unique_ptr<platform::ChildProcess> player_;
+    std::unique_ptr<PlayerProcess> player_;
+    bool serverBlanks_ = false;  // given back until input: the player could not run
 
     BusConnection sessionBus_;
     BusConnection systemBus_;

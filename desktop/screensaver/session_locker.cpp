@@ -1,6 +1,7 @@
 #include "desktop/screensaver/session_locker.h"
 
 #include "common/app_log.h"
+#include "common/log_text.h"
 #include "desktop/bus/notification.h"
 
 namespace quillora::desktop {
@@ -24,10 +25,10 @@ void SessionLocker::lock(LoginSession* login, sd_bus* sessionBus) {
         const platform::Win32Error error =
             platform::ChildProcess::start(program, arguments, locker_);
         if (error == platform::kErrorSuccess) {
-            appLog(LogLevel::Info, "locked the session with \"{}\"", program);
+            appLog(LogLevel::Info, "locked the session with \"{}\"", logText(program));
             return;
         }
-        appLog(LogLevel::Error, "cannot start the locker \"{}\" (error {})", program,
+        appLog(LogLevel::Error, "cannot start the locker \"{}\" (error {})", logText(program),
                platform::toNumber(error));
     }
     appLog(LogLevel::Error,

@@ -1,9 +1,12 @@
 #include "desktop/service/desktop_service.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <set>
 
 #include "common/app_log.h"
+#include "common/log_text.h"
 #include "common/text.h"
 #include "platform/win32_error.h"
 
@@ -31,8 +34,9 @@ std::optional<std::chrono::milliseconds> timeoutUntil(std::optional<Clock::time_
 
 }  // namespace
 
-DesktopService::DesktopService(XConnection& connection, std::vector<Duty*> duties)
-    : connection_(connection), duties_(std::move(duties)) {
+DesktopService::DesktopService(XConnection& connection, std::vector<Duty*> duties,
+                               platform::StopSignals* stop)
+    : connection_(connection), duties_(std::move(duties)), stop_(stop) {
     std::set<std::string_view> paths;
     for (const Duty* duty : duties_) {
         for (std::string_view path : duty->watchedKeys()) {
@@ -85,21 +89,40 @@ void DesktopService::run() {
     // Nothing was applied yet, so whatever the hive says is applied once:
     // the desktop may show something else.
     reread();
-    for (;;) {
-        switch (connection_.takeEvents()) {
-            case XConnection::Events::Gone:
-                appLog(LogLevel::Info, "display {} is gone; ending", connection_.name());
-                return;
-            case XConnection::Events::ScreenChanged:
-                appLog(LogLevel::Info, "the monitors changed");
-                for (Duty* duty : duties_) duty->screenChanged();
-                break;
-            case XConnection::Events::Nothing:
-                break;
-        }
+    // The display's events are taken before each wait (which also sends what
+    // was asked of the server) and again before the duties wake, so that
+    // what the server said (input above all) counts before what came with it.
+    while (takeDisplayEvents()) {
         waitOnce();
+        if (stopAsked() || !takeDisplayEvents()) return;
         for (Duty* duty : duties_) duty->wake();
     }
+}
+
+bool DesktopService::takeDisplayEvents() {
+    DCHECK_ON_THREAD(thread_);
+    switch (connection_.takeEvents()) {
+        case XConnection::Events::Gone:
+            appLog(LogLevel::Info, "display {} is gone; ending", logText(connection_.name()));
+            return false;
+        case XConnection::Events::ScreenChanged:
+            appLog(LogLevel::Info, "the monitors changed");
+            for (Duty* duty : duties_) duty->screenChanged();
+            break;
+        case XConnection::Events::Nothing:
+            break;
+    }
+    return true;
+}
+
+bool DesktopService::stopAsked() {
+    DCHECK_ON_THREAD(thread_);
+    if (stop_ == nullptr) return false;
+    const std::optional<int> number = stop_->take();
+    if (!number) return false;
+    const char* name = sigabbrev_np(*number);
+    appLog(LogLevel::Info, "SIG{} came; ending", name != nullptr ? name : "?");
+    return true;
 }
 
 void DesktopService::waitOnce() {
@@ -116,6 +139,7 @@ void DesktopService::waitOnce() {
         armed.push_back(&watch);
     }
     waits.inputs.push_back({connection_.descriptor(), false});
+    if (stop_ != nullptr) waits.inputs.push_back({stop_->descriptor(), false});
     if (!watching_) waits.until(Clock::now() + kRewatchDelay);
     const platform::WaitResult result =
         platform::waitForAnyOrInputs(waits.events, waits.inputs, timeoutUntil(waits.deadline));

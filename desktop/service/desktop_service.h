@@ -9,8 +9,9 @@
 // desktop.
 //
 // Made and run on one thread, the program's main thread; run() returns when
-// the display is gone. It borrows the connection and the duties, which must
-// outlive it.
+// the display is gone or a stop signal came (SIGTERM, SIGHUP, SIGINT), so
+// that the duties' destructors put back what they changed. It borrows the
+// connection, the duties and the signals, which must outlive it.
 #pragma once
 
 #include <memory>
@@ -20,6 +21,7 @@
 #include "desktop/service/duty.h"
 #include "desktop/x11/x_connection.h"
 #include "platform/registry.h"
+#include "platform/stop_signals.h"
 #include "platform/thread_checker.h"
 #include "platform/waitable_event.h"
 
@@ -27,13 +29,15 @@ namespace quillora::desktop {
 
 class DesktopService {
   public:
-    DesktopService(XConnection& connection, std::vector<Duty*> duties);
+    // `stop` may be null: then only the display's end ends run().
+    DesktopService(XConnection& connection, std::vector<Duty*> duties,
+                   platform::StopSignals* stop = nullptr);
     ~DesktopService();
     DesktopService(const DesktopService&) = delete;
     DesktopService& operator=(const DesktopService&) = delete;
 
     // Applies the current values, then follows their changes until the
-    // display goes away.
+    // display goes away or a stop signal comes.
     void run();
 
   private:
@@ -52,9 +56,15 @@ class DesktopService {
     void reread();
     // Waits for the next thing to happen and handles the hive's part of it.
     void waitOnce();
+    // True when a stop signal came; says which in the log.
+    bool stopAsked();
+    // Takes the display's events and tells the duties of a screen change;
+    // false once the display is gone.
+    bool takeDisplayEvents();
 
     XConnection& connection_;
     std::vector<Duty*> duties_;
+    platform::StopSignals* const stop_;
     std::vector<Watch> watches_;
     bool watching_ = false;
     bool hiveReported_ = false;  // an unreadable hive was logged

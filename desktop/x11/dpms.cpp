@@ -27,6 +27,15 @@ ErrorCode Dpms::setOffTimeout(std::chrono::seconds off) {
     Display* display = connection_.display();
     auto seconds = static_cast<CARD16>(off.count());
     XErrorTrap trap(display);
+    if (!found_) {
+        Found found;
+        CARD16 level = 0;
+        BOOL enabled = False;
+        DPMSGetTimeouts(display, &found.standby, &found.suspend, &found.off);
+        DPMSInfo(display, &level, &enabled);
+        found.enabled = enabled != False;
+        found_ = found;
+    }
     DPMSSetTimeouts(display, seconds, seconds, seconds);
     if (seconds == 0) {
         DPMSDisable(display);
@@ -34,6 +43,21 @@ ErrorCode Dpms::setOffTimeout(std::chrono::seconds off) {
         DPMSEnable(display);
     }
     return trap.ok() ? ErrorCode::kSuccess : ErrorCode::kFailure;
+}
+
+Dpms::~Dpms() {
+    if (!found_ || connection_.gone()) return;
+    Display* display = connection_.display();
+    XErrorTrap trap(display);
+    DPMSSetTimeouts(display, found_->standby, found_->suspend, found_->off);
+    if (found_->enabled) {
+        DPMSEnable(display);
+    } else {
+        DPMSDisable(display);
+    }
+    // ok() waits for the server: the values hold before the connection
+    // closes; a refusal leaves nothing else to try.
+    (void)trap.ok();
 }
 
 }  // namespace quillora::desktop

@@ -2,12 +2,14 @@
 // displays off when no input came.
 //
 // Made and used on the service's thread; it borrows the connection, which
-// must outlive it. It leaves the server's settings as it set them when it
-// goes: they are the user's choice, and the server drops them when it ends.
+// must outlive it. What the server had before the first change (timeouts,
+// on or off) is put back when it goes, as the server's own blanking is: the
+// service plays the power scheme only while it runs.
 #pragma once
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/error_code.h"
@@ -29,10 +31,24 @@ class Dpms {
     // refused or the connection is gone.
     [[nodiscard]] ErrorCode setOffTimeout(std::chrono::seconds off);
 
+    // Puts back what the server had, once something was set.
+    ~Dpms();
+    Dpms(const Dpms&) = delete;
+    Dpms& operator=(const Dpms&) = delete;
+
   private:
+    // The server's own values before ours.
+    struct Found {
+        unsigned short standby = 0;
+        unsigned short suspend = 0;
+        unsigned short off = 0;
+        bool enabled = false;
+    };
+
     explicit Dpms(XConnection& connection) : connection_(connection) {}
 
     XConnection& connection_;
+    std::optional<Found> found_;  // set at the first change
 };
 
 }  // namespace quillora::desktop

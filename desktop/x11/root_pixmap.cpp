@@ -3,10 +3,15 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <memory>
+#include <optional>
 
 #include "common/app_log.h"
 #include "desktop/x11/root_window.h"
@@ -16,6 +21,43 @@ namespace quillora::desktop {
 namespace {
 
 constexpr int kDepth = 24;
+
+// Names the pixmap this program published last. On the server, so it names
+// nothing of another server, and outlives the process that set it.
+constexpr const char* kOwnPixmapProperty = "_QUILLORA_ROOTPMAP_ID";
+
+// The process of the client that made `resource`, as the server knows it
+// (X-Resource extension); nullopt when it does not (no extension, a client
+// from another machine).
+std::optional<pid_t> clientProcess(Display* display, XID resource) {
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XResQueryExtension(display, &eventBase, &errorBase)) return std::nullopt;
+    XResClientIdSpec spec{resource, XRES_CLIENT_ID_PID_MASK};
+    long count = 0;
+    XResClientIdValue* values = nullptr;
+    if (XResQueryClientIds(display, 1, &spec, &count, &values) != Success) return std::nullopt;
+    std::optional<pid_t> process;
+    for (long i = 0; i < count && !process; ++i) {
+        if (const pid_t pid = XResGetClientPid(&values[i]); pid > 0) process = pid;
+    }
+    XResClientIdsDestroy(count, values);
+    return process;
+}
+
+// Whether the client that made `pixmap` has closed its connection, the
+// server keeping its resources (RetainPermanent): ending that client
+// (XKillClient) then frees them and disconnects no one. A connection does
+// not outlive its process, so a client whose process ended is gone; one of
+// this process is gone when it is the one we published (we close each
+// right after). Any doubt keeps it: a pixmap left over costs memory, a
+// desktop component disconnected costs the user's desktop.
+bool setterGone(Display* display, Pixmap pixmap) {
+    const std::optional<pid_t> process = clientProcess(display, pixmap);
+    if (!process) return false;
+    if (*process == ::getpid()) return pixmap == rootPixmapProperty(display, kOwnPixmapProperty);
+    return ::kill(*process, 0) != 0 && errno == ESRCH;
+}
 
 // The default visual takes the canvas's words as they are.
 bool takesCanvasWords(Display* display) {
@@ -67,13 +109,15 @@ ErrorCode showOn(Display* display, const Image& canvas) {
     const Window root = DefaultRootWindow(display);
     const Atom rootPixmapId = XInternAtom(display, "_XROOTPMAP_ID", False);
     const Atom esetrootPixmapId = XInternAtom(display, "ESETROOT_PMAP_ID", False);
+    const Atom ownPixmapId = XInternAtom(display, kOwnPixmapProperty, False);
     const Pixmap previous = rootPixmapProperty(display, "_XROOTPMAP_ID");
     // Published in both, it was retained by the setter that made it, which
-    // we end to free it; unless it is gone (its setter ended without keeping
-    // it): its id's client slot may be another client's now, even ours.
-    const bool freePrevious = previous != 0 &&
-                              previous == rootPixmapProperty(display, "ESETROOT_PMAP_ID") &&
-                              drawableSize(display, previous).has_value();
+    // we end to free it, once that setter is gone; unless the pixmap is gone
+    // too (its setter ended without keeping it): its id's client slot may be
+    // another client's now, even ours.
+    const bool freePrevious =
+        previous != 0 && previous == rootPixmapProperty(display, "ESETROOT_PMAP_ID") &&
+        drawableSize(display, previous).has_value() && setterGone(display, previous);
 
     const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned int>(canvas.width),
                                         static_cast<unsigned int>(canvas.height), kDepth);
@@ -86,6 +130,7 @@ ErrorCode showOn(Display* display, const Image& canvas) {
     XClearWindow(display, root);
     publish(display, root, rootPixmapId, pixmap);
     publish(display, root, esetrootPixmapId, pixmap);
+    publish(display, root, ownPixmapId, pixmap);
     if (!trap.ok()) {
         appLog(LogLevel::Warning, "The root window refused its picture: {}", trap.failure());
         return ErrorCode::kFailure;

@@ -4,10 +4,16 @@
 // closes (RetainPermanent), set as the root's background and published in
 // _XROOTPMAP_ID and ESETROOT_PMAP_ID. The pixmap it replaces is freed when
 // both properties named it (the setter that made it retained it the same
-// way, so ending that connection's resources frees exactly it).
+// way, so ending that connection's resources frees exactly it) and that
+// setter is gone: its process ended, or it was ours. A live client that
+// publishes its pixmap that way (a desktop component) is never ended: the
+// server knows its process (X-Resource extension), which still runs. A
+// pixmap whose setter's process the server does not know is left.
 //
 // Called on the thread that uses `display`; the function opens and closes
-// its own connection to the same server and keeps nothing between calls.
+// its own connection to the same server and keeps nothing between calls
+// but the root window's _QUILLORA_ROOTPMAP_ID, which names what it
+// published.
 #pragma once
 
 #include "common/error_code.h"

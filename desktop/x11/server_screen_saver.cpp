@@ -32,4 +32,12 @@ void ServerScreenSaver::restore() {
     XSync(display, False);
 }
 
+void ServerScreenSaver::blankNow() {
+    restore();
+    if (connection_.gone()) return;
+    Display* display = connection_.display();
+    XForceScreenSaver(display, ScreenSaverActive);
+    XSync(display, False);
+}
+
 }  // namespace quillora::desktop

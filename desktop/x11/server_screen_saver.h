@@ -25,6 +25,9 @@ class ServerScreenSaver {
     // Puts back what disable() found; nothing when not disabled, or when
     // the connection is gone.
     void restore();
+    // Puts back what disable() found and has the server blank the screen
+    // now, until the next input: for when our screensaver cannot run.
+    void blankNow();
 
   private:
     struct Settings {

@@ -1,6 +1,9 @@
 // The real quillora-desktop on a private Xvfb, with the back end that only
 // logs (QUILLORA_DESKTOP=none): the log says what it would show. The hive is
 // written as the programs write it, through the platform's own functions.
+#include <signal.h>
+#include <string.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -18,6 +21,7 @@
 #include "platform/com/desktop_wallpaper.h"
 #include "platform/registry_values.h"
 #include "platform/wallpaper_parameters.h"
+#include "tests/desktop/x11/custom_xvfb.h"
 #include "tests/support/background_process.h"
 #include "tests/support/child_process.h"
 #include "tests/support/registry_sandbox.h"
@@ -209,6 +213,60 @@ TEST_F(DesktopProcessTest, EndsCleanlyWhenItsDisplayGoes) {
     EXPECT_EQ(service->waitForExit(), 0);
     EXPECT_TRUE(logHas("is gone; ending"));
     EXPECT_EQ(testing::readFile(temp_ / "desktop.err"), "");  // no Xlib message
+}
+
+// Each connection the server accepts is in its audit, with the client's
+// process: the service makes one and keeps it. A check that opened and
+// closed one first could be a bare server's last client, after which the
+// server resets and refuses the service's real connection.
+TEST_F(DesktopProcessTest, OpensOneConnectionToItsDisplayAndKeepsIt) {
+    const std::string audit = temp_ / "audit.log";
+    testing::CustomXvfb server({"-audit", "4"}, audit);
+    ASSERT_TRUE(server.running());
+    const auto service = start();
+    const std::string mine = "pid=" + std::to_string(service->pid()) + " )";
+    const auto count = [&](const std::string& what) {
+        std::istringstream lines(testing::readFile(audit));
+        int found = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(what) != std::string::npos && line.find(mine) != std::string::npos) {
+                ++found;
+            }
+        }
+        return found;
+    };
+    ASSERT_TRUE(testing::eventually([&] { return count(" connected") > 0; }))
+        << testing::readFile(audit);
+    EXPECT_EQ(count(" connected"), 1) << testing::readFile(audit);
+    EXPECT_FALSE(service->waitForExit(0ms));
+}
+
+// A fatal signal files a report below the data folder, as the other
+// programs' crashes do, with the service's log attached, and the process
+// still dies of its signal.
+TEST_F(DesktopProcessTest, AFatalSignalLeavesACrashReport) {
+    const std::filesystem::path reports =
+        temp_ / "data/" + std::string(kDataFolderName) + "/CrashReports";
+    for (const int signal : {SIGSEGV, SIGABRT}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        std::filesystem::remove_all(reports);
+        std::filesystem::remove(temp_ / "data/" + std::string(kDataFolderName) +
+                                "/Logs/quillora-desktop.log");
+        const auto service = start();
+        ASSERT_EQ(::kill(service->pid(), signal), 0);
+        EXPECT_EQ(service->waitForExit(), -1);
+        std::vector<std::filesystem::path> complete;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(reports, ignored)) {
+            if (std::filesystem::exists(entry.path() / "complete")) {
+                complete.push_back(entry.path());
+            }
+        }
+        ASSERT_EQ(complete.size(), 1u);
+        const std::string report = testing::readFile(complete.front() / "report.txt");
+        EXPECT_NE(report.find("application: Quillora Desktop\n"), std::string::npos) << report;
+        EXPECT_TRUE(std::filesystem::exists(complete.front() / "1-quillora-desktop.log"));
+    }
 }
 
 // A monitor turned off changes the screen: the wallpaper is laid out again.

@@ -1,5 +1,6 @@
 #include "platform/child_process.h"
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -99,6 +100,58 @@ TEST(ChildProcessTest, TerminateEndsTheChildAndWhatItStarted) {
     ASSERT_EQ(waitForAny({&child->ended()}, 10s).outcome, WaitResult::Outcome::Signalled);
     EXPECT_EQ(child->exitCode(), 128 + 15);
     EXPECT_TRUE(testing::eventually([&] { return hasEnded(helper); }));
+}
+
+// A launcher that starts the real program and exits leaves its group
+// running; the group can still be ended, at once when it ignores SIGTERM.
+TEST(ChildProcessTest, TheGroupRunsOnAfterTheProgramEndsUntilItIsEnded) {
+    const struct {
+        const char* name;
+        const char* script;  // writes its helper's id to "$0"
+        bool ignoresTerm;
+    } cases[] = {
+        {"forks and exits", "sleep 60 & echo $! > \"$0\"; exit 0", false},
+        {"forks, ignores SIGTERM and exits", "trap '' TERM; sleep 60 & echo $! > \"$0\"; exit 0",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const std::string helperPid = temp / "helper.pid";
+        const auto child = startOrFail("/bin/sh", {"-c", c.script, helperPid});
+        ASSERT_NE(child, nullptr);
+        ASSERT_EQ(waitForAny({&child->ended()}, 10s).outcome, WaitResult::Outcome::Signalled);
+        EXPECT_EQ(child->exitCode(), 0);
+        const int helper = std::stoi(testing::readFile(helperPid));
+        ASSERT_FALSE(hasEnded(helper));
+        EXPECT_TRUE(child->groupRunning());
+
+        if (c.ignoresTerm) {
+            child->kill();
+        } else {
+            child->terminate();
+        }
+        EXPECT_TRUE(testing::eventually([&] { return !child->groupRunning(); }));
+        EXPECT_TRUE(hasEnded(helper));
+    }
+}
+
+// A starter that blocks the signals that end it (to take them through its
+// own loop) does not pass that on: its child ends at SIGTERM.
+TEST(ChildProcessTest, AProgramStartsWithNoSignalBlocked) {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigset_t previous;
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &stop, &previous), 0);
+    TempFolder temp;
+    const std::string status = temp / "status";
+    const auto child =
+        startOrFail("/bin/sh", {"-c", "exec grep SigBlk /proc/self/status > \"$0\"", status});
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(waitForAny({&child->ended()}, 10s).outcome, WaitResult::Outcome::Signalled);
+    EXPECT_EQ(testing::readFile(status), "SigBlk:\t0000000000000000\n");
 }
 
 TEST(ChildProcessTest, StartFailuresAreWindowsErrors) {

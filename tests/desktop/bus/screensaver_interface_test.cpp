@@ -227,6 +227,49 @@ TEST_F(ScreensaverInterfaceTest, OnlyItsCallerEndsAnInhibition) {
     EXPECT_EQ(inhibitions_, (std::vector<bool>{true}));
 }
 
+// A caller's texts reach the log escaped and bounded: a name with a line
+// break forges no line, and megabytes make no line of megabytes, when it
+// inhibits and again when it ends.
+TEST_F(ScreensaverInterfaceTest, CallersTextsAreLoggedEscapedAndBounded) {
+    testing::LogCapture log;
+    auto saver = make();
+    ASSERT_NE(saver, nullptr);
+    const std::string forged = "player\n[error] forged line";
+    const std::string huge(2'000'000, 'r');
+    const Answer inhibited = call(kPath, "Inhibit", "ss", forged.c_str(), huge.c_str());
+    ASSERT_EQ(inhibited.error, "");
+    EXPECT_EQ(call(kPath, "UnInhibit", "u", inhibited.number).error, "");
+    int quoted = 0;
+    for (const std::string& line : log.lines()) {
+        SCOPED_TRACE(line.substr(0, 200));
+        EXPECT_LT(line.size(), 2'000u);
+        EXPECT_FALSE(line.starts_with("[error] forged")) << "a forged line";
+        if (line.find("player\\n[error] forged line") != std::string::npos) ++quoted;
+    }
+    EXPECT_EQ(quoted, 2) << "the inhibition and its end, each naming the caller's application";
+}
+
+// One caller cannot grow the service's memory without bound: past its share
+// it is refused, while others still inhibit.
+TEST_F(ScreensaverInterfaceTest, ACallerHoldsABoundedNumberOfInhibitions) {
+    auto saver = make();
+    ASSERT_NE(saver, nullptr);
+    std::string refused;
+    int held = 0;
+    for (int i = 0; i < 1000 && refused.empty(); ++i) {
+        const Answer answer = call(kPath, "Inhibit", "ss", "greedy", "again");
+        refused = answer.error;
+        if (refused.empty()) ++held;
+    }
+    EXPECT_EQ(refused, SD_BUS_ERROR_LIMITS_EXCEEDED);
+    EXPECT_GE(held, 1);
+    EXPECT_LT(held, 1000);
+    auto inhibitor = startInhibitor();
+    const std::optional<std::string> cookie = lineOf(*inhibitor);
+    ASSERT_TRUE(cookie.has_value());
+    EXPECT_NE(*cookie, "0");
+}
+
 TEST_F(ScreensaverInterfaceTest, AnswersOnBothPathsWhetherOurSaverRuns) {
     auto saver = make();
     ASSERT_NE(saver, nullptr);

@@ -4,6 +4,7 @@
 // ends it as a key ends the real player. Each case has a private session
 // bus, which also stands in for the system bus.
 #include <signal.h>
+#include <string.h>
 
 #include <gtest/gtest.h>
 
@@ -84,12 +85,21 @@ class ScreensaverProcessTest : public ::testing::Test {
         setText("ScreenSaveActive", active ? "1" : "0");
     }
 
-    std::unique_ptr<BackgroundProcess> start(const Environment& extra = {}) {
+    // `shell`: started through /bin/sh with this text before it (the
+    // program replaces the shell, keeping what the text set).
+    std::unique_ptr<BackgroundProcess> start(const Environment& extra = {},
+                                             const std::string& shell = "") {
         Environment environment = {{"DBUS_SYSTEM_BUS_ADDRESS", sessionBus()}};
         for (const auto& [name, value] : extra) environment[name] = value;
-        auto service = std::make_unique<BackgroundProcess>(QUILLORA_DESKTOP_PROGRAM,
-                                                           std::vector<std::string>{"--verbose"},
-                                                           environment, temp_ / "desktop.err");
+        auto service = shell.empty()
+                           ? std::make_unique<BackgroundProcess>(
+                                 QUILLORA_DESKTOP_PROGRAM, std::vector<std::string>{"--verbose"},
+                                 environment, temp_ / "desktop.err")
+                           : std::make_unique<BackgroundProcess>(
+                                 "/bin/sh",
+                                 std::vector<std::string>{"-c", shell + "; exec \"$0\" --verbose",
+                                                          QUILLORA_DESKTOP_PROGRAM},
+                                 environment, temp_ / "desktop.err");
         EXPECT_TRUE(logHas("through back end \"none\""));
         return service;
     }
@@ -130,6 +140,48 @@ class ScreensaverProcessTest : public ::testing::Test {
     }
     bool startsReach(std::size_t count, std::chrono::seconds timeout = 20s) const {
         return testing::eventually([&] { return starts().size() >= count; }, timeout);
+    }
+
+    // A program the test writes, run as the screensaver.
+    std::string script(const std::string& name, const std::string& text) {
+        const std::string path = temp_ / name;
+        testing::writeFile(path, text);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return path;
+    }
+    void removeLog() {
+        std::filesystem::remove(temp_ / "data/" + std::string(kDataFolderName) +
+                                "/Logs/quillora-desktop.log");
+    }
+
+    // The server's own screen saver timeout, as `xset q` shows it.
+    bool serverSaverTimeoutNow(int seconds) const {
+        return x_->run("xset q | grep -Eq '^ +timeout: +" + std::to_string(seconds) + " '") == 0;
+    }
+    bool serverSaverTimeoutIs(int seconds) const {
+        return testing::eventually([&] { return serverSaverTimeoutNow(seconds); });
+    }
+    // The server blanks the screen now (its screen saver is on), as the
+    // screen-saver extension tells any client.
+    bool serverSaverOn() const {
+        return x_->run(
+                   "python3 -c 'import ctypes,sys\n"
+                   "x=ctypes.CDLL(\"libX11.so.6\"); s=ctypes.CDLL(\"libXss.so.1\")\n"
+                   "x.XOpenDisplay.restype=ctypes.c_void_p\n"
+                   "d=ctypes.c_void_p(x.XOpenDisplay(None))\n"
+                   "class Info(ctypes.Structure): _fields_=[(\"window\",ctypes.c_ulong),"
+                   "(\"state\",ctypes.c_int),(\"kind\",ctypes.c_int),(\"since\",ctypes.c_ulong),"
+                   "(\"idle\",ctypes.c_ulong),(\"mask\",ctypes.c_ulong)]\n"
+                   "i=Info(); s.XScreenSaverQueryInfo(d, ctypes.c_ulong(x.XDefaultRootWindow(d)), "
+                   "ctypes.byref(i))\n"
+                   "sys.exit(0 if i.state == 1 else 1)'") == 0;
+    }
+    // What the screensaver interface answers to GetActive.
+    bool busSaysActive() const {
+        return x_->run(
+                   "dbus-send --session --print-reply --dest=org.freedesktop.ScreenSaver "
+                   "/org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver.GetActive | "
+                   "grep -q 'boolean true'") == 0;
     }
 
     // A key, as the user's return: the idle time starts again.
@@ -269,11 +321,6 @@ TEST_F(ScreensaverProcessTest, WithNoWayToLockItSaysSo) {
 // The server's own blanking is off while ours is set, back to the user's
 // when it is turned off.
 TEST_F(ScreensaverProcessTest, TheSettingsApplyToTheIdlePeriodUnderWay) {
-    const auto serverSaverTimeoutIs = [&](int seconds) {
-        const std::string check =
-            "xset q | grep -Eq '^ +timeout: +" + std::to_string(seconds) + " '";
-        return testing::eventually([&] { return x_->run(check) == 0; });
-    };
     ASSERT_EQ(x_->run("xset s 300"), 0);
     configure(true, std::chrono::seconds(600), false);
     const auto service = start();
@@ -327,6 +374,140 @@ TEST_F(ScreensaverProcessTest, FaultsAreLoggedAndTheServiceGoesOn) {
         EXPECT_TRUE(logHas("after 3 s idle")) << log();
         service.reset();
         for (const Start& start : starts()) ::kill(start.pid, SIGKILL);
+    }
+}
+
+// Whether `pid` still runs: an ended child of an ended service may stay
+// a zombie until the system reaps it.
+bool processRuns(pid_t pid) {
+    const std::string stat = testing::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+// Asked to end, the service ends through its loop: the server's blanking is
+// the user's again, and the player it started is ended.
+TEST_F(ScreensaverProcessTest, AStopSignalPutsBackTheServersBlankingAndEndsThePlayer) {
+    const struct {
+        int signal;
+        const char* shell;  // how it was started
+    } cases[] = {
+        {SIGTERM, ""},
+        {SIGHUP, ""},
+        {SIGINT, ""},
+        // As a shell starts a program in the background: blocked, an ignored
+        // signal still comes through the service's descriptor.
+        {SIGINT, "trap '' INT"},
+    };
+    for (const auto& [signal, shell] : cases) {
+        SCOPED_TRACE(std::string(sigabbrev_np(signal)) + " " + shell);
+        removeLog();
+        ASSERT_EQ(x_->run("xset s 300"), 0);
+        const std::size_t before = starts().size();
+        const auto service = start({}, shell);
+        input();
+        ASSERT_TRUE(startsReach(before + 1)) << log();
+        EXPECT_TRUE(serverSaverTimeoutIs(0));
+        const pid_t player = starts().back().pid;
+        ASSERT_TRUE(processRuns(player));
+
+        ASSERT_EQ(::kill(service->pid(), signal), 0);
+        EXPECT_EQ(service->waitForExit(), 0) << log();
+        EXPECT_TRUE(logHas(std::string(sigabbrev_np(signal)) + " came; ending")) << log();
+        EXPECT_TRUE(serverSaverTimeoutIs(300));
+        EXPECT_TRUE(testing::eventually([&] { return !processRuns(player); }));
+    }
+}
+
+// A player that cannot run leaves no session open and lit: the session
+// locks and the server blanks the screen until the user is back.
+TEST_F(ScreensaverProcessTest, APlayerThatCannotRunStillLocksAndBlanks) {
+    testing::RecordingLoginManager manager(sessionBus());
+    ASSERT_TRUE(manager.started());
+    const struct {
+        const char* name;
+        std::string program;
+    } cases[] = {
+        {"missing program", temp_ / "missing.scr"},
+        {"crashing program", script("crash.sh", "#!/bin/sh\nexit 3\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeLog();
+        ASSERT_EQ(x_->run("xset s 300"), 0);  // the user's, as the service finds it
+        configure(true, kTimeout, true, c.program);
+        const int locks = manager.lockCalls();
+        auto service = start({{"XDG_SESSION_ID", testing::RecordingLoginManager::kSessionId}});
+        input();
+        EXPECT_TRUE(testing::eventually([&] { return manager.lockCalls() > locks; }, 20s)) << log();
+        EXPECT_TRUE(testing::eventually([&] { return serverSaverOn(); })) << log();
+        EXPECT_TRUE(serverSaverTimeoutIs(300));
+
+        // The user is back: the blanking is ours again (until the next idle
+        // period fails the same way).
+        input();
+        EXPECT_TRUE(testing::eventually([&] {
+            return !serverSaverOn() && serverSaverTimeoutNow(0);
+        })) << log();
+        service.reset();
+    }
+}
+
+// A launcher that starts the real player and exits is the player until what
+// it started ends.
+TEST_F(ScreensaverProcessTest, APlayerThatForksAndExitsRunsUntilWhatItStartedEnds) {
+    const std::string launcher = script("launcher.sh",
+                                        "#!/bin/sh\n"
+                                        "sleep 600 &\n"
+                                        "echo \"$(date +%s.%N) $! $*\" >> \"" +
+                                            player_ +
+                                            ".starts\"\n"
+                                            "exit 0\n");
+    configure(true, kTimeout, false, launcher);
+    const auto service = start();
+    input();
+    ASSERT_TRUE(startsReach(1)) << log();
+    ASSERT_TRUE(logHas("what it started runs on")) << log();
+    EXPECT_TRUE(busSaysActive());
+    EXPECT_EQ(log().find("the screensaver ended"), std::string::npos) << log();
+
+    ::kill(starts().front().pid, SIGTERM);
+    EXPECT_TRUE(testing::eventually([&] { return !busSaysActive(); })) << log();
+    EXPECT_TRUE(logHas("the screensaver ended")) << log();
+}
+
+// A player that ignores SIGTERM is killed after a grace time, whether the
+// service asked it to end for an inhibition or is ending itself.
+TEST_F(ScreensaverProcessTest, APlayerThatIgnoresTheRequestToEndIsKilled) {
+    const std::string stubborn = script("stubborn.sh",
+                                        "#!/bin/sh\n"
+                                        "trap '' TERM\n"
+                                        "echo \"$(date +%s.%N) $$ $*\" >> \"" +
+                                            player_ +
+                                            ".starts\"\n"
+                                            "exec sleep 600\n");
+    configure(true, kTimeout, false, stubborn);
+    for (const bool serviceEnds : {false, true}) {
+        SCOPED_TRACE(serviceEnds ? "the service ends" : "an inhibition comes");
+        removeLog();
+        const std::size_t before = starts().size();
+        auto service = start();
+        input();
+        ASSERT_TRUE(startsReach(before + 1)) << log();
+        const pid_t player = starts().back().pid;
+        std::unique_ptr<BackgroundProcess> inhibitor;
+        if (serviceEnds) {
+            ASSERT_EQ(::kill(service->pid(), SIGTERM), 0);
+            EXPECT_EQ(service->waitForExit(), 0);
+        } else {
+            inhibitor = std::make_unique<BackgroundProcess>(
+                QUILLORA_TEST_INHIBITOR, std::vector<std::string>{},
+                std::map<std::string, std::optional<std::string>>{}, temp_ / "inhibitor.err");
+            ASSERT_TRUE(inhibitor->readLine()) << testing::readFile(temp_ / "inhibitor.err");
+        }
+        EXPECT_TRUE(testing::eventually([&] { return !processRuns(player); })) << log();
+        EXPECT_TRUE(logHas("killed")) << log();
+        service.reset();
     }
 }
 

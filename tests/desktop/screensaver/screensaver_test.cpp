@@ -26,6 +26,7 @@ class RecordingHost : public Screensaver::Host {
     void stopPlayer() override { ++stops; }
     void lockSession() override { ++locks; }
     void activeChanged(bool isActive) override { active = isActive; }
+    void serverBlanks(bool blanks) override { serverBlanking = blanks; }
     Screensaver::Clock::time_point now() const override { return clock; }
 
     std::string watch;
@@ -34,6 +35,7 @@ class RecordingHost : public Screensaver::Host {
     int stops = 0;
     int locks = 0;
     bool active = false;
+    bool serverBlanking = false;
     Screensaver::Clock::time_point clock{};
 };
 
@@ -195,6 +197,63 @@ TEST_F(ScreensaverTest, ASecureScreensaverLocksAfterTheGracePeriodOnly) {
         host.clock += c.endAfter;
         saver.playerEnded();
         EXPECT_EQ(host.locks, c.locks);
+    }
+}
+
+// A player that cannot run leaves no session open and lit: it locks when
+// secure and the server blanks until input. One that ran, or was asked to
+// end, or saw input, is no failure.
+TEST_F(ScreensaverTest, APlayerThatCannotRunStillLocksAndTheServerBlanks) {
+    enum class End { CannotStart, ByItself, AskedToEnd };
+    struct Case {
+        const char* name;
+        bool secure;
+        End end;
+        std::chrono::milliseconds inputAfter;  // 0: none before the end
+        std::chrono::milliseconds endAfter;
+        int locks;
+        bool blanks;
+    };
+    const Case cases[] = {
+        {"cannot start, secure", true, End::CannotStart, 0ms, 0ms, 1, true},
+        {"cannot start, not secure", false, End::CannotStart, 0ms, 0ms, 0, true},
+        {"crashes at once, secure", true, End::ByItself, 0ms, 100ms, 1, true},
+        {"crashes at once, not secure", false, End::ByItself, 0ms, 100ms, 0, true},
+        {"crashes just inside the period", true, End::ByItself, 0ms, 4900ms, 1, true},
+        {"ran its time, then ended", true, End::ByItself, 0ms, 30s, 1, false},
+        {"ended by the user's key", true, End::ByItself, 100ms, 100ms, 0, false},
+        {"asked to end for a film", true, End::AskedToEnd, 0ms, 100ms, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        Screensaver saver(host);
+        saver.configure(enabled(c.secure));
+        host.playerStarts = c.end != End::CannotStart;
+        saver.idleReached();
+        if (c.end != End::CannotStart) {
+            if (c.inputAfter > 0ms) {
+                host.clock += c.inputAfter;
+                saver.activity();
+            }
+            if (c.end == End::AskedToEnd) saver.setInhibited(true);
+            host.clock += c.endAfter;
+            saver.playerEnded();
+        }
+        EXPECT_EQ(host.locks, c.locks);
+        EXPECT_EQ(host.serverBlanking, c.blanks);
+        EXPECT_FALSE(host.active);
+        if (c.end != End::AskedToEnd) {
+            EXPECT_EQ(host.watch, c.inputAfter > 0ms ? "idle 10000" : "activity");
+        }
+
+        // The user is back: the blanking is ours again, and the next idle
+        // period tries the player again.
+        host.clock += 1s;
+        saver.setInhibited(false);
+        saver.activity();
+        EXPECT_FALSE(host.serverBlanking);
+        EXPECT_EQ(host.watch, "idle 10000");
     }
 }
 

@@ -6,12 +6,12 @@
 
 namespace quillora::testing {
 
-CustomXvfb::CustomXvfb(const std::vector<std::string>& arguments) {
+CustomXvfb::CustomXvfb(const std::vector<std::string>& arguments, const std::string& errorFile) {
     if (const char* current = std::getenv("DISPLAY")) previousDisplay_ = current;
     std::vector<std::string> all = {"-displayfd", "1", "-noreset", "-nolisten", "tcp"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     server_ = std::make_unique<BackgroundProcess>(
-        "/usr/bin/Xvfb", all, std::map<std::string, std::optional<std::string>>{}, "/dev/null");
+        "/usr/bin/Xvfb", all, std::map<std::string, std::optional<std::string>>{}, errorFile);
     // -displayfd: the server writes its display number once it is ready.
     if (const std::optional<std::string> number = server_->readLine()) display_ = ":" + *number;
     if (running()) setenv("DISPLAY", display_.c_str(), 1);

@@ -17,8 +17,10 @@ namespace quillora::testing {
 class CustomXvfb {
   public:
     // `arguments` beside the display and listening ones, e.g. {"-screen",
-    // "0", "800x600x16"}.
-    explicit CustomXvfb(const std::vector<std::string>& arguments);
+    // "0", "800x600x16"}; the server's standard error goes to `errorFile`
+    // (what "-audit 4" says of each client, for one).
+    explicit CustomXvfb(const std::vector<std::string>& arguments,
+                        const std::string& errorFile = "/dev/null");
     ~CustomXvfb();
     CustomXvfb(const CustomXvfb&) = delete;
     CustomXvfb& operator=(const CustomXvfb&) = delete;

@@ -5,6 +5,8 @@
 // After gtest: Xlib defines None.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/desktop/image/test_pictures.h"
 #include "tests/desktop/x11/custom_xvfb.h"
@@ -110,6 +112,79 @@ TEST_F(RootPixmapTest, APublishedPixmapWhoseSetterIsGoneIsLeftAlone) {
         EXPECT_TRUE(colourNear(probe_.pixel(700, 500), colour));
         EXPECT_TRUE(probe_.pixmapExists(probe_.pixmapProperty("_XROOTPMAP_ID")));
     }
+}
+
+// Publishes a 16 x 16 pixmap of `setter` in both root properties, as
+// setters of the retained kind do.
+Pixmap publishInBoth(Display* setter) {
+    const Window root = DefaultRootWindow(setter);
+    const Pixmap pixmap = XCreatePixmap(setter, root, 16, 16, 24);
+    const unsigned long value = pixmap;
+    for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+        XChangeProperty(setter, root, XInternAtom(setter, name, False), XA_PIXMAP, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+    }
+    XSync(setter, False);
+    return pixmap;
+}
+
+void connectionLost(Display*, void* lost) { *static_cast<bool*>(lost) = true; }
+
+// A desktop component that publishes its pixmap the retained setters' way
+// from a live connection is no setter that left: it stays connected, and its
+// pixmap stays.
+TEST_F(RootPixmapTest, AClientStillConnectedThatPublishedInBothStaysConnected) {
+    Display* component = XOpenDisplay(nullptr);
+    ASSERT_NE(component, nullptr);
+    bool lost = false;
+    XSetIOErrorExitHandler(component, connectionLost, &lost);
+    const Pixmap theirs = publishInBoth(component);
+
+    for (const std::uint32_t colour : {kRed, kBlue}) {
+        SCOPED_TRACE(colour);
+        ASSERT_EQ(
+            setRootPixmap(probe_.display(), quillora::testing::solidPicture(1280, 800, colour)),
+            ErrorCode::kSuccess);
+        EXPECT_TRUE(colourNear(probe_.pixel(700, 500), colour));
+    }
+    XSync(component, False);
+    EXPECT_FALSE(lost);
+    EXPECT_TRUE(probe_.pixmapExists(theirs));
+    if (!lost) XCloseDisplay(component);
+}
+
+// A setter of another program that retained its pixmap and ended (as
+// wallpaper setters do) is gone: its pixmap is freed when ours replaces it.
+TEST_F(RootPixmapTest, APixmapRetainedByASetterThatEndedIsFreed) {
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t setter = ::fork();
+    ASSERT_GE(setter, 0);
+    if (setter == 0) {
+        ::close(pipeEnds[0]);
+        Display* own = XOpenDisplay(nullptr);
+        const unsigned long pixmap = own != nullptr ? publishInBoth(own) : 0;
+        if (own != nullptr) {
+            XSetCloseDownMode(own, RetainPermanent);
+            XCloseDisplay(own);
+        }
+        (void)!::write(pipeEnds[1], &pixmap, sizeof pixmap);
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    unsigned long retained = 0;
+    ASSERT_EQ(::read(pipeEnds[0], &retained, sizeof retained),
+              static_cast<ssize_t>(sizeof retained));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(setter, &status, 0), setter);
+    ASSERT_NE(retained, 0u);
+    ASSERT_TRUE(probe_.pixmapExists(retained)) << "the server keeps it after the setter ended";
+
+    ASSERT_EQ(setRootPixmap(probe_.display(), quillora::testing::solidPicture(1280, 800, kRed)),
+              ErrorCode::kSuccess);
+    EXPECT_FALSE(probe_.pixmapExists(retained));
+    EXPECT_TRUE(probe_.pixmapExists(probe_.pixmapProperty("_XROOTPMAP_ID")));
 }
 
 TEST_F(RootPixmapTest, RefusesACanvasOfAnotherSizeAndChangesNothing) {
