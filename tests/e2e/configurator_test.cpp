@@ -120,7 +120,9 @@ TEST_F(ConfiguratorTest, ThePageUsesBindingsHostsAndQueriesThenClosesTheProgram)
     EXPECT_EQ(*hosts, expectedHosts);
     EXPECT_EQ(waitForReport("queries"),
               R"(["ok:","ok:false","ok:true","ok:true","ok:true","ok:false","fail:-1"])");
-    EXPECT_EQ(waitForReport("frame"), R"("ok:")");  // the start address's origin: the app's own
+    // A page of the same server that is not under the start address gets
+    // the bindings but no answers to its queries.
+    EXPECT_EQ(waitForReport("frame"), R"("fail:-1")");
 
     // 1280 x 800, centred: the window is in sight once its page loaded.
     const std::vector<WindowRect> centred{{320, 140, 1280, 800}};
