@@ -301,7 +301,8 @@ TEST_F(ConfiguratorTest, AnUpdateQuestionKeepsTheProgramUntilAnsweredAndASecondS
                                          {"XDG_RUNTIME_DIR", home_ / "run"},
                                          {"QUILLORA_REGISTRY_DIR", home_ / "registry"},
                                          {"QUILLORA_CONTENT_SERVER", content_.origin()},
-                                         {"QUILLORA_MESSAGE_BOX_TIMEOUT", "1"}});
+                                         {"QUILLORA_MESSAGE_BOX_TIMEOUT", "1"},
+                                         {"LC_ALL", "C"}});  // the box in English
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(second.err.find("already running"), std::string::npos) << second.err;
     // The question's dialog is shown anew, on top.
