@@ -1,6 +1,7 @@
 #include "browser/queries/update_question_window.h"
 
 #include <future>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -45,28 +46,29 @@ std::intptr_t procedure(p::WindowHandle, std::uint32_t message, std::uintptr_t, 
 }  // namespace
 
 UpdateQuestionWindow& UpdateQuestionWindow::instance() {
-    static auto* window = new UpdateQuestionWindow();  // its thread may outlive exit handlers
+    // Never destroyed: at exit the window module it would talk to may be gone
+    // already; the checker's clean-up stops it before.
+    static auto* window = new UpdateQuestionWindow();
     return *window;
 }
 
 bool UpdateQuestionWindow::start(std::function<bool()> bringForward) {
     if (owner_.joinable()) return true;
-    static const bool registered = [] {
-        (void)p::registerWindowClass(kUpdateQuestionWindowClass, procedure);
-        return true;
-    }();
-    (void)registered;
-    std::promise<p::WindowHandle> created;
-    owner_ = p::startThread([&created] {
+    // Registered again at every start; the process keeps the first, which is
+    // this same procedure.
+    (void)p::registerWindowClass(kUpdateQuestionWindowClass, procedure);
+    // Shared, so the promise outlives the thread's last touch of it.
+    auto created = std::make_shared<std::promise<p::WindowHandle>>();
+    owner_ = p::startThread([created] {
         p::WindowHandle window = 0;
         (void)p::createWindow(kUpdateQuestionWindowClass, window);
-        created.set_value(window);
+        created->set_value(window);
         if (window == 0) return;
         p::Message message;
         while (p::getMessage(message)) p::dispatchMessage(message);
         (void)p::destroyWindow(window);
     });
-    window_ = created.get_future().get();
+    window_ = created->get_future().get();
     if (window_ == 0) {
         owner_.join();
         return false;
