@@ -1,5 +1,6 @@
 #include "browser/single_instance.h"
 
+#include "browser/queries/update_question_window.h"
 #include "common/processes.h"
 #include "platform/message_box.h"
 #include "platform/processes.h"
@@ -39,6 +40,7 @@ InstanceSystem InstanceSystem::real() {
         platform::topLevelWindows,
         platform::parentProcessId,
         platform::bringWindowForward,
+        bringOtherInstancesQuestionForward,
         [] {
             platform::showMessageBox(browserString(text_id::kAlreadyRunningCaption),
                                      browserString(text_id::kAlreadyRunningText),
@@ -55,6 +57,9 @@ bool anotherInstanceRuns(const InstanceSystem& system) {
         (void)system.bringWindowForward(*window);
         return true;
     }
+    // Its question's dialog is another program's window, which names no
+    // process: the instance is asked to show it again instead.
+    if (system.bringQuestionForward()) return true;
     system.showAlreadyRunning();
     return true;
 }

@@ -1,7 +1,9 @@
 // Keeps a second configurator from starting. When another process of the
 // program runs, its first visible window is brought to the front and given
-// the focus; only when it has none is the "already running" box shown (a
-// window that would not come forward is still the user's to find).
+// the focus; without one, its open update question is shown again (it runs
+// on only for the answer); only when it has neither is the "already running"
+// box shown (a window that would not come forward is still the user's to
+// find).
 //
 // "Its window": Chromium draws the program's windows, so a window belongs to
 // a process when the process named in it (_NET_WM_PID) is that process or
@@ -37,13 +39,15 @@ struct InstanceSystem {
     std::function<std::vector<platform::TopLevelWindow>()> topLevelWindows;
     std::function<int(int)> parentOf;
     std::function<bool(std::uint64_t)> bringWindowForward;
+    std::function<bool()> bringQuestionForward;  // true when one was open
     std::function<void()> showAlreadyRunning;
 
     static InstanceSystem real();
 };
 
-// True when another process of the program runs: its window was brought
-// forward or the box was shown, and this process is to end with code 0.
+// True when another process of the program runs: its window or its update
+// question was brought forward or the box was shown, and this process is to
+// end with code 0.
 bool anotherInstanceRuns(const InstanceSystem& system = InstanceSystem::real());
 
 }  // namespace quillora

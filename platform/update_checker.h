@@ -42,6 +42,10 @@ void updateCheckerSetAutomaticCheckForUpdates(int on);
 // question counts as neither answered nor cancelled). Returns at once; later
 // checks run as usual.
 void updateCheckerCancelChecks();
+// Shows the open install question again, on top of the other windows (its
+// dialog is closed and shown anew; the check goes on waiting for the
+// answer). False when no question is open. Any thread.
+bool updateCheckerBringQuestionForward();
 // Stops the checker, waiting for the checks queued and in progress.
 void updateCheckerCleanup();
 

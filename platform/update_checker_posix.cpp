@@ -25,14 +25,41 @@ constexpr long kFetchTimeoutSeconds = 20;
 
 // What ends one check early: the download stops at its next progress call,
 // its dialogs close, and no callback follows. Shared by the checker's thread
-// and the thread that cancels.
+// and the threads that cancel it or bring its question forward.
 struct CheckCancellation {
     std::atomic<bool> cancelled{false};
     DialogCancellation dialogs;
+    platform::Mutex mutex;
+    // The install question's dialog while it is shown; each showing has its
+    // own, so closing one to show it again leaves the check running.
+    std::shared_ptr<DialogCancellation> question GUARDED_BY(mutex);
 
     void cancel() {
         cancelled = true;
         dialogs.cancel();
+        platform::MutexLock lock(mutex);
+        if (question) question->cancel();
+    }
+
+    // A new showing of the question; null once the check is cancelled.
+    std::shared_ptr<DialogCancellation> showQuestion() {
+        platform::MutexLock lock(mutex);
+        question = cancelled ? nullptr : std::make_shared<DialogCancellation>();
+        return question;
+    }
+
+    void endQuestion() {
+        platform::MutexLock lock(mutex);
+        question.reset();
+    }
+
+    // Closes the question now shown, so that it is shown again; false when
+    // none is.
+    bool closeQuestionToShowAgain() {
+        platform::MutexLock lock(mutex);
+        if (!question) return false;
+        question->cancel();
+        return true;
     }
 };
 
@@ -127,6 +154,12 @@ class UpdateChecker {
         wake_.notify_one();
     }
 
+    // The running check's question, closed to be shown again.
+    bool bringQuestionForward() {
+        platform::MutexLock lock(mutex);
+        return running_ && running_->closeQuestionToShowAgain();
+    }
+
     // Drops the queued checks and cancels the running one.
     void cancel() {
         platform::MutexLock lock(mutex);
@@ -205,10 +238,21 @@ bool userChoosesInstall(const std::string& application, const AppcastItem& item,
     if (const char* answer = std::getenv("QUILLORA_UPDATE_ANSWER")) {
         return std::string_view(answer) == "install";
     }
-    return askYesNo("Software Update",
-                    "A new version of " + application + " is available: " + item.version +
-                        (item.title.empty() ? "" : " (" + item.title + ")") + ". Install it now?",
-                    "Install update", "Remind me later", &cancellation.dialogs);
+    const std::string text = "A new version of " + application + " is available: " + item.version +
+                             (item.title.empty() ? "" : " (" + item.title + ")") +
+                             ". Install it now?";
+    // Asked again whenever it was closed to be brought forward, until the
+    // user answers or the check is cancelled.
+    while (const auto question = cancellation.showQuestion()) {
+        const bool install =
+            askYesNo("Software Update", text, "Install update", "Remind me later", question.get());
+        cancellation.endQuestion();
+        if (!question->cancelled()) return install;
+        if (cancellation.cancelled) break;
+        logLine(spdlog::level::info, "Update check: the question about {} is shown again",
+                item.version);
+    }
+    return false;
 }
 
 void UpdateChecker::check(bool withDialogs, CheckCancellation& cancellation) {
@@ -322,6 +366,10 @@ void updateCheckerSetAutomaticCheckForUpdates(int on) {
 }
 
 void updateCheckerCancelChecks() { UpdateChecker::instance().cancel(); }
+
+bool updateCheckerBringQuestionForward() {
+    return UpdateChecker::instance().bringQuestionForward();
+}
 
 void updateCheckerCleanup() { UpdateChecker::instance().stop(); }
 

@@ -14,17 +14,15 @@ UpdateControls checkerUpdateControls() {
 }
 
 PageQueryHandler::PageQueryHandler(const LaunchOptions& options, UpdateControls controls)
-    : PageQueryHandler(options, controls, AppPages::of(options)) {}
-
-PageQueryHandler::PageQueryHandler(const LaunchOptions& options, UpdateControls controls,
-                                   AppPages pages)
-    : pages_(std::move(pages)), launchedFromUrl_(options.launchedFromUrl), controls_(controls) {}
+    : startUrl_(options.startUrl), launchedFromUrl_(options.launchedFromUrl), controls_(controls) {}
 
 bool PageQueryHandler::OnQuery(
     runtime::BrowserRef, runtime::FrameRef frame, std::int64_t, const std::string& request, bool,
     std::shared_ptr<runtime::MessageRouterBrowserSide::Callback> callback) {
     DCHECK_CURRENTLY_ON(runtime::TID_UI);
-    if (!frame || !pages_.contains(frame->GetURL())) return false;
+    // Every address begins with the empty text: without a start address no
+    // page is the configurator's.
+    if (!frame || startUrl_.empty() || !frame->GetURL().starts_with(startUrl_)) return false;
     // Matched by prefix, in this order: the first match wins.
     const std::pair<const char*, std::function<std::string()>> queries[] = {
         {"QSS.GetLaunchedFromURL", [this] { return launchedFromUrl_; }},

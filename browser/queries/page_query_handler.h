@@ -1,7 +1,9 @@
 // Answers the configurator page's "QSS." queries that arrive through the
 // message router: the link the program was started from, an update check,
-// and the automatic-check choice. Only the application's own pages
-// (AppPages) are served; every other query is left to other handlers.
+// and the automatic-check choice. Only frames whose address begins with the
+// start address are served (the configurator's page, not the player's local
+// files nor the other pages of the content server); every other query is
+// left to other handlers.
 //
 // Created by the browser client with its router and owned by it; called on
 // the UI thread.
@@ -9,7 +11,6 @@
 
 #include <string>
 
-#include "browser/core/app_pages.h"
 #include "browser/core/launch_options.h"
 #include "runtime/message_router.h"
 
@@ -25,10 +26,9 @@ UpdateControls checkerUpdateControls();
 
 class PageQueryHandler : public runtime::MessageRouterBrowserSide::Handler {
   public:
-    // Serves the pages of AppPages::of(options).
+    // Serves the pages whose address begins with `startUrl` of `options`.
     explicit PageQueryHandler(const LaunchOptions& options,
                               UpdateControls controls = checkerUpdateControls());
-    PageQueryHandler(const LaunchOptions& options, UpdateControls controls, AppPages pages);
 
     // MessageRouterBrowserSide::Handler methods:
     bool OnQuery(runtime::BrowserRef browser, runtime::FrameRef frame, std::int64_t queryId,
@@ -36,7 +36,7 @@ class PageQueryHandler : public runtime::MessageRouterBrowserSide::Handler {
                  std::shared_ptr<runtime::MessageRouterBrowserSide::Callback> callback) override;
 
   private:
-    const AppPages pages_;
+    const std::string startUrl_;
     const std::string launchedFromUrl_;
     const UpdateControls controls_;
 };

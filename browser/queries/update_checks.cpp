@@ -1,6 +1,7 @@
 #include "browser/queries/update_checks.h"
 
 #include "browser/core/content_server.h"
+#include "browser/queries/update_question_window.h"
 #include "common/version.h"
 #include "platform/update_checker.h"
 #include "runtime/threads.h"
@@ -29,17 +30,21 @@ void setUpUpdateChecker(std::weak_ptr<KeepAliveClient> client) {
     platform::updateCheckerSetErrorCallback(updateReleased);
     platform::updateCheckerSetShutdownRequestCallback(shutdownRequested);
     platform::updateCheckerInit();
+    // Through it a configurator started while this one waits only for the
+    // answer to its question shows the question again. One per user: when
+    // it cannot be made, such a start shows the "already running" box.
+    (void)UpdateQuestionWindow::instance().start(platform::updateCheckerBringQuestionForward);
 }
 
-void cancelUpdateChecks(RunMode mode) {
+void cancelUpdateChecks(RunMode mode, UpdateHold& hold) {
     DCHECK_CURRENTLY_ON(runtime::TID_UI);
     if (mode != RunMode::Configurator) return;
-    platform::updateCheckerCancelChecks();
-    UpdateHold::instance().onWindowsClosed();
+    if (hold.onWindowsClosed()) platform::updateCheckerCancelChecks();
 }
 
 void cleanUpUpdateChecker(RunMode mode) {
     if (mode != RunMode::Configurator) return;
+    UpdateQuestionWindow::instance().stop();
     platform::updateCheckerCancelChecks();
     platform::updateCheckerCleanup();
 }

@@ -21,17 +21,21 @@ inline constexpr int kUpdateCheckIntervalSeconds = 3600;
 // The appcast feed on the content server; pages are shown the same address.
 std::string appcastAddress();
 
-// Appcast, details, interval, the four callbacks, then the checker starts.
+// Appcast, details, interval, the four callbacks, then the checker starts;
+// the update question's window opens with the first set-up.
 // `client` becomes the client that a found update holds.
 void setUpUpdateChecker(std::weak_ptr<KeepAliveClient> client);
 
-// The last configurator window closed: the checks in progress and their
-// dialogs end and a found update no longer holds the program, so it ends at
-// once. Nothing in the player, which never started the checker.
-void cancelUpdateChecks(RunMode mode);
+// The last configurator window closed. A found update's question stays open
+// and its token keeps the program until it is answered; without one, the
+// checks in progress end with their dialogs and nothing they find later
+// holds the program, so it ends at once. Nothing in the player, which never
+// started the checker. `hold` is the process-wide one unless a test gives
+// its own.
+void cancelUpdateChecks(RunMode mode, UpdateHold& hold = UpdateHold::instance());
 
-// Stops the checker in the configurator (cancelling what still runs); the
-// player never started it.
+// Closes the update question's window and stops the checker in the
+// configurator (cancelling what still runs); the player never started it.
 void cleanUpUpdateChecker(RunMode mode);
 
 }  // namespace quillora

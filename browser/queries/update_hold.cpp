@@ -33,10 +33,11 @@ void UpdateHold::onUpdateReleased() {
     hold_.reset();
 }
 
-void UpdateHold::onWindowsClosed() {
+bool UpdateHold::onWindowsClosed() {
     DCHECK_CURRENTLY_ON(runtime::TID_UI);
+    if (hold_) return false;
     windowsClosed_ = true;
-    onUpdateReleased();
+    return true;
 }
 
 void UpdateHold::onShutdownRequest() {

@@ -1,9 +1,10 @@
 // The update hold: while the update checker has found an update and its
 // question is open, the browser client holds the keep-alive token
 // "WinSparkle"; a cancel or an error releases it, a shutdown request
-// releases it and closes every window. Closing the last window releases it
-// too (the checks are cancelled with it), so the program never outlives its
-// windows for a question nobody can relate to a window any more.
+// releases it and closes every window. The question outlives the last
+// window: the token keeps the program until the user answers it. A check
+// that has found nothing yet when the last window closes is cancelled
+// instead, and what it finds afterwards no longer holds the program.
 //
 // One process-wide instance (instance(), kept until exit); tests make their
 // own. The checker calls the three entry points on its own thread; each posts
@@ -41,9 +42,10 @@ class UpdateHold {
     void onUpdateFound();
     void onUpdateReleased();
     void onShutdownRequest();
-    // The last window closed: the hold is released and later callbacks of
-    // checks that were under way are ignored. UI thread.
-    void onWindowsClosed();
+    // The last window closed. A pending update stays held and the answer is
+    // false; otherwise later finds of the checks under way are ignored and
+    // the answer is true: those checks are to be cancelled. UI thread.
+    [[nodiscard]] bool onWindowsClosed();
 
     // UI thread.
     bool held() const { return hold_ != nullptr; }

@@ -20,8 +20,8 @@ using runtime::V8ValueRef;
 
 struct BridgeFunction {
     std::size_t argumentCount;
-    // The result (null means undefined), or the exception text for the page.
-    std::function<V8ValueRef(const V8ValueList&, std::string& exception)> run;
+    // The result; null means undefined.
+    std::function<V8ValueRef(const V8ValueList&)> run;
 };
 
 // The page bindings' own record of notices, as a render process keeps one
@@ -42,11 +42,10 @@ V8ValueRef notify(std::int32_t kind, const V8ValueList& arguments) {
     return nullptr;
 }
 
-// Stores a user default; a name or value over the limits throws.
-V8ValueRef store(std::string_view name, std::string_view value, std::string& exception) {
-    exception = userDefaultRefusal(name, value);
-    // Only a refused value is the page's business; a failed write is silent.
-    if (exception.empty()) (void)writeUserDefault(name, value);
+// Stores a user default. Like any write it answers undefined: a name or
+// value over the limits is not stored, which the log says, not the page.
+V8ValueRef store(std::string_view name, std::string_view value) {
+    (void)writeUserDefault(name, value);
     return nullptr;
 }
 
@@ -54,35 +53,31 @@ const BridgeFunction* findFunction(const std::string& name) {
     static const std::map<std::string, BridgeFunction, std::less<>> functions = {
         {"userDefaultsValueForKey",
          {1,
-          [](const V8ValueList& a, std::string&) {
+          [](const V8ValueList& a) {
               return runtime::V8Value::CreateString(readUserDefault(a[0]->GetStringValue()));
           }}},
         {"setUserDefaultsValue",
          {2,
-          [](const V8ValueList& a, std::string& exception) {
-              return store(a[1]->GetStringValue(), a[0]->GetStringValue(), exception);
+          [](const V8ValueList& a) {
+              return store(a[1]->GetStringValue(), a[0]->GetStringValue());
           }}},
         {"updateKnownNewestClient",
          {1,
-          [](const V8ValueList& a, std::string& exception) {
-              return store("KnownNewestClient", a[0]->GetStringValue(), exception);
-          }}},
+          [](const V8ValueList& a) { return store("KnownNewestClient", a[0]->GetStringValue()); }}},
         {"updateKnownNewestContent",
          {1,
-          [](const V8ValueList& a, std::string& exception) {
-              return store("KnownNewestContent", a[0]->GetStringValue(), exception);
+          [](const V8ValueList& a) {
+              return store("KnownNewestContent", a[0]->GetStringValue());
           }}},
         {"notifyNewClient",
-         {1, [](const V8ValueList& a,
-                std::string&) { return notify(AssistantNotifier::kNewClient, a); }}},
+         {1, [](const V8ValueList& a) { return notify(AssistantNotifier::kNewClient, a); }}},
         {"notifyNewContent",
-         {1, [](const V8ValueList& a,
-                std::string&) { return notify(AssistantNotifier::kNewContent, a); }}},
+         {1, [](const V8ValueList& a) { return notify(AssistantNotifier::kNewContent, a); }}},
         // Debug output: there is no debugger to receive it, so it goes where
         // a developer running the program looks.
         {"log",
          {1,
-          [](const V8ValueList& a, std::string&) -> V8ValueRef {
+          [](const V8ValueList& a) -> V8ValueRef {
               std::fprintf(stderr, "%s\n", a[0]->GetStringValue().c_str());
               return nullptr;
           }}},
@@ -102,7 +97,7 @@ bool BridgeHandler::Execute(const std::string& name, V8ValueRef, const V8ValueLi
         exception = "Incorrect number of arguments";
         return true;
     }
-    retval = function->run(arguments, exception);
+    retval = function->run(arguments);
     return true;
 }
 

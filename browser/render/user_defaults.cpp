@@ -1,5 +1,7 @@
 #include "browser/render/user_defaults.h"
 
+#include "common/app_log.h"
+#include "common/log_text.h"
 #include "common/registry.h"
 #include "common/text.h"
 
@@ -11,28 +13,35 @@ std::string readUserDefault(std::string_view name) {
     return readRegistryString(RegistryHive::CurrentUser, userDefaultsKey(), name);
 }
 
-std::string userDefaultRefusal(std::string_view name, std::string_view value) {
-    // Counted without converting when the bytes alone settle it: a UTF-8
-    // text has at most as many UTF-16 units as bytes, and at least a
-    // quarter as many.
-    auto longer = [](std::string_view text, std::size_t limit) {
-        if (text.size() <= limit) return false;
-        if (text.size() / 4 > limit) return true;
-        return utf8ToWide(text).size() > limit;
-    };
-    if (longer(name, kMaxUserDefaultNameLength)) {
-        return "Invalid function call. The key is longer than " +
-               std::to_string(kMaxUserDefaultNameLength) + " characters.";
-    }
-    if (longer(value, kMaxUserDefaultValueLength)) {
-        return "Invalid function call. The value is longer than " +
-               std::to_string(kMaxUserDefaultValueLength) + " characters.";
-    }
-    return {};
+namespace {
+
+// Counted without converting when the bytes alone settle it: a UTF-8 text
+// has at most as many UTF-16 units as bytes, and at least a quarter as many.
+bool longerThan(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return false;
+    if (text.size() / 4 > limit) return true;
+    return utf8ToWide(text).size() > limit;
 }
 
+}  // namespace
+
 ErrorCode writeUserDefault(std::string_view name, std::string_view value) {
-    if (!userDefaultRefusal(name, value).empty()) return ErrorCode::kBadArguments;
+    // Refused quietly, as any write answers the page: a page that stores
+    // too much has nothing sensible to do with an exception, while whoever
+    // looks into the log learns why the value never came back.
+    if (longerThan(name, kMaxUserDefaultNameLength)) {
+        appLog(LogLevel::Warning,
+               "A page's user default was not stored: its name is longer than {} characters: {}",
+               kMaxUserDefaultNameLength, logText(name));
+        return ErrorCode::kBadArguments;
+    }
+    if (longerThan(value, kMaxUserDefaultValueLength)) {
+        appLog(LogLevel::Warning,
+               "A page's user default {} was not stored: its value is longer than {} characters "
+               "({} bytes)",
+               logText(name), kMaxUserDefaultValueLength, value.size());
+        return ErrorCode::kBadArguments;
+    }
     // The page is never told of a failed write: it reads the value back
     // empty, as it would after a fresh install.
     (void)writeRegistryString(RegistryHive::CurrentUser, userDefaultsKey(), name, value);

@@ -29,12 +29,9 @@ std::string readUserDefault(std::string_view name);
 inline constexpr std::size_t kMaxUserDefaultNameLength = 16383;
 inline constexpr std::size_t kMaxUserDefaultValueLength = 1023;
 
-// Why a page may not store `value` under `name`: the exception text for the
-// page, or empty when it may.
-std::string userDefaultRefusal(std::string_view name, std::string_view value);
-
 // Stores the text, creating the key when missing. A name or value over the
-// limits above is not stored (ErrorCode::kBadArguments); a failure of the write
+// limits above is not stored: a warning line on the application log says
+// which, and the answer is ErrorCode::kBadArguments. A failure of the write
 // itself is not reported: the page has no use for it.
 [[nodiscard]] ErrorCode writeUserDefault(std::string_view name, std::string_view value);
 

@@ -98,23 +98,32 @@ TEST(SingleInstanceTest, TheOtherInstancesFirstVisibleWindowIsFound) {
     }
 }
 
-// The box says "already running" to a user who sees no window of it; a
-// window that did not come forward is still on the screen.
-TEST(SingleInstanceTest, TheBoxShowsOnlyWhenTheOtherInstanceHasNoWindow) {
+// The box says "already running" to a user who sees neither a window nor
+// an update question of it; a window that did not come forward is still on
+// the screen.
+TEST(SingleInstanceTest, TheBoxShowsOnlyWhenTheOtherInstanceHasNoWindowAndNoQuestion) {
     struct Case {
         const char* name;
         int other;
         std::vector<platform::TopLevelWindow> windows;
         bool forwardWorks;
+        bool questionOpen;
         bool runs;
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"no other instance", -1, {{1, 100, true}}, true, false, {}},
-        {"its window comes forward", 100, {{1, 100, true}}, true, true, {"forward 1"}},
-        {"its window would not come forward", 100, {{1, 100, true}}, false, true, {"forward 1"}},
-        {"it has no window", 100, {{1, 400, true}}, true, true, {"box"}},
-        {"its window is hidden", 100, {{1, 100, false}}, true, true, {"box"}},
+        {"no other instance", -1, {{1, 100, true}}, true, true, false, {}},
+        {"its window comes forward", 100, {{1, 100, true}}, true, true, true, {"forward 1"}},
+        {"its window would not come forward",
+         100,
+         {{1, 100, true}},
+         false,
+         false,
+         true,
+         {"forward 1"}},
+        {"it has no window", 100, {{1, 400, true}}, true, false, true, {"question", "box"}},
+        {"its window is hidden", 100, {{1, 100, false}}, true, false, true, {"question", "box"}},
+        {"it waits only for its update question", 100, {}, true, true, true, {"question"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,6 +135,10 @@ TEST(SingleInstanceTest, TheBoxShowsOnlyWhenTheOtherInstanceHasNoWindow) {
             [&](std::uint64_t id) {
                 calls.push_back("forward " + std::to_string(id));
                 return c.forwardWorks;
+            },
+            [&] {
+                calls.push_back("question");
+                return c.questionOpen;
             },
             [&] { calls.push_back("box"); },
         };

@@ -1,8 +1,8 @@
 // The configurator for real: the window on a 1920 x 1080 screen, a page on
 // the test's content server using the bindings, the four hosts and the page
 // queries, then closing itself; a second configurator; load errors; update
-// checks cut short by closing the window; a missing Chromium; the crash
-// switch.
+// checks cut short by closing the window, and an update question that
+// outlives it; a missing Chromium; the crash switch.
 #include <signal.h>
 
 #include <filesystem>
@@ -120,7 +120,9 @@ TEST_F(ConfiguratorTest, ThePageUsesBindingsHostsAndQueriesThenClosesTheProgram)
     EXPECT_EQ(*hosts, expectedHosts);
     EXPECT_EQ(waitForReport("queries"),
               R"(["ok:","ok:false","ok:true","ok:true","ok:true","ok:false","fail:-1"])");
-    EXPECT_EQ(waitForReport("frame"), R"("ok:")");  // the start address's origin: the app's own
+    // A page of the same server that is not under the start address gets
+    // the bindings but no answers to its queries.
+    EXPECT_EQ(waitForReport("frame"), R"("fail:-1")");
 
     // 1280 x 800, centred: the window is in sight once its page loaded.
     const std::vector<WindowRect> centred{{320, 140, 1280, 800}};
@@ -239,67 +241,87 @@ std::string dialogText(int pid) {
     return trimmed.substr(trimmed.rfind('\0') + 1);
 }
 
-// Closing the window while a check runs ends the program at once: the check
-// is cancelled with its dialog, whether the feed is still on its way (a slow
-// server) or its question is open; nothing shows afterwards.
-TEST_F(ConfiguratorTest, ClosingTheWindowDuringAnUpdateCheckEndsTheProgramAtOnce) {
-    const std::string feed = "/v2/installer/latest/appcast-win.xml";
-    content_.route("/v2/latest/index.html", 200, reportScript("") + R"(<script>
+// A configurator page that starts an update check with its dialogs, then
+// closes its window at the test's word.
+const char* kCheckingPage = R"(<script>
 cefQuery({request: 'QSS.CheckForUpdates', onSuccess: async function (r) {
   report('checked', r);
   while ((await fetch('/v2/close-now')).status != 200) await new Promise(function (w) { setTimeout(w, 100); });
   RirUzuzezUriziCloseConfigurator();
-}});</script>)",
-                   "text/html");
-    struct Case {
-        const char* name;
-        bool slowFeed;
-        const char* logLine;
-    };
-    const Case cases[] = {
-        {"the question is open", false,
-         "Update check: the question about 1.0.2000 was closed with its window"},
-        // Last: the feed stays stalled.
-        {"the feed has not come", true, "Update check cancelled"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        content_.route("/v2/close-now", 404, "not yet");
-        content_.forgetTargets();
-        if (c.slowFeed) {
-            content_.stall(feed);
-        } else {
-            content_.route(feed, 200,
-                           "<rss><channel><item><enclosure url=\"x\" "
-                           "sparkle:version=\"1.0.2000\"/></item></channel></rss>",
-                           "application/xml");
-        }
-        // Dialogs wait for the user, as they would on a desktop.
-        auto program = start({"--verbose"}, {{"QUILLORA_MESSAGE_BOX_TIMEOUT", std::nullopt}});
-        ASSERT_EQ(waitForReport("checked"), "\"true\"") << readFile(home_ / "stderr.txt");
-        std::vector<int> dialogs;
-        if (c.slowFeed) {
-            ASSERT_TRUE(eventually([&] {
-                const auto targets = content_.targets();
-                return std::find(targets.begin(), targets.end(), feed) != targets.end();
-            }));
-        } else {
-            ASSERT_TRUE(
-                eventually([&] { return (dialogs = dialogsOf(program->pid())).size() == 1; }));
-            EXPECT_NE(dialogText(dialogs.front()).find("1.0.2000"), std::string::npos);
-        }
+}});</script>)";
 
-        letThePageClose();
-        EXPECT_EQ(program->waitForExit(std::chrono::seconds(60)), 0)
-            << "the program outlived its window";
-        for (int dialog : dialogs) EXPECT_TRUE(eventually([&] { return !processRuns(dialog); }));
-        EXPECT_TRUE(waitForLogLine(c.logLine));
-        const std::string log = appLog();
-        EXPECT_EQ(log.find("Update check failed"), std::string::npos);
-        EXPECT_EQ(log.find("postponed"), std::string::npos);
-        program.reset();
-        std::filesystem::remove(dataFolder() + "/Logs/Quillora-Configurator.log");
-    }
+const char* kAppcastPath = "/v2/installer/latest/appcast-win.xml";
+
+// Closing the window while the check still waits for its feed (a slow
+// server) ends the program at once: the check is cancelled and nothing
+// shows afterwards.
+TEST_F(ConfiguratorTest, ClosingTheWindowWhileTheFeedIsOnItsWayEndsTheProgramAtOnce) {
+    content_.route("/v2/latest/index.html", 200, reportScript("") + kCheckingPage, "text/html");
+    content_.stall(kAppcastPath);
+    auto program = start({"--verbose"}, {{"QUILLORA_MESSAGE_BOX_TIMEOUT", std::nullopt}});
+    ASSERT_EQ(waitForReport("checked"), "\"true\"") << readFile(home_ / "stderr.txt");
+    ASSERT_TRUE(eventually([&] {
+        const auto targets = content_.targets();
+        return std::find(targets.begin(), targets.end(), kAppcastPath) != targets.end();
+    }));
+
+    letThePageClose();
+    EXPECT_EQ(program->waitForExit(std::chrono::seconds(60)), 0)
+        << "the program outlived its window";
+    EXPECT_TRUE(waitForLogLine("Update check cancelled"));
+    const std::string log = appLog();
+    EXPECT_EQ(log.find("Update check failed"), std::string::npos);
+}
+
+// A found update's question outlives the window: the program runs on until
+// the user answers it. A configurator started meanwhile shows the question
+// again instead of the "already running" box, and ends.
+TEST_F(ConfiguratorTest, AnUpdateQuestionKeepsTheProgramUntilAnsweredAndASecondStartShowsItAgain) {
+    content_.route("/v2/latest/index.html", 200, reportScript("") + kCheckingPage, "text/html");
+    content_.route(kAppcastPath, 200,
+                   "<rss><channel><item><enclosure url=\"x\" "
+                   "sparkle:version=\"1.0.2000\"/></item></channel></rss>",
+                   "application/xml");
+    // Dialogs wait for the user, as they would on a desktop.
+    auto program = start({"--verbose"}, {{"QUILLORA_MESSAGE_BOX_TIMEOUT", std::nullopt}});
+    ASSERT_EQ(waitForReport("checked"), "\"true\"") << readFile(home_ / "stderr.txt");
+    std::vector<int> dialogs;
+    ASSERT_TRUE(eventually([&] { return (dialogs = dialogsOf(program->pid())).size() == 1; }));
+    EXPECT_NE(dialogText(dialogs.front()).find("1.0.2000"), std::string::npos);
+
+    letThePageClose();
+    ASSERT_TRUE(waitForLogLine("OnBeforeClose"));
+    ASSERT_TRUE(eventually([] { return windowsInSight().size() == 1; }));  // the question alone
+    EXPECT_FALSE(program->waitForExit(std::chrono::milliseconds(0)).has_value())
+        << "the question was closed with the window";
+    EXPECT_TRUE(processRuns(dialogs.front()));
+
+    const ChildResult second = runChild(QUILLORA_PROGRAM, {},
+                                        {{"XDG_DATA_HOME", home_ / "data"},
+                                         {"XDG_RUNTIME_DIR", home_ / "run"},
+                                         {"QUILLORA_REGISTRY_DIR", home_ / "registry"},
+                                         {"QUILLORA_CONTENT_SERVER", content_.origin()},
+                                         {"QUILLORA_MESSAGE_BOX_TIMEOUT", "1"},
+                                         {"LC_ALL", "C"}});  // the box in English
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.err.find("already running"), std::string::npos) << second.err;
+    // The question's dialog is shown anew, on top.
+    std::vector<int> shownAgain;
+    ASSERT_TRUE(eventually([&] {
+        shownAgain = dialogsOf(program->pid());
+        return shownAgain.size() == 1 && shownAgain != dialogs;
+    }));
+    EXPECT_NE(dialogText(shownAgain.front()).find("1.0.2000"), std::string::npos);
+    EXPECT_TRUE(waitForLogLine("Update check: the question about 1.0.2000 is shown again"));
+    EXPECT_FALSE(program->waitForExit(std::chrono::milliseconds(0)).has_value());
+
+    // The user closes the question: "later", and the program ends.
+    ASSERT_EQ(::kill(shownAgain.front(), SIGTERM), 0);
+    EXPECT_EQ(program->waitForExit(std::chrono::seconds(60)), 0);
+    EXPECT_TRUE(waitForLogLine("Update check: version 1.0.2000 postponed"));
+    const std::string log = appLog();
+    EXPECT_EQ(log.find("was closed with its window"), std::string::npos);
+    EXPECT_EQ(log.find("Application is starting up"), log.rfind("Application is starting up"));
 }
 
 // Without its browser the program can show nothing: it says why on standard

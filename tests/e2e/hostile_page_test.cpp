@@ -28,7 +28,7 @@ function bridge(path, body) {
   x.setRequestHeader('Content-Type', 'text/plain');
   try { x.send(body); return x.status; } catch (e) { return 'error'; }
 }
-function thrown(f) { try { f(); return 'no error'; } catch (e) { return e.message; } }
+function thrown(f) { try { return typeof f(); } catch (e) { return e.message; } }
 function status(url, init) {
   return fetch(url, init).then(function (r) { return r.status; }, function () { return 'error'; });
 }
@@ -41,7 +41,8 @@ function xhr(method, url) {
 
 // Fields of the wrong type in every request the bridge serves, and
 // arguments nested 200,000 levels deep; then the bindings still work, and
-// user defaults over the limits throw.
+// user defaults over the limits are refused without an exception (each
+// answers undefined).
 const char* kMalformedPage = R"(<script>
 const levels = 200000;
 report('bridge', {
@@ -54,10 +55,10 @@ report('bridge', {
   unclosed: bridge('call', '['.repeat(levels)),
   version: SSBridge.clientVersion,
   theme: (SSBridge.setUserDefaultsValue('blue', 'theme'), SSBridge.userDefaultsValueForKey('theme')),
-  limits: [thrown(function () { SSBridge.setUserDefaultsValue('v'.repeat(2 << 20), 'big'); }),
-           thrown(function () { SSBridge.setUserDefaultsValue('v', 'k'.repeat(16384)); }),
-           thrown(function () { SSBridge.updateKnownNewestContent('v'.repeat(1024)); }),
-           thrown(function () { SSBridge.setUserDefaultsValue('v'.repeat(1023), 'k'.repeat(16383)); })]
+  limits: [thrown(function () { return SSBridge.setUserDefaultsValue('v'.repeat(2 << 20), 'big'); }),
+           thrown(function () { return SSBridge.setUserDefaultsValue('v', 'k'.repeat(16384)); }),
+           thrown(function () { return SSBridge.updateKnownNewestContent('v'.repeat(1024)); }),
+           thrown(function () { return SSBridge.setUserDefaultsValue('v'.repeat(1023), 'k'.repeat(16383)); })]
 });
 </script>)";
 
@@ -181,21 +182,26 @@ TEST_F(HostilePageTest, MalformedBridgeRequestsAreAnswered400AndTheProgramGoesOn
     page(kMalformedPage);
     auto program = start({});
     const json answers = reported("bridge");
-    const std::string tooLong = "Invalid function call. The value is longer than 1023 characters.";
-    EXPECT_EQ(answers,
-              json({{"call", {400, 400, 400}},
-                    {"menu", {400, 400}},
-                    {"drag", {400, 400}},
-                    {"context", {400, 400}},
-                    {"deep", 400},
-                    {"unclosed", 400},
-                    {"version", "W1.0.1028-beta"},
-                    {"theme", "blue"},
-                    {"limits",
-                     {tooLong, "Invalid function call. The key is longer than 16383 characters.",
-                      tooLong, "no error"}}}))
+    EXPECT_EQ(answers, json({{"call", {400, 400, 400}},
+                             {"menu", {400, 400}},
+                             {"drag", {400, 400}},
+                             {"context", {400, 400}},
+                             {"deep", 400},
+                             {"unclosed", 400},
+                             {"version", "W1.0.1028-beta"},
+                             {"theme", "blue"},
+                             {"limits", {"undefined", "undefined", "undefined", "undefined"}}}))
         << readFile(home_ / "stderr.txt");
     EXPECT_FALSE(program->waitForExit(std::chrono::milliseconds(0)).has_value());
+    const std::string log = appLog();
+    EXPECT_NE(log.find("A page's user default big was not stored: its value is longer than 1023 "
+                       "characters (2097152 bytes)"),
+              std::string::npos);
+    EXPECT_NE(log.find("A page's user default was not stored: its name is longer than 16383 "
+                       "characters"),
+              std::string::npos);
+    EXPECT_NE(log.find("A page's user default KnownNewestContent was not stored"),
+              std::string::npos);
     // Only what fits was stored.
     const std::string hive = readFile(userHive());
     EXPECT_LT(hive.size(), 64u * 1024);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "browser/queries/update_checks.h"
+
 namespace quillora::testing {
 
 BrowserClient::Effects BrowserClientFixture::recordingEffects() {
@@ -24,10 +26,19 @@ BrowserClient::Effects BrowserClientFixture::recordingEffects() {
     };
     recorded.replayNotifications = [this] { effects.push_back("replay"); };
     recorded.openUrl = [this](const std::string& url) { effects.push_back("open " + url); };
-    recorded.cancelUpdates = [this] { effects.push_back("cancel updates"); };
+    recorded.cancelUpdates = [this] {
+        effects.push_back("cancel updates");
+        cancelUpdateChecks(options.runMode, *updates);
+    };
     recorded.cleanUpUpdates = [] {};
     recorded.reportRendererCrash = [this] { effects.push_back("crash report"); };
     return recorded;
+}
+
+std::shared_ptr<BrowserClient> BrowserClientFixture::heldClient() {
+    auto made = std::make_shared<BrowserClient>(options, recordingEffects());
+    updates->setClient(made);
+    return made;
 }
 
 runtime::BrowserRef BrowserClientFixture::makeBrowser(int id) {
@@ -55,7 +66,8 @@ std::size_t BrowserClientFixture::count(const std::string& effect) const {
 void BrowserClientFixture::resetClient() {
     closeOpenedBrowsers();
     effects.clear();
-    client = std::make_shared<BrowserClient>(options, recordingEffects());
+    updates = std::make_unique<UpdateHold>();
+    client = heldClient();
 }
 
 void BrowserClientFixture::runPostedTasks() {

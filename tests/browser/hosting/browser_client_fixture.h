@@ -1,6 +1,8 @@
 // A browser client whose effects are recorded instead of reaching Chromium,
 // on a test thread that is the runtime's UI thread, with browsers made
-// without Chromium.
+// without Chromium. Closing the last window does to the fixture's own update
+// hold what the program does to its process-wide one (the checker's
+// callbacks reach it through `updates`).
 //
 // Used on the test's main thread only.
 #pragma once
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "browser/hosting/browser_client.h"
+#include "browser/queries/update_hold.h"
 #include "runtime/threads.h"
 
 namespace quillora::testing {
@@ -30,16 +33,18 @@ class BrowserClientFixture : public ::testing::Test {
     std::size_t count(const std::string& effect) const;
     // Runs the UI thread's tasks posted so far.
     void runPostedTasks();
-    // A fresh client and no effects recorded yet.
+    // A fresh client and update hold, and no effects recorded yet.
     void resetClient();
 
     LaunchOptions options = LaunchOptions::fromArguments({"Quillora"});
     runtime::RuntimeThreads threads;
-    std::shared_ptr<BrowserClient> client =
-        std::make_shared<BrowserClient>(options, recordingEffects());
+    // The hold of a found update, holding `client`.
+    std::unique_ptr<UpdateHold> updates = std::make_unique<UpdateHold>();
+    std::shared_ptr<BrowserClient> client = heldClient();
 
   private:
     BrowserClient::Effects recordingEffects();
+    std::shared_ptr<BrowserClient> heldClient();
     void closeOpenedBrowsers();
 
     std::vector<runtime::BrowserRef> opened_;

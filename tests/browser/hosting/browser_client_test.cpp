@@ -21,7 +21,8 @@ using testing::TempFolder;
 
 class BrowserClientTest : public BrowserClientFixture {
   protected:
-    // Runs "open N", "close N", "add NAME", "release NAME".
+    // Runs "open N", "close N", "add NAME", "release NAME", and the update
+    // checker's callbacks "found", "later" (cancelled) and "install".
     void run(const std::vector<std::string>& steps) {
         for (const std::string& step : steps) {
             std::istringstream words(step);
@@ -35,6 +36,9 @@ class BrowserClientTest : public BrowserClientFixture {
             }
             if (verb == "add") client->addKeepAlive(argument);
             if (verb == "release") client->releaseKeepAlive(argument);
+            if (verb == "found") updates->onUpdateFound();
+            if (verb == "later") updates->onUpdateReleased();
+            if (verb == "install") updates->onShutdownRequest();
         }
     }
 
@@ -52,15 +56,18 @@ TEST_F(BrowserClientTest, TheLoopEndsWhenTheLastBrowserAndTheLastTokenAreGone) {
     };
     const Case cases[] = {
         {"last window closed", {"open 1", "close 1"}, 1, false},
-        {"token held past the window", {"open 1", "add WinSparkle", "close 1"}, 0, false},
-        {"token released after the window",
+        // A found update's question outlives its window.
+        {"token held past the window", {"open 1", "found", "close 1"}, 0, false},
+        {"token released after the window", {"open 1", "found", "close 1", "later"}, 1, false},
+        {"update installed after the window", {"open 1", "found", "close 1", "install"}, 1, false},
+        {"token released while a window is open", {"open 1", "found", "later"}, 0, true},
+        // A check that finds its update only after the window closed was
+        // cancelled with it: its find holds nothing.
+        {"found after the window", {"open 1", "close 1", "found"}, 1, false},
+        {"a token added by hand past the window",
          {"open 1", "add WinSparkle", "close 1", "release WinSparkle"},
          1,
          false},
-        {"token released while a window is open",
-         {"open 1", "add WinSparkle", "release WinSparkle"},
-         0,
-         true},
         {"first of two windows", {"open 1", "open 2", "close 1"}, 0, true},
         {"second of two windows", {"open 1", "open 2", "close 2", "close 1"}, 1, false},
         {"duplicate tokens need two releases",
@@ -85,8 +92,8 @@ TEST_F(BrowserClientTest, TheLoopEndsWhenTheLastBrowserAndTheLastTokenAreGone) {
     }
 }
 
-// The last window's close also cancels the update checks, so nothing of
-// theirs can keep the program or show afterwards.
+// The last window's close also goes to the update checks: those that have
+// found nothing yet are cancelled (see the loop's cases above).
 TEST_F(BrowserClientTest, EveryNewWindowIsSetUpAndEveryClosedOneReplaysTheNotices) {
     run({"open 1", "open 2", "close 1", "close 2"});
     EXPECT_EQ(effects, (std::vector<std::string>{"setup 1", "setup 2", "replay", "replay",

@@ -84,25 +84,36 @@ TEST_F(PageQueryHandlerTest, QueriesMatchByPrefixInTableOrder) {
     }
 }
 
-// The same rule as the bindings and the local hosts (AppPages): the start
-// address's origin and the player's app folder; no other page.
-TEST_F(PageQueryHandlerTest, OnlyTheApplicationsOwnPagesAreServed) {
-    PageQueryHandler handler(options, recordingControls(),
-                             AppPages(options.startUrl, "/home/u/webapp"));
+// Only frames whose address begins with the start address: not the
+// player's local files (which get the bindings), not another page of the
+// start address's own server, not another site.
+TEST_F(PageQueryHandlerTest, OnlyPagesUnderTheStartAddressAreServed) {
+    PageQueryHandler handler(options, recordingControls());
     for (const std::string url :
          {"file:///home/u/.local/share/RirUzuzezUrizi/screensaver/webapp/index.html",
+          "https://content.example/v2/other.html", "https://content.example/",
           "https://elsewhere.example/", "http://content.example/v2/latest/index.html",
           "https://content.example:8443/v2/latest/index.html", "about:blank", ""}) {
         SCOPED_TRACE(url);
         EXPECT_EQ(ask(handler, url, "QSS.SetAutoUpdateOn"), std::nullopt);
     }
     EXPECT_TRUE(gCalls.empty());
-    for (const std::string& url :
-         {options.startUrl, std::string("https://content.example/v2/other.html"),
-          std::string("file:///home/u/webapp/index.html#/?browserId=0")}) {
+    for (const std::string& url : {options.startUrl, page, options.startUrl + "?src=assistant"}) {
         SCOPED_TRACE(url);
         EXPECT_EQ(ask(handler, url, "QSS.IsAutoUpdateOn"), "false");
     }
+}
+
+// The empty text begins every address; it must not open the queries to all.
+TEST_F(PageQueryHandlerTest, WithoutAStartAddressNoPageIsServed) {
+    options.startUrl.clear();
+    PageQueryHandler handler(options, recordingControls());
+    for (const std::string url :
+         {"https://content.example/v2/latest/index.html", "file:///home/u/webapp/index.html"}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(ask(handler, url, "QSS.SetAutoUpdateOn"), std::nullopt);
+    }
+    EXPECT_TRUE(gCalls.empty());
 }
 
 TEST_F(PageQueryHandlerTest, ARunWithoutALinkAnswersTheEmptyText) {

@@ -24,13 +24,14 @@ class UpdateHoldTest : public ::testing::Test {
             if (step == "found") hold.onUpdateFound();
             if (step == "released") hold.onUpdateReleased();
             if (step == "shutdown") hold.onShutdownRequest();
-            if (step == "windows closed") hold.onWindowsClosed();
+            if (step == "windows closed") cancelChecks = hold.onWindowsClosed();
         }
     }
 
     runtime::RuntimeThreads threads;  // the test runs on the UI thread
     std::shared_ptr<RecordingClient> client = std::make_shared<RecordingClient>();
     UpdateHold hold;
+    bool cancelChecks = false;  // the last answer of onWindowsClosed
 };
 
 TEST_F(UpdateHoldTest, AFoundUpdateHoldsTheClientUntilCancelledFailedOrInstalled) {
@@ -55,14 +56,23 @@ TEST_F(UpdateHoldTest, AFoundUpdateHoldsTheClientUntilCancelledFailedOrInstalled
          {"found", "released", "released"},
          {"add WinSparkle", "release WinSparkle"},
          false},
-        // Last: nothing is held after it.
+        // The question outlives the window until it is answered.
         {"found, then the last window closed",
          {"found", "windows closed"},
+         {"add WinSparkle"},
+         true},
+        {"found, the last window closed, then cancelled",
+         {"found", "windows closed", "released"},
          {"add WinSparkle", "release WinSparkle"},
+         false},
+        {"found, the last window closed, then installed",
+         {"found", "windows closed", "shutdown"},
+         {"add WinSparkle", "release WinSparkle", "close all forced"},
          false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        hold = UpdateHold{};
         client->calls.clear();
         hold.setClient(client);
         run(c.steps);
@@ -72,11 +82,22 @@ TEST_F(UpdateHoldTest, AFoundUpdateHoldsTheClientUntilCancelledFailedOrInstalled
     }
 }
 
+// Closing the last window cancels the checks only when no found update is
+// waiting for its answer; the pending question is kept.
+TEST_F(UpdateHoldTest, TheLastWindowCancelsTheChecksUnlessAnUpdateIsPending) {
+    hold.setClient(client);
+    hold.onUpdateFound();
+    EXPECT_FALSE(hold.onWindowsClosed());
+    EXPECT_TRUE(hold.held());
+    hold.onUpdateReleased();
+    EXPECT_TRUE(hold.onWindowsClosed());
+}
+
 // A check that was under way when the last window closed reports its find
 // afterwards: it must not hold a program that has no window.
-TEST_F(UpdateHoldTest, NothingIsHeldOnceTheLastWindowClosed) {
+TEST_F(UpdateHoldTest, NothingIsHeldOnceTheLastWindowClosedWithNothingFound) {
     hold.setClient(client);
-    hold.onWindowsClosed();
+    EXPECT_TRUE(hold.onWindowsClosed());
     hold.onUpdateFound();
     EXPECT_FALSE(hold.held());
     EXPECT_TRUE(client->calls.empty());

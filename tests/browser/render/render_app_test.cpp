@@ -5,6 +5,7 @@
 #include "browser/local/notification_history.h"
 #include "browser/render/user_defaults.h"
 #include "runtime/threads.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/registry_sandbox.h"
 #include "tests/support/temp_folder.h"
 
@@ -178,33 +179,41 @@ TEST_F(RenderAppTest, PagesThatAreNotTheApplicationsGetNothing) {
     EXPECT_EQ(ownContext->GetGlobal()->GetKeys(), global()->GetKeys());
 }
 
-TEST_F(RenderAppTest, AKeyOrValueOverTheLimitsThrowsAndStoresNothing) {
+// Refused like any failed write: the page gets undefined and no exception,
+// and the log says what was not stored.
+TEST_F(RenderAppTest, AKeyOrValueOverTheLimitsIsRefusedSilentlyWithALogLine) {
     const std::string longKey(kMaxUserDefaultNameLength + 1, 'k');
     const std::string longValue(kMaxUserDefaultValueLength + 1, 'v');
     struct Case {
         std::string function;
         V8ValueList arguments;
-        std::string exception;
+        std::string logged;
     };
     const Case cases[] = {
         {"setUserDefaultsValue",
          {text("blue"), text(longKey)},
-         "Invalid function call. The key is longer than 16383 characters."},
+         "A page's user default was not stored: its name is longer than 16383 characters"},
         {"setUserDefaultsValue",
          {text(longValue), text("theme")},
-         "Invalid function call. The value is longer than 1023 characters."},
+         "A page's user default theme was not stored: its value is longer than 1023 characters"},
         {"updateKnownNewestClient",
          {text(longValue)},
-         "Invalid function call. The value is longer than 1023 characters."},
+         "A page's user default KnownNewestClient was not stored: its value is longer than 1023 "
+         "characters"},
         {"updateKnownNewestContent",
          {text(std::string(20 << 20, 'v'))},
-         "Invalid function call. The value is longer than 1023 characters."},
+         "A page's user default KnownNewestContent was not stored: its value is longer than 1023 "
+         "characters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.function);
+        const testing::LogCapture log;
         const CallResult result = bridge(c.function, c.arguments);
         EXPECT_TRUE(result.handled);
-        EXPECT_EQ(result.exception, c.exception);
+        EXPECT_EQ(result.exception, "");
+        EXPECT_EQ(result.value, nullptr);  // undefined, as for every write
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.lines().front().starts_with(c.logged)) << log.lines().front();
     }
     EXPECT_EQ(readUserDefault("theme"), "");
     EXPECT_EQ(readUserDefault("KnownNewestClient"), "");

@@ -4,6 +4,7 @@
 
 #include "browser/render/machine_facts.h"
 #include "common/registry.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/registry_sandbox.h"
 #include "tests/support/temp_folder.h"
 
@@ -41,7 +42,7 @@ TEST(UserDefaultsTest, MissingOrTooLongValuesReadEmpty) {
 
 // Names up to Windows' 16,383 characters, values up to what can be read
 // back, counted in UTF-16 units; anything larger is neither stored nor
-// allowed to grow the hive.
+// allowed to grow the hive, and the log says so.
 TEST(UserDefaultsTest, NamesAndValuesOverTheLimitsAreNotStored) {
     RegistrySandbox registry;
     std::string emoji;  // two UTF-16 units each
@@ -62,15 +63,27 @@ TEST(UserDefaultsTest, NamesAndValuesOverTheLimitsAreNotStored) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.substr(0, 20) + " " + std::to_string(c.value.size()));
         const std::string before = RegistrySandbox::readText(registry.userHive());
-        EXPECT_EQ(userDefaultRefusal(c.name, c.value).empty(), c.stored);
+        const testing::LogCapture log;
         EXPECT_EQ(writeUserDefault(c.name, c.value),
                   c.stored ? ErrorCode::kSuccess : ErrorCode::kBadArguments);
+        EXPECT_EQ(log.lines().size(), c.stored ? 0u : 1u);
         if (c.stored) {
             EXPECT_EQ(readUserDefault(c.name), c.value);
         } else {
             EXPECT_EQ(RegistrySandbox::readText(registry.userHive()), before);
         }
     }
+}
+
+// The name is the page's text: it cannot start a line of its own in the log.
+TEST(UserDefaultsTest, ARefusedNameIsQuotedSafelyInTheLog) {
+    RegistrySandbox registry;
+    const testing::LogCapture log;
+    EXPECT_EQ(writeUserDefault("theme\n[app] [info] forged", std::string(1024, 'x')),
+              ErrorCode::kBadArguments);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{
+                               "A page's user default theme\\n[app] [info] forged was not stored: "
+                               "its value is longer than 1023 characters (1024 bytes)"});
 }
 
 TEST(UserDefaultsTest, AFailedWriteIsSilent) {
