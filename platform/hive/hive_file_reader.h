@@ -8,7 +8,7 @@
 // users link their dotfiles), it is opened without blocking and checked
 // again on the open descriptor, and no more than kMaxHiveFileBytes is read.
 //
-// Pure functions; any thread.
+// No state; any thread.
 #pragma once
 
 #include <sys/stat.h>

@@ -485,6 +485,21 @@ TEST_F(BrokenHiveTest, WhatIsNotAHiveFileIsRefusedSaidAndLeftAlone) {
     EXPECT_EQ(logLines(), 0u) << log_.str();
 }
 
+// The write counts beside the hive are read with the same care: a FIFO in
+// their place neither blocks a write nor stays, since the write replaces it.
+TEST_F(RegistryTest, AFifoInPlaceOfTheWriteCountsBlocksNoWrite) {
+    const RegistryKey key = create(u"Software\\Q");
+    const std::string counts = sandbox_.userHive() + ".writes";
+    std::filesystem::remove(counts);
+    ASSERT_EQ(::mkfifo(counts.c_str(), 0600), 0);
+    EXPECT_EQ(set(key, u"V", kRegDword, dwordBytes(1)), kErrorSuccess);
+    EXPECT_TRUE(std::filesystem::is_regular_file(counts));
+    std::uint32_t type = 0;
+    std::vector<std::byte> data;
+    ASSERT_EQ(get(key, u"V", type, data), kErrorSuccess);
+    EXPECT_EQ(data, dwordBytes(1));
+}
+
 // No write makes a hive the readers would refuse.
 TEST_F(RegistryTest, AWriteThatWouldPassTheBoundIsRefused) {
     const RegistryKey key = create(u"Software\\Q");
