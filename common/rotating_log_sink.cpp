@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "common/log_text.h"
 #include "platform/file_system.h"
 
 namespace quillora {
@@ -23,7 +25,7 @@ spdlog::file_event_handlers privateFiles() {
 }  // namespace
 
 RotatingLogSink::RotatingLogSink(std::string path, std::size_t maxBytes)
-    : path_(std::move(path)), maxBytes_(maxBytes), file_(privateFiles()) {
+    : path_(std::move(path)), maxBytes_(maxBytes), rotateAt_(maxBytes), file_(privateFiles()) {
     file_.open(path_, false);
     currentBytes_ = file_.size();
 }
@@ -31,32 +33,47 @@ RotatingLogSink::RotatingLogSink(std::string path, std::size_t maxBytes)
 void RotatingLogSink::sink_it_(const spdlog::details::log_msg& message) {
     spdlog::memory_buf_t line;
     formatter_->format(message, line);
-    std::size_t newBytes = currentBytes_ + line.size();
-    if (newBytes > maxBytes_) {
+    if (currentBytes_ + line.size() > rotateAt_) {
         file_.flush();
-        if (file_.size() > 0) {
-            rotate();
-            newBytes = line.size();
+        std::string why;
+        if (file_.size() == 0 || rotate(why)) {
+            currentBytes_ = 0;
+            rotateAt_ = maxBytes_;
+        } else {
+            writeRotationFailure(message, why);
+            rotateAt_ = currentBytes_ + maxBytes_;
         }
     }
     file_.write(line);
-    currentBytes_ = newBytes;
+    currentBytes_ += line.size();
 }
 
 void RotatingLogSink::flush_() { file_.flush(); }
 
-// A copy that cannot be replaced leaves the log growing in place rather than
-// losing lines; spdlog's error handler reports the failure.
-void RotatingLogSink::rotate() {
-    file_.close();
+// The file is renamed while it is still open, so a failed rename leaves it
+// open and appended to as before: no line is lost.
+bool RotatingLogSink::rotate(std::string& why) {
     const std::string older = path_ + ".1";
-    std::remove(older.c_str());
-    const bool moved = std::rename(path_.c_str(), older.c_str()) == 0;
-    file_.open(path_, moved);
-    if (!moved) {
-        throw spdlog::spdlog_ex("rotating_file_sink: failed renaming " + path_ + " to " + older,
-                                errno);
+    std::remove(older.c_str());  // a copy that stays in the way fails the rename below
+    if (std::rename(path_.c_str(), older.c_str()) != 0) {
+        why = std::strerror(errno);
+        return false;
     }
+    file_.open(path_, true);
+    return true;
+}
+
+// Said in the log itself, where whoever wonders why it grew will look.
+void RotatingLogSink::writeRotationFailure(const spdlog::details::log_msg& message,
+                                           const std::string& why) {
+    const std::string text = "the log file could not be moved to " + logText(path_ + ".1") + " (" +
+                             why + "); it grows in place and is moved after another " +
+                             std::to_string(maxBytes_) + " bytes";
+    const spdlog::details::log_msg notice(message.logger_name, spdlog::level::warn, text);
+    spdlog::memory_buf_t line;
+    formatter_->format(notice, line);
+    file_.write(line);
+    currentBytes_ += line.size();
 }
 
 }  // namespace quillora

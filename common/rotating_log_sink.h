@@ -4,6 +4,10 @@
 // sink would name the copy "name.1.log"; the log keeps the suffix on the
 // whole file name. Log files are made private to the user (mode 0600).
 //
+// A move that fails (something in the way of the copy, a folder that does
+// not allow it) loses no line: the log grows in place, one line in it says
+// why, and the move is tried again after another limit's worth of lines.
+//
 // spdlog's base_sink owns the mutex (ours, so the analysis sees what it
 // guards) and holds it around sink_it_ and flush_: any thread may log through
 // it. Owned by the logger it is registered with.
@@ -28,11 +32,18 @@ class RotatingLogSink final : public spdlog::sinks::base_sink<platform::Mutex> {
     void flush_() override REQUIRES(mutex_);
 
   private:
-    void rotate() REQUIRES(mutex_);
+    // Moves the file aside and opens a new one; false with the reason when
+    // the file could not be moved, and then it stays open as it was.
+    bool rotate(std::string& why) REQUIRES(mutex_);
+    void writeRotationFailure(const spdlog::details::log_msg& message, const std::string& why)
+        REQUIRES(mutex_);
 
     const std::string path_;
     const std::size_t maxBytes_;
     std::size_t currentBytes_ GUARDED_BY(mutex_) = 0;
+    // The size past which a rotation is tried: the limit, or after a failed
+    // rotation the size then plus the limit.
+    std::size_t rotateAt_ GUARDED_BY(mutex_);
     spdlog::details::file_helper file_ GUARDED_BY(mutex_);
 };
 

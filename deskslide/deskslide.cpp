@@ -1,5 +1,7 @@
 #include "deskslide/deskslide.h"
 
+#include <new>
+
 #include "platform/com/desktop_wallpaper.h"
 
 namespace {
@@ -9,17 +11,27 @@ using namespace quillora::com;
 constexpr int kPathUnits = 260;
 constexpr std::uint32_t kBlack = 0;
 
+// The object made and the export's own calls made on it, as an HRESULT
+// whatever they throw: the exports are called from C.
+template <typename Steps>
+HRESULT createAndRun(Steps& steps) noexcept {
+    try {
+        std::unique_ptr<DesktopWallpaper> wallpaper;
+        const HRESULT created = coCreateDesktopWallpaper(wallpaper);
+        return failed(created) ? created : steps(*wallpaper);  // released on the way out
+    } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+    } catch (...) {
+        return kFail;
+    }
+}
+
 // The frame every export shares: apartment, object, the export's own calls,
 // release, apartment closed. A failing start leaves nothing to undo.
 template <typename Steps>
-HRESULT withDesktopWallpaper(Steps steps) {
+HRESULT withDesktopWallpaper(Steps steps) noexcept {
     if (const HRESULT started = coInitialize(); failed(started)) return started;
-    std::unique_ptr<DesktopWallpaper> wallpaper;
-    HRESULT result = coCreateDesktopWallpaper(wallpaper);
-    if (!failed(result)) {
-        result = steps(*wallpaper);
-        wallpaper.reset();  // Release
-    }
+    const HRESULT result = createAndRun(steps);
     coUninitialize();
     return result;
 }
@@ -38,7 +50,7 @@ HRESULT folderItems(const char* folder, ShellItemArray& items) {
 
 }  // namespace
 
-std::int32_t ActivateWallpaper(const char* folder) {
+std::int32_t ActivateWallpaper(const char* folder) noexcept {
     return withDesktopWallpaper([folder](DesktopWallpaper& wallpaper) -> HRESULT {
         if (const HRESULT result = wallpaper.Enable(false); failed(result)) return result;
         ShellItemArray items;
@@ -56,7 +68,7 @@ std::int32_t ActivateWallpaper(const char* folder) {
     });
 }
 
-std::int32_t DeactivateWallpaper() {
+std::int32_t DeactivateWallpaper() noexcept {
     return withDesktopWallpaper([](DesktopWallpaper& wallpaper) -> HRESULT {
         if (const HRESULT result = wallpaper.Enable(false); failed(result)) return result;
         wallpaper.SetBackgroundColor(kBlack);
@@ -64,7 +76,7 @@ std::int32_t DeactivateWallpaper() {
     });
 }
 
-std::int32_t SetWallpaperRotationFrequency(std::int32_t seconds) {
+std::int32_t SetWallpaperRotationFrequency(std::int32_t seconds) noexcept {
     return withDesktopWallpaper([seconds](DesktopWallpaper& wallpaper) -> HRESULT {
         std::uint32_t options = 0, tick = 0;
         if (const HRESULT result = wallpaper.GetSlideshowOptions(options, tick); failed(result))
@@ -79,7 +91,7 @@ std::int32_t SetWallpaperRotationFrequency(std::int32_t seconds) {
     });
 }
 
-std::int32_t UpdateWallpaperStyle() {
+std::int32_t UpdateWallpaperStyle() noexcept {
     return withDesktopWallpaper([](DesktopWallpaper& wallpaper) -> HRESULT {
         const HRESULT result = wallpaper.SetPosition(WallpaperPosition::Fill);
         return failed(result) ? result : kOk;

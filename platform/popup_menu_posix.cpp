@@ -13,6 +13,7 @@
 #include "platform/cursor.h"
 #include "platform/notify/status_notifier_item.h"
 #include "platform/thread_annotations.h"
+#include "platform/thread_start.h"
 #include "platform/x_dialog.h"
 
 namespace quillora::platform {
@@ -34,7 +35,8 @@ std::string geometry(std::uint32_t flags, int x, int y) {
 }
 
 // The one menu open at a time, as Windows has. Its dialog is waited for on a
-// thread of its own, so the owner's thread goes on handling its messages
+// thread of its own (with its own alternate signal stack, as every thread
+// has), so the owner's thread goes on handling its messages
 // while the menu is open; the choice reaches the owner as a posted
 // WM_COMMAND. A newer menu closes the one still open, and the process-wide
 // instance closes it when the program ends, so no dialog outlives it.
@@ -62,7 +64,7 @@ class OpenMenu {
         platform::MutexLock lock(mutex_);
         dialog_ = startDialog({"-geometry", geometry(flags, x, y), "-buttons", buttons}, "");
         if (dialog_ <= 0) return;
-        waiter_ = std::thread([this, dialog = dialog_, ids = std::move(ids), owner] {
+        waiter_ = startThread([this, dialog = dialog_, ids = std::move(ids), owner] {
             siginfo_t ended{};
             while (::waitid(P_PID, static_cast<id_t>(dialog), &ended, WEXITED | WNOWAIT) != 0 &&
                    errno == EINTR) {

@@ -42,6 +42,9 @@ inline constexpr Win32Error kErrorProcNotFound{127};
 inline constexpr Win32Error kErrorDirNotEmpty{145};
 inline constexpr Win32Error kErrorBadArguments{160};
 inline constexpr Win32Error kErrorBadPathname{161};
+inline constexpr Win32Error kErrorBadFileType{
+    222};  // a FIFO, device or folder where a file belongs
+inline constexpr Win32Error kErrorFileTooLarge{223};  // past a documented size bound
 inline constexpr Win32Error kErrorAlreadyExists{183};
 inline constexpr Win32Error kErrorMoreData{234};
 inline constexpr Win32Error kErrorNoMoreItems{259};

@@ -5,6 +5,8 @@
 #include <ostream>
 
 #include "common/text.h"
+#include "platform/hive/hive_file_reader.h"
+#include "platform/hive/hive_location.h"
 #include "platform/registry.h"
 #include "platform/win32_error.h"
 
@@ -85,8 +87,21 @@ std::string displayData(std::uint32_t type, const std::vector<std::byte>& data) 
     return hex;
 }
 
-std::string messageFor(Win32Error win32Error) {
+// The hive's file as the registry finds it now, for the messages that name it.
+std::string hiveFile(RegistryHive hive) {
+    hive::HiveLocation location;
+    return hive::locateHive(hive, location) == kErrorSuccess ? location.filePath()
+                                                             : std::string("the hive file");
+}
+
+std::string messageFor(Win32Error win32Error, RegistryHive hive) {
     switch (win32Error) {
+        case kErrorBadFileType:
+            return hiveFile(hive) + " is not read or written: " + hive::kNotARegularFileReason +
+                   ".";
+        case kErrorFileTooLarge:
+            return hiveFile(hive) + " is not read or written past 16 MiB, the most a hive " +
+                   "file may hold: it is that large, or this change would make it so.";
         case kErrorFileNotFound:
         case kErrorKeyDeleted:
             return "The system was unable to find the specified registry key or value.";
@@ -123,6 +138,7 @@ int RegTool::run(std::span<const std::string> args) {
     RegCommand command;
     const RegSyntax syntax = parseRegCommand(args, command);
     if (syntax != RegSyntax::Ok) return syntaxError(syntax, command.operation);
+    hive_ = command.hive;
     if (command.help) {
         out_ << kUsage[static_cast<int>(command.operation)];
         return kExitSuccess;
@@ -271,7 +287,7 @@ int RegTool::syntaxError(RegSyntax syntax, RegOperation operation) {
 }
 
 int RegTool::failure(platform::Win32Error win32Error) {
-    err_ << "ERROR: " << messageFor(win32Error) << "\n";
+    err_ << "ERROR: " << messageFor(win32Error, hive_) << "\n";
     return kExitFailure;
 }
 

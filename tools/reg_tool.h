@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/registry.h"
 #include "platform/win32_error.h"
 #include "tools/reg_command.h"
 
@@ -40,6 +41,7 @@ class RegTool {
     int failure(platform::Win32Error win32Error);
     int success();
 
+    platform::RegistryHive hive_ = platform::RegistryHive::CurrentUser;  // of the command run
     std::istream& in_;
     std::ostream& out_;
     std::ostream& err_;

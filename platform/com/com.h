@@ -20,6 +20,7 @@ using HRESULT = std::int32_t;
 inline constexpr HRESULT kOk = 0;                                              // S_OK
 inline constexpr HRESULT kFalse = 1;                                           // S_FALSE
 inline constexpr HRESULT kFail = static_cast<HRESULT>(0x80004005);             // E_FAIL
+inline constexpr HRESULT kOutOfMemory = static_cast<HRESULT>(0x8007000E);      // E_OUTOFMEMORY
 inline constexpr HRESULT kInvalidArgument = static_cast<HRESULT>(0x80070057);  // E_INVALIDARG
 inline constexpr HRESULT kPointer = static_cast<HRESULT>(0x80004003);          // E_POINTER
 inline constexpr HRESULT kChangedMode = static_cast<HRESULT>(0x80010106);      // RPC_E_CHANGED_MODE

@@ -1,18 +1,15 @@
 #include "platform/hive/hive_cache.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-
 #include <cstring>
 
 #include <spdlog/spdlog.h>
 
+#include "platform/hive/hive_file_reader.h"
 #include "platform/hive/hive_parser.h"
-#include "platform/hive/unique_fd.h"
 #include "platform/win32_error.h"
 
 namespace quillora::platform::hive {
@@ -33,17 +30,6 @@ const std::shared_ptr<const Hive>& emptyHive() {
 bool isMissing(int errnoValue) { return errnoValue == ENOENT || errnoValue == ENOTDIR; }
 
 HiveSnapshot failure(Win32Error error) { return HiveSnapshot{error, emptyHive()}; }
-
-bool readAll(int fd, std::string& out) {
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0) return true;
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        out.append(buffer, static_cast<std::size_t>(got));
-    }
-}
 
 // A damaged or unreadable hive is a failure the user can do something about,
 // so it is said plainly: to the application's log when there is one, else to
@@ -80,7 +66,8 @@ HiveSnapshot HiveCache::load(const HiveLocation& location) {
     FileIdentity identity;
     if (!identityOf(path, identity)) {
         const int error = errno;
-        if (!isMissing(error)) return unreadable(path, error);
+        if (!isMissing(error))
+            return unreadable(path, win32ErrorFromErrno(error), std::strerror(error));
         platform::MutexLock lock(mutex_);
         entries_.erase(path);
         return HiveSnapshot{kErrorSuccess, emptyHive()};
@@ -99,14 +86,12 @@ HiveSnapshot HiveCache::load(const HiveLocation& location) {
 // Parses outside the lock, so a slow file holds up no reader of another hive.
 HiveSnapshot HiveCache::readAndParse(const HiveLocation& location) {
     const std::string path = location.filePath();
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) {
-        if (isMissing(errno)) return HiveSnapshot{kErrorSuccess, emptyHive()};
-        return unreadable(path, errno);
-    }
     struct stat st {};
     std::string text;
-    if (::fstat(fd.get(), &st) != 0 || !readAll(fd.get(), text)) return unreadable(path, errno);
+    if (const HiveFileRead read = readHiveFile(path, text, st); read.error != kErrorSuccess) {
+        if (read.missing) return HiveSnapshot{kErrorSuccess, emptyHive()};
+        return unreadable(path, read.error, read.reason);
+    }
     const FileIdentity identity = identityFromStat(st);
 
     auto parsed = std::make_shared<Hive>();
@@ -125,7 +110,8 @@ HiveSnapshot HiveCache::readAndParse(const HiveLocation& location) {
     return failure(kErrorBadDatabase);
 }
 
-HiveSnapshot HiveCache::unreadable(const std::string& path, int error) {
+HiveSnapshot HiveCache::unreadable(const std::string& path, Win32Error error,
+                                   const std::string& reason) {
     FileIdentity identity{};
     (void)identityOf(path, identity);
     bool first = false;
@@ -136,10 +122,10 @@ HiveSnapshot HiveCache::unreadable(const std::string& path, int error) {
         unreadableSaid_[path] = identity;
     }
     if (first) {
-        reportHive("registry: " + path + " cannot be read (" + std::strerror(error) +
-                   "); its values are not available until it can be read");
+        reportHive("registry: " + path + " cannot be read (" + reason +
+                   "); its values are not available until it can be read, and it is not written");
     }
-    return failure(win32ErrorFromErrno(error));
+    return failure(error);
 }
 
 void HiveCache::remember(const std::string& path, const FileIdentity& identity,

@@ -38,7 +38,9 @@ bool identityOf(const std::string& path, FileIdentity& out);
 
 struct HiveSnapshot {
     // kErrorSuccess (also for a missing file, which is an empty hive),
-    // kErrorBadDatabase for a file that does not parse, or the error of reading it.
+    // kErrorBadDatabase for a file that does not parse, kErrorBadFileType for
+    // something other than a regular file, kErrorFileTooLarge for a file past
+    // kMaxHiveFileBytes (hive_file_reader.h), or the error of reading it.
     Win32Error error = kErrorSuccess;
     std::shared_ptr<const Hive> hive;  // never null; empty unless error is kErrorSuccess
 };
@@ -64,8 +66,8 @@ class HiveCache {
 
     HiveSnapshot readAndParse(const HiveLocation& location);
     // The failure for a hive that exists but cannot be read, said once for
-    // each version of the file.
-    HiveSnapshot unreadable(const std::string& path, int error);
+    // each version of the file with `reason`.
+    HiveSnapshot unreadable(const std::string& path, Win32Error error, const std::string& reason);
 
     platform::Mutex mutex_;
     std::map<std::string, Entry> entries_ GUARDED_BY(mutex_);                // by file path

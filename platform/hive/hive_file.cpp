@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/hive/hive_cache.h"
+#include "platform/hive/hive_file_reader.h"
 #include "platform/hive/hive_writer.h"
 #include "platform/hive/key_write_counts.h"
 #include "platform/hive/unique_fd.h"
@@ -154,10 +155,10 @@ Win32Error updateHive(const HiveLocation& location, const HiveChange& change,
         return error != kErrorSuccess ? error : countWrite(location, countedKey);
     }
 
-    if (const Win32Error error = replaceFile(location, formatHive(*changed, location.rootName));
-        error != kErrorSuccess) {
-        return error;
-    }
+    // A hive the readers would refuse is never written.
+    const std::string text = formatHive(*changed, location.rootName);
+    if (text.size() > kMaxHiveFileBytes) return kErrorFileTooLarge;
+    if (const Win32Error error = replaceFile(location, text); error != kErrorSuccess) return error;
     FileIdentity identity;
     if (identityOf(location.filePath(), identity))
         cache.remember(location.filePath(), identity, changed);

@@ -30,7 +30,10 @@ namespace quillora::platform::hive {
 using HiveChange = std::function<Win32Error(Hive& hive, bool& changed)>;
 
 // Applies `change` to the hive as it is on disk and writes it back if it
-// changed. A hive file that does not parse is left alone: kErrorBadDatabase.
+// changed. A hive file that does not parse is left alone: kErrorBadDatabase;
+// so is one that cannot be read (hive_cache.h says with which error). A
+// change that would make the file larger than kMaxHiveFileBytes
+// (hive_file_reader.h) is not written: kErrorFileTooLarge.
 // With `countedKey`, a write to that key's values: it is also counted
 // (key_write_counts.h) when `change` succeeds, even when it left the values
 // as they were, as Windows signals every write to a key.

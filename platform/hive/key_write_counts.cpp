@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/hive/hive_file_reader.h"
 #include "platform/hive/unicode.h"
 #include "platform/utf_conversion.h"
 #include "platform/win32_error.h"
@@ -27,9 +28,15 @@ std::string foldedKey(std::u16string_view keyPath) {
     return strictUtf16ToUtf8(foldCase(keyPath)).value_or(std::string());
 }
 
+// Read with the hive's own care: the counts file lies beside the hive, where
+// a FIFO or device could be put in its place. One that cannot be read counts
+// nothing; the next write replaces it.
 Counts readCounts(const HiveLocation& location) {
     Counts counts;
-    std::ifstream in(countsPath(location));
+    std::string text;
+    struct stat info {};
+    if (readHiveFile(countsPath(location), text, info).error != kErrorSuccess) return counts;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         const auto tab = line.find('\t');

@@ -1,5 +1,8 @@
 #include "platform/window/endpoint_folder.h"
 
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -8,8 +11,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <set>
 
+#include "platform/known_folders.h"
 #include "platform/thread_annotations.h"
 #include "platform/win32_error.h"
 
@@ -24,9 +30,6 @@ Win32Error makeFolders(const std::string& path) {
         if (slash == std::string::npos) return kErrorSuccess;
     }
 }
-
-// Folders in the shared temporary folder tried after quillora-<uid>.
-constexpr int kSharedFallbacks = 15;
 
 // Why `path` cannot be the endpoint folder, or nullptr when it can. A folder
 // of the user's own that others may enter is made private when `tighten`,
@@ -64,24 +67,83 @@ Win32Error runtimeFolder(const std::string& runtime, std::string& out) {
     return kErrorSuccess;
 }
 
-Win32Error sharedTemporaryFolder(std::string& out) {
-    const char* temporary = std::getenv("TMPDIR");
-    const std::string base =
-        (temporary != nullptr && temporary[0] == '/' ? std::string(temporary) : "/tmp") +
-        "/quillora-" + std::to_string(::geteuid());
-    for (int attempt = 0; attempt <= kSharedFallbacks; ++attempt) {
-        const std::string folder = attempt == 0 ? base : base + "-" + std::to_string(attempt);
-        // Made with mode 0700 by us, or already there: checked either way.
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return lastWin32Error();
-        const char* why = refusal(folder, false);
-        if (why == nullptr) {
-            out = folder;
-            return kErrorSuccess;
-        }
-        tellPassedOver(folder, why,
-                       attempt < kSharedFallbacks ? base + "-" + std::to_string(attempt + 1) : "");
+// The record of the folder in use: a symbolic link in the user's own data
+// folder, per host, since a home shared between machines has a /tmp on each.
+std::string recordPath(const std::string& dataFolder) {
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') std::strcpy(host, "host");
+    std::string name = host;
+    for (char& c : name) {
+        if (c == '/') c = '_';
     }
-    return kErrorAccessDenied;
+    return dataFolder + "/quillora/window-endpoints-" + name;
+}
+
+// The folder the record names, when it is still a private folder of ours.
+// One that is gone (a restart empties /tmp) is replaced silently; one that
+// is not ours or not private any more is said on the way.
+std::optional<std::string> recordedFolder(const std::string& record) {
+    char target[PATH_MAX + 1];
+    const ssize_t length = ::readlink(record.c_str(), target, PATH_MAX);
+    if (length <= 0) return std::nullopt;
+    const std::string folder(target, static_cast<std::size_t>(length));
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) return std::nullopt;
+    if (const char* why = refusal(folder, false)) {
+        tellPassedOver(folder, why, "a new folder");
+        return std::nullopt;
+    }
+    return folder;
+}
+
+// A new private folder in the shared temporary folder, under a name no one
+// can guess, recorded for every other process of the user.
+Win32Error makeRecordedFolder(const std::string& record, std::string& out) {
+    const char* temporary = std::getenv("TMPDIR");
+    std::string folder =
+        (temporary != nullptr && temporary[0] == '/' ? std::string(temporary) : "/tmp") +
+        "/quillora-" + std::to_string(::geteuid()) + "-XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr) return lastWin32Error();  // made with mode 0700
+    if ((::unlink(record.c_str()) != 0 && errno != ENOENT) ||
+        ::symlink(folder.c_str(), record.c_str()) != 0) {
+        const Win32Error error = lastWin32Error();
+        ::rmdir(folder.c_str());
+        return error;
+    }
+    out = std::move(folder);
+    return kErrorSuccess;
+}
+
+// Without a runtime folder the sockets go to the shared temporary folder
+// (a short path, whatever the length of the home folder), in a folder whose
+// name mkdtemp draws: no one else can make it first. Its name is recorded in
+// the user's data folder, so that every process of the user meets there;
+// the record is read and replaced under a lock, so two processes starting
+// at once make one folder, not two.
+Win32Error sharedTemporaryFolder(std::string& out) {
+    std::string data;
+    if (const Win32Error error = localAppDataFolder(data); error != kErrorSuccess) return error;
+    const std::string record = recordPath(data);
+    if (const Win32Error error = makeFolders(record.substr(0, record.rfind('/')));
+        error != kErrorSuccess) {
+        return error;
+    }
+    const std::string lockPath = data + "/quillora/window-endpoints.lock";
+    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0) return lastWin32Error();
+    int locked;
+    while ((locked = ::flock(lock, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    Win32Error error = locked == 0 ? kErrorSuccess : lastWin32Error();
+    if (error == kErrorSuccess) {
+        if (auto folder = recordedFolder(record)) {
+            out = std::move(*folder);
+        } else {
+            error = makeRecordedFolder(record, out);
+        }
+    }
+    ::close(lock);  // and with it the lock
+    return error;
 }
 
 }  // namespace

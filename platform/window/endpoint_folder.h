@@ -18,13 +18,18 @@ namespace quillora::platform::window {
 // (kErrorAccessDenied), so no one else can place or read an endpoint.
 //
 // Without XDG_RUNTIME_DIR the folder lies in the shared temporary folder
-// ($TMPDIR, else /tmp), where anyone may have made it first: the first of
-// quillora-<uid>, quillora-<uid>-1 ... quillora-<uid>-15 that is missing
-// (then made) or is a private folder of this user (a directory, not a link,
-// owned by the user, no access for group or others). Every process of the
-// user walks the same names and stops at the same folder. Each folder passed
-// over is named once per process on standard error; kErrorAccessDenied when
-// none is left.
+// ($TMPDIR, else /tmp), where another user could make a folder of any name
+// that can be guessed: it is made by mkdtemp as quillora-<uid>-XXXXXX (six
+// random characters, mode 0700), and its path is recorded as the symbolic
+// link window-endpoints-<host> in the user's data folder
+// (${XDG_DATA_HOME:-$HOME/.local/share}/quillora/), where every process of
+// the user finds it. A recorded folder that is gone, not a private folder of
+// the user's any more, or a link is replaced by a new one (a folder passed
+// over is named once per process on standard error). The record is read and
+// replaced under a lock beside it, so processes starting together share one
+// folder. Keeping the sockets in the temporary folder keeps their paths short
+// whatever the length of the home folder's path; only a $TMPDIR too long for
+// a socket address fails (endpointPath).
 Win32Error endpointFolder(std::string& out);
 
 // The socket's path for a class name: the name with every byte outside

@@ -1,6 +1,7 @@
 #include "runtime/chromium/bridge_request.h"
 
 #include "runtime/chromium/base64.h"
+#include "runtime/chromium/json_members.h"
 #include "runtime/url_parts.h"
 
 #include <strings.h>
@@ -63,32 +64,6 @@ std::optional<json> parseBounded(std::string_view body) {
     json parsed = json::parse(body, nullptr, false);
     if (parsed.is_discarded()) return std::nullopt;
     return parsed;
-}
-
-// Checked readers: false when the member is missing or of another type.
-bool readText(const json& object, const char* key, std::string& out) {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string()) return false;
-    out = found->get<std::string>();
-    return true;
-}
-
-bool readInteger(const json& object, const char* key, std::int64_t& out) {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_number_integer()) return false;
-    if (found->is_number_unsigned() &&
-        found->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
-        return false;
-    }
-    out = found->get<std::int64_t>();
-    return true;
-}
-
-bool readFlag(const json& object, const char* key, bool& out) {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_boolean()) return false;
-    out = found->get<bool>();
-    return true;
 }
 
 // A coordinate of a pointer event: any finite number, held to int's range

@@ -12,11 +12,6 @@
 
 namespace quillora::runtime {
 
-std::string stringMember(const nlohmann::json& object, const char* key) {
-    auto found = object.find(key);
-    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
 DevToolsConnection::DevToolsConnection(EventLoop& loop, int readFd, int writeFd)
     : loop_(loop), readFd_(readFd), writeFd_(writeFd) {}
 
@@ -122,27 +117,24 @@ void DevToolsConnection::dispatch(const std::string& bytes) {
         appLog(LogLevel::Warning, "DevTools: unreadable message of {} bytes", bytes.size());
         return;
     }
-    const std::string sessionId = message.value("sessionId", "");
-    if (auto id = message.find("id"); id != message.end() && id->is_number_integer()) {
-        auto found = waiting_.find(id->get<std::int64_t>());
+    const std::string sessionId = stringMember(message, "sessionId");
+    if (std::int64_t id = 0; readInteger(message, "id", id)) {
+        auto found = waiting_.find(id);
         if (found == waiting_.end()) return;
         Reply reply = std::move(found->second);
         waiting_.erase(found);
         if (auto error = message.find("error"); error != message.end()) {
-            ProtocolError failure{error->value("code", 0), error->value("message", "")};
+            ProtocolError failure{intMember(*error, "code"), stringMember(*error, "message")};
             reply(nlohmann::json::object(), &failure);
         } else {
-            reply(message.value("result", nlohmann::json::object()), nullptr);
+            reply(objectMember(message, "result"), nullptr);
         }
         return;
     }
-    if (onEvent_ && message.contains("method") && message["method"].is_string()) {
+    if (std::string method; onEvent_ && readText(message, "method", method)) {
         // The parameters are handed over in place: an upload's bytes are in
         // them, and a copy would cost as much again.
-        static const nlohmann::json kNoParams = nlohmann::json::object();
-        const auto params = message.find("params");
-        onEvent_(message.value("method", ""), params != message.end() ? *params : kNoParams,
-                 sessionId);
+        onEvent_(method, objectMember(message, "params"), sessionId);
     }
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/thread_checker.h"
+#include "runtime/chromium/json_members.h"
 #include "runtime/chromium/pipe_framer.h"
 #include "runtime/event_loop.h"
 
@@ -27,10 +28,6 @@ struct ProtocolError {
     int code = 0;
     std::string message;
 };
-
-// The string member `key` of a protocol message's params; empty when it is
-// missing or not a string (Chromium leaves out what does not apply).
-std::string stringMember(const nlohmann::json& object, const char* key);
 
 class DevToolsConnection {
   public:

@@ -54,8 +54,8 @@ void DownloadTracker::onProgress(const nlohmann::json& params) {
     DCHECK_CURRENTLY_ON(TID_IO);
     auto found = downloads_.find(stringMember(params, "guid"));
     if (found == downloads_.end()) return;
-    const Progress progress{stringMember(params, "state"), params.value("receivedBytes", 0LL),
-                            params.value("totalBytes", 0LL)};
+    const Progress progress{stringMember(params, "state"), integerMember(params, "receivedBytes"),
+                            integerMember(params, "totalBytes")};
     // A small download can end before the client has said where it goes:
     // it is finished once the answer is here, never moved to nowhere.
     if (progress.state != "inProgress" && !found->second.pathChosen) {

@@ -48,7 +48,7 @@ void PageBridge::onRuntimeEvent(const std::string& method, const json& params,
     DCHECK_CURRENTLY_ON(TID_IO);
     if (method == "Runtime.bindingCalled" && stringMember(params, "name") == key_) {
         const std::int64_t ours = std::atoll(stringMember(params, "payload").c_str());
-        const SessionContext target{sessionId, params.value("executionContextId", 0)};
+        const SessionContext target{sessionId, intMember(params, "executionContextId")};
         contextTarget_[ours] = target;
         contextOurs_[target] = ours;
         auto waiting = waitingCalls_.find(ours);
@@ -59,7 +59,7 @@ void PageBridge::onRuntimeEvent(const std::string& method, const json& params,
         }
         waitingCalls_.erase(waiting);
     } else if (method == "Runtime.executionContextDestroyed") {
-        auto found = contextOurs_.find({sessionId, params.value("executionContextId", 0)});
+        auto found = contextOurs_.find({sessionId, intMember(params, "executionContextId")});
         if (found != contextOurs_.end()) release(found->second);
     } else if (method == "Runtime.executionContextsCleared") {
         onSessionGone(sessionId);
@@ -90,7 +90,7 @@ void PageBridge::release(std::int64_t ours) {
 void PageBridge::onRequest(const json& params) {
     DCHECK_CURRENTLY_ON(TID_IO);
     const std::string requestId = stringMember(params, "requestId");
-    const json request = params.value("request", json::object());
+    const json& request = objectMember(params, "request");
     const std::string url = stringMember(request, "url");
     const std::string frameId = stringMember(params, "frameId");
     const std::string path =

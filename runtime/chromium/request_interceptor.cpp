@@ -42,20 +42,18 @@ std::shared_ptr<PostData> bytesOnly(std::string bytes) {
 // The request as the runtime hands it to handlers. `uploadMissing` when the
 // paused event has upload data that it does not carry.
 std::shared_ptr<Request> requestFrom(const json& paused, bool& uploadMissing) {
-    static const json kNone = json::object();
-    const auto givenRequest = paused.find("request");
-    const json& request = givenRequest != paused.end() ? *givenRequest : kNone;
+    const json& request = objectMember(paused, "request");
     auto result = Request::Create();
     result->SetURL(stringMember(request, "url") + stringMember(request, "urlFragment"));
     result->SetMethod(stringMember(request, "method"));
     HeaderMap headers;
-    const json given = request.value("headers", json::object());
+    const json& given = objectMember(request, "headers");
     for (const auto& [name, value] : given.items()) {
         if (value.is_string()) headers.emplace_back(name, value.get<std::string>());
     }
     result->SetHeaderMap(headers);
     uploadMissing = false;
-    if (!request.value("hasPostData", false)) return result;
+    if (!flagMember(request, "hasPostData")) return result;
     const auto entries = request.find("postDataEntries");
     if (entries == request.end() || !entries->is_array()) {
         uploadMissing = true;
@@ -209,7 +207,7 @@ void RequestInterceptor::fetchUpload(const std::string& requestId, std::shared_p
                    error->message);
         } else {
             const std::string_view data = textIn(result, "postData");
-            if (result.value("base64Encoded", false)) {
+            if (flagMember(result, "base64Encoded")) {
                 request->SetPostData(bytesOnly(base64Decode(data).value_or(std::string())));
             } else {
                 request->SetPostData(bytesOnly(std::string(data)));

@@ -87,7 +87,7 @@ void TargetManager::updateInterception() {
 }
 
 void TargetManager::onPaused(const json& params) {
-    const std::string url = stringMember(params.value("request", json::object()), "url");
+    const std::string url = stringMember(objectMember(params, "request"), "url");
     if (url.rfind(kBridgeOrigin, 0) == 0) return bridge_.onRequest(params);
     const std::string frameId = stringMember(params, "frameId");
     RequestInterceptor::Origin origin;
@@ -117,7 +117,7 @@ void TargetManager::onEvent(const std::string& method, const json& params,
 
 void TargetManager::onAttached(const json& params, const std::string& parentSession) {
     const std::string sessionId = stringMember(params, "sessionId");
-    const json info = params.value("targetInfo", json::object());
+    const json& info = objectMember(params, "targetInfo");
     const std::string type = stringMember(info, "type");
     const std::string targetId = stringMember(info, "targetId");
     const std::string opener = stringMember(info, "openerId");
@@ -164,15 +164,15 @@ void TargetManager::setUpPage(const std::string& sessionId, const std::string& t
         [this, sessionId, targetId, creation = std::move(creation), isPopup](
             const json& result, const ProtocolError* error) mutable {
             if (error != nullptr) return;
-            const json bounds = result.value("bounds", json::object());
+            const json& bounds = objectMember(result, "bounds");
             WindowInfo info = creation.info;
             if (isPopup) {
-                info.x = bounds.value("left", 0);
-                info.y = bounds.value("top", 0);
-                info.width = bounds.value("width", 800);
-                info.height = bounds.value("height", 600);
+                info.x = intMember(bounds, "left");
+                info.y = intMember(bounds, "top");
+                info.width = intMember(bounds, "width", 800);
+                info.height = intMember(bounds, "height", 600);
             }
-            const WindowHandle window = result.value("windowId", 0LL);
+            const WindowHandle window = integerMember(result, "windowId");
             connection_.send("Browser.setWindowBounds", {{"windowId", window},
                                                          {"bounds",
                                                           {{"left", kOffScreen},
@@ -273,7 +273,7 @@ void TargetManager::onPageEvent(PageTarget& page, const std::string& method, con
         FrameRef frame = frameOf(page, frameId, url);
         postToBrowsers([id, frame](BrowserList& list) { list.beforeBrowse(id, frame); });
     } else if (method == "Page.frameNavigated") {
-        const json frameInfo = params.value("frame", json::object());
+        const json& frameInfo = objectMember(params, "frame");
         const std::string frameId = stringMember(frameInfo, "id");
         frameSession_[frameId] = sessionId;
         frameUrl_[frameId] = stringMember(frameInfo, "url");
@@ -303,7 +303,7 @@ void TargetManager::onNetworkEvent(PageTarget& page, const std::string& method,
                                    const json& params) {
     const std::string requestId = stringMember(params, "requestId");
     if (method == "Network.requestWillBeSent") {
-        const json request = params.value("request", json::object());
+        const json& request = objectMember(params, "request");
         interceptor_.onRequestSent(requestId, stringMember(params, "loaderId"),
                                    stringMember(request, "url"));
         if (stringMember(params, "type") != "Document") return;
@@ -312,13 +312,12 @@ void TargetManager::onNetworkEvent(PageTarget& page, const std::string& method,
     } else if (method == "Network.responseReceived") {
         auto found = documentRequests_.find(requestId);
         if (found == documentRequests_.end()) return;
-        frameStatus_[found->second.frameId] =
-            params.value("response", json::object()).value("status", 0);
+        frameStatus_[found->second.frameId] = intMember(objectMember(params, "response"), "status");
     } else if (method == "Network.loadingFinished") {
         interceptor_.onLoadingEnded(requestId, false);
         documentRequests_.erase(requestId);
     } else if (method == "Network.loadingFailed") {
-        interceptor_.onLoadingEnded(requestId, params.value("canceled", false));
+        interceptor_.onLoadingEnded(requestId, flagMember(params, "canceled"));
         auto found = documentRequests_.find(requestId);
         if (found == documentRequests_.end()) return;
         const DocumentRequest request = found->second;

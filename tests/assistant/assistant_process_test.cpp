@@ -7,6 +7,8 @@
 #include "common/assistant_command.h"
 #include "common/assistant_control.h"
 #include "common/registry.h"
+#include "platform/win32_error.h"
+#include "platform/window/endpoint_folder.h"
 #include "tests/assistant/assistant_process_fixture.h"
 #include "tests/support/x_server.h"
 
@@ -325,25 +327,24 @@ TEST_F(AssistantProcessTest, WindowMessagesOtherThanQuitKeepItRunning) {
     EXPECT_EQ(errors(), "tray: icon 1001 added: Quillora Assistant\ntray: icon 1001 removed\n");
 }
 
-// Without XDG_RUNTIME_DIR another user made this user's folder in the shared
-// temporary folder first: the assistant says so, uses a private folder
-// instead, and the user's other programs find it there.
-TEST_F(AssistantProcessTest, AWindowFolderAnotherUserMadeFirstIsPassedOverWithAClearMessage) {
-    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder away needs root";
+// Without XDG_RUNTIME_DIR the window folder lies in the shared temporary
+// folder, where another user may have taken every name that could be
+// guessed: the assistant's endpoint goes to a private folder of a drawn name
+// all the same, and the user's other programs (here the test) find it there.
+TEST_F(AssistantProcessTest, WindowFolderNamesAnotherUserTookFirstDoNotStopTheAssistant) {
     const std::string taken = temp_ / ("tmp/quillora-" + std::to_string(::geteuid()));
-    std::filesystem::create_directories(taken);
-    ASSERT_EQ(::chown(taken.c_str(), 65534, 65534), 0);
+    std::filesystem::create_directories(temp_ / "tmp");
+    for (int i = 0; i <= 15; ++i) writeFile(i == 0 ? taken : taken + "-" + std::to_string(i), "");
     ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
     ScopedEnv temporary("TMPDIR", temp_ / "tmp");
 
     auto assistant = startRunningAssistant();
-    EXPECT_NE(errors().find("the folder " + taken +
-                            " is not used for window messages: it belongs to another user; using " +
-                            taken + "-1 instead"),
-              std::string::npos)
-        << errors();
-    EXPECT_TRUE(std::filesystem::exists(taken + "-1/Quillora%20Assistant"));
+    std::string folder;
+    ASSERT_EQ(platform::window::endpointFolder(folder), platform::kErrorSuccess);
+    EXPECT_TRUE(folder.starts_with(taken + "-") && folder.size() == taken.size() + 7) << folder;
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Quillora%20Assistant"));
     EXPECT_EQ(sendAssistantCommand(4242, 0), ErrorCode::kSuccess);
+    EXPECT_EQ(errors().find("is not used for window messages"), std::string::npos) << errors();
     quit(*assistant);
 }
 

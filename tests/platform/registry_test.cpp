@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
+#include "platform/hive/hive_file_reader.h"
 #include "platform/hive/hive_location.h"
 #include "platform/registry_values.h"
 #include "platform/win32_error.h"
@@ -402,6 +404,115 @@ TEST_F(BrokenHiveTest, AnUnreadableHiveIsReportedOnceAndLeftAlone) {
 
     std::filesystem::remove(sandbox_.userHive());
     EXPECT_EQ(regCreateKey(kUser, u"Software\\App", kKeyWrite, key), kErrorSuccess);
+}
+
+// What is put in place of the hive file must not block the reader (a
+// FIFO), feed it without end (a device) or make it read a file of any size:
+// such a hive is refused, said once in words, and nothing is written over it.
+TEST_F(BrokenHiveTest, WhatIsNotAHiveFileIsRefusedSaidAndLeftAlone) {
+    namespace fs = std::filesystem;
+    const std::string hive = sandbox_.userHive();
+    const std::string elsewhere = sandbox_.root() + "/elsewhere";
+    fs::create_directories(sandbox_.folder());
+    fs::create_directories(elsewhere);
+    const std::string header = "Windows Registry Editor Version 5.00\n\n";
+    // A hive that would parse (comment lines), one byte past the bound.
+    std::string tooLarge = header;
+    while (tooLarge.size() <= hive::kMaxHiveFileBytes) tooLarge += "; padding of a large hive\n";
+    tooLarge.resize(hive::kMaxHiveFileBytes + 1);
+    tooLarge.back() = '\n';
+    const struct {
+        const char* what;
+        std::function<void()> put;
+        Win32Error error;
+        const char* reason;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(hive.c_str(), 0600), 0); }, kErrorBadFileType,
+         hive::kNotARegularFileReason},
+        {"a link to a FIFO",
+         [&] {
+             ASSERT_EQ(::mkfifo((elsewhere + "/fifo").c_str(), 0600), 0);
+             fs::create_symlink(elsewhere + "/fifo", hive);
+         },
+         kErrorBadFileType, hive::kNotARegularFileReason},
+        {"a link to an endless device", [&] { fs::create_symlink("/dev/zero", hive); },
+         kErrorBadFileType, hive::kNotARegularFileReason},
+        {"a link to a folder", [&] { fs::create_directory_symlink(elsewhere, hive); },
+         kErrorAccessDenied, hive::kFolderReason},
+        {"a folder", [&] { fs::create_directory(hive); }, kErrorAccessDenied, hive::kFolderReason},
+        {"a file past the bound", [&] { RegistrySandbox::replaceText(hive, tooLarge); },
+         kErrorFileTooLarge, hive::kTooLargeReason},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log_.str("");
+        c.put();
+        const auto before = fs::symlink_status(hive).type();
+        const auto sizeBefore =
+            fs::is_regular_file(fs::symlink_status(hive)) ? fs::file_size(hive) : 0;
+        RegistryKey key;
+        EXPECT_EQ(regOpenKey(kUser, u"Software", kKeyRead, key), c.error);
+        EXPECT_EQ(regCreateKey(kUser, u"Software\\App", kKeyWrite, key), c.error);
+        EXPECT_EQ(regDeleteKey(kUser, u"Software"), c.error);
+        EXPECT_EQ(regOpenKey(kUser, u"Software", kKeyRead, key), c.error);
+        EXPECT_EQ(fs::symlink_status(hive).type(), before) << "written over";
+        if (sizeBefore > 0) {
+            EXPECT_EQ(fs::file_size(hive), sizeBefore);
+        }
+        EXPECT_EQ(logLines(), 1u) << log_.str();
+        EXPECT_NE(log_.str().find(hive + " cannot be read (" + c.reason + ")"), std::string::npos)
+            << log_.str();
+        fs::remove(hive);
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+    }
+
+    // A hive the user keeps elsewhere and links to is read as ever, and a
+    // file of exactly the bound is still a hive.
+    log_.str("");
+    RegistrySandbox::replaceText(elsewhere + "/linked.reg",
+                                 header + "[HKEY_CURRENT_USER\\Software]\n\"V\"=dword:00000007\n");
+    fs::create_symlink(elsewhere + "/linked.reg", hive);
+    EXPECT_EQ(readDwordValue(kUser, "Software", "V"), 7u);
+    fs::remove(hive);
+    std::string atTheBound = header + "[HKEY_CURRENT_USER\\Software]\n";
+    while (atTheBound.size() < hive::kMaxHiveFileBytes) atTheBound += "; padding of a hive\n";
+    atTheBound.resize(hive::kMaxHiveFileBytes);
+    atTheBound.back() = '\n';
+    RegistrySandbox::replaceText(hive, atTheBound);
+    RegistryKey key;
+    EXPECT_EQ(regOpenKey(kUser, u"Software", kKeyRead, key), kErrorSuccess);
+    EXPECT_EQ(logLines(), 0u) << log_.str();
+}
+
+// The write counts beside the hive are read with the same care: a FIFO in
+// their place neither blocks a write nor stays, since the write replaces it.
+TEST_F(RegistryTest, AFifoInPlaceOfTheWriteCountsBlocksNoWrite) {
+    const RegistryKey key = create(u"Software\\Q");
+    const std::string counts = sandbox_.userHive() + ".writes";
+    std::filesystem::remove(counts);
+    ASSERT_EQ(::mkfifo(counts.c_str(), 0600), 0);
+    EXPECT_EQ(set(key, u"V", kRegDword, dwordBytes(1)), kErrorSuccess);
+    EXPECT_TRUE(std::filesystem::is_regular_file(counts));
+    std::uint32_t type = 0;
+    std::vector<std::byte> data;
+    ASSERT_EQ(get(key, u"V", type, data), kErrorSuccess);
+    EXPECT_EQ(data, dwordBytes(1));
+}
+
+// No write makes a hive the readers would refuse.
+TEST_F(RegistryTest, AWriteThatWouldPassTheBoundIsRefused) {
+    const RegistryKey key = create(u"Software\\Q");
+    ASSERT_EQ(set(key, u"Small", kRegBinary, std::vector<std::byte>(1024 * 1024)), kErrorSuccess);
+    const std::string before = RegistrySandbox::readText(sandbox_.userHive());
+    // Binary data is written as hex: about three characters a byte.
+    const std::vector<std::byte> large(hive::kMaxHiveFileBytes / 3 + 1);
+    EXPECT_EQ(set(key, u"Large", kRegBinary, large), kErrorFileTooLarge);
+    EXPECT_EQ(RegistrySandbox::readText(sandbox_.userHive()), before);
+    std::uint32_t type = 0;
+    std::vector<std::byte> data;
+    EXPECT_EQ(get(key, u"Large", type, data), kErrorFileNotFound);
+    EXPECT_EQ(get(key, u"Small", type, data), kErrorSuccess);
 }
 
 TEST_F(RegistryTest, ABrokenHiveIsReportedOnStandardErrorWithoutAnAppLogger) {

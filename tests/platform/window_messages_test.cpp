@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -88,61 +89,111 @@ TEST_F(WindowMessagesTest, EndpointFolderOfAnotherOwnerOrALinkIsRefused) {
     EXPECT_EQ(window::endpointFolder(folder), kErrorAccessDenied);
 }
 
-// Without XDG_RUNTIME_DIR the folder lies in the shared temporary folder,
-// where anyone may have made ours first: such a folder is passed over for
-// the next private one, the same for every process of the user.
-TEST_F(WindowMessagesTest, ASharedTemporaryFolderMadeByOthersIsPassedOver) {
-    const std::string uid = std::to_string(::geteuid());
+// Without XDG_RUNTIME_DIR the folder lies in the shared temporary folder
+// under a name drawn at random and recorded in the user's data folder: no
+// name another user made first gets in the way, and every process of the
+// user meets in the same folder.
+class SharedEndpointFolderTest : public WindowMessagesTest {
+  protected:
+    std::string folder() const {
+        std::string chosen;
+        EXPECT_EQ(window::endpointFolder(chosen), kErrorSuccess);
+        return chosen;
+    }
+    // A private folder of ours in $TMPDIR, not one of the names that could be
+    // guessed, and the one the record names.
+    void expectUsable(const std::string& chosen) const {
+        const std::string prefix = temporary_ / ("quillora-" + std::to_string(::geteuid()) + "-");
+        ASSERT_TRUE(chosen.starts_with(prefix)) << chosen;
+        EXPECT_EQ(chosen.size(), prefix.size() + 6) << chosen;
+        struct stat info {};
+        ASSERT_EQ(::lstat(chosen.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(info.st_uid, ::geteuid());
+        EXPECT_EQ(std::filesystem::read_symlink(record()), chosen);
+    }
+    std::string record() const {
+        char host[256] = {};
+        ::gethostname(host, sizeof host - 1);
+        return std::string(std::getenv("XDG_DATA_HOME")) + "/quillora/window-endpoints-" + host;
+    }
+
+    ScopedEnv noRuntime_{"XDG_RUNTIME_DIR", std::nullopt};
+    TempFolder temporary_;
+    ScopedEnv tmp_{"TMPDIR", temporary_.path()};
+    TempFolder data_;
+    ScopedEnv dataHome_{"XDG_DATA_HOME", data_.path()};
+};
+
+TEST_F(SharedEndpointFolderTest, NamesOthersMadeFirstDoNotGetInTheWay) {
+    // Every name a folder of ours had before, taken: files (anyone can make
+    // one), and as root folders of another user.
+    const std::string base = temporary_ / ("quillora-" + std::to_string(::geteuid()));
+    for (int i = 0; i <= 15; ++i) {
+        const std::string name = i == 0 ? base : base + "-" + std::to_string(i);
+        if (::geteuid() == 0 && i % 2 == 1) {
+            std::filesystem::create_directory(name);
+            ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
+        } else {
+            testing::writeFile(name, "");
+        }
+    }
+    const std::string chosen = folder();
+    expectUsable(chosen);
+    EXPECT_EQ(folder(), chosen) << "asked again, as every process of the user asks";
+}
+
+TEST_F(SharedEndpointFolderTest, ARecordedFolderThatCannotBeUsedIsReplaced) {
     struct Case {
         const char* name;
-        std::function<void(const std::string& base)> prepare;
+        std::function<void(const std::string& folder)> spoil;
         bool needsRoot;
-        std::string chosen;  // below $TMPDIR
-    };
-    const auto foreign = [](const std::string& path) {
-        std::filesystem::create_directory(path);
-        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
     };
     const Case cases[] = {
-        {"missing: made", [](const std::string&) {}, false, "quillora-" + uid},
-        {"ours and private", [](const std::string& base) { ::mkdir(base.c_str(), 0700); }, false,
-         "quillora-" + uid},
-        {"open to others",
-         [](const std::string& base) { ::mkdir(base.c_str(), 0700), ::chmod(base.c_str(), 0777); },
-         false, "quillora-" + uid + "-1"},
-        {"a file", [](const std::string& base) { testing::writeFile(base, ""); }, false,
-         "quillora-" + uid + "-1"},
-        {"a link to ours",
-         [](const std::string& base) {
-             ::mkdir((base + "-elsewhere").c_str(), 0700);
-             std::filesystem::create_directory_symlink(base + "-elsewhere", base);
+        {"gone, as after a restart", [](const std::string& f) { std::filesystem::remove(f); },
+         false},
+        {"open to others", [](const std::string& f) { ::chmod(f.c_str(), 0777); }, false},
+        {"a link now",
+         [this](const std::string& f) {
+             std::filesystem::remove(f);
+             std::filesystem::create_directory(temporary_ / "elsewhere");
+             std::filesystem::create_directory_symlink(temporary_ / "elsewhere", f);
          },
-         false, "quillora-" + uid + "-1"},
-        {"another user's", foreign, true, "quillora-" + uid + "-1"},
-        {"another user's, and the next too",
-         [&](const std::string& base) { foreign(base), foreign(base + "-1"); }, true,
-         "quillora-" + uid + "-2"},
+         false},
+        {"another user's now",
+         [](const std::string& f) { ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.needsRoot && ::geteuid() != 0) continue;  // giving a folder away needs root
-        TempFolder temporary;
-        ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
-        ScopedEnv tmp("TMPDIR", temporary.path());
-        c.prepare(temporary / ("quillora-" + uid));
-        std::string folder;
-        ASSERT_EQ(window::endpointFolder(folder), kErrorSuccess);
-        EXPECT_EQ(folder, temporary / c.chosen);
-        struct stat info {};
-        ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
-        EXPECT_TRUE(S_ISDIR(info.st_mode));
-        EXPECT_EQ(info.st_mode & 0777, 0700u);
-        EXPECT_EQ(info.st_uid, ::geteuid());
-        // Asked again (as every process of the user asks), the answer stays.
-        std::string again;
-        ASSERT_EQ(window::endpointFolder(again), kErrorSuccess);
-        EXPECT_EQ(again, folder);
+        const std::string first = folder();
+        c.spoil(first);
+        const std::string second = folder();
+        EXPECT_NE(second, first);
+        expectUsable(second);
+        EXPECT_EQ(folder(), second);
     }
+}
+
+// The record lies in the home folder, however deep; the sockets do not, so
+// their addresses fit. A second process finds the first one's window there.
+TEST_F(SharedEndpointFolderTest, AnotherProcessMeetsThereWhateverTheHomeFolder) {
+    const std::string deepHome = data_ / (std::string(120, 'h') + "/" + std::string(120, 'o'));
+    ScopedEnv deep("XDG_DATA_HOME", deepHome);
+    const std::string name = className("shared");
+    BackgroundProcess probe(testing::testProgramFolder() + "/window_probe", {name},
+                            {{"XDG_RUNTIME_DIR", std::nullopt},
+                             {"TMPDIR", temporary_.path()},
+                             {"XDG_DATA_HOME", deepHome}},
+                            temp_ / "probe.err");
+    ASSERT_EQ(probe.readLine(), "ready");
+    WindowHandle window = 0;
+    ASSERT_EQ(findWindow(name, window), kErrorSuccess);
+    std::intptr_t result = 0;
+    ASSERT_EQ(sendMessage(window, kWmUser + 5, 2, 3, result), kErrorSuccess);
+    EXPECT_EQ(result, 5);
+    expectUsable(folder());
 }
 
 TEST_F(WindowMessagesTest, ClassNamesBecomeSafeFileNames) {

@@ -1,5 +1,8 @@
 #include "tools/reg_tool.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -210,6 +213,36 @@ TEST_F(RegToolTest, StoresDataAsWindowsDoes) {
     ASSERT_EQ(regQueryValue(key, u"D", &type, data, &size), kErrorSuccess);
     EXPECT_EQ(type, kRegDword);
     EXPECT_EQ(std::vector<std::byte>(data, data + size), quillora::testing::dwordBytes(0x102));
+}
+
+// A hive the tool cannot read is refused in words that say why, and not
+// waited on; one that a change would make too large is left as it was.
+TEST_F(RegToolTest, SaysWhyAHiveIsNotReadOrWritten) {
+    namespace fs = std::filesystem;
+    const std::string hive = sandbox_.userHive();
+    fs::create_directories(sandbox_.folder());
+    ASSERT_EQ(::mkfifo((sandbox_.root() + "/fifo").c_str(), 0600), 0);
+    fs::create_symlink(sandbox_.root() + "/fifo", hive);
+    const std::string notRegular = "ERROR: " + hive +
+                                   " is not read or written: it is not a regular file: a FIFO or "
+                                   "device is in its place.\n";
+    play({
+        {{"query", "HKCU\\Software"}, "", 1, "", notRegular},
+        {{"add", "HKCU\\Software", "/v", "V", "/d", "x", "/f"}, "", 1, "", notRegular},
+    });
+    EXPECT_TRUE(fs::is_fifo(hive));
+
+    fs::remove(hive);
+    play({{{"add", "HKCU\\Software", "/v", "V", "/d", "x"}, "", 0, kDone, ""}});
+    const std::string before = RegistrySandbox::readText(hive);
+    play({{{"add", "HKCU\\Software", "/v", "Huge", "/d", std::string(17 * 1024 * 1024, 'x')},
+           "",
+           1,
+           "",
+           "ERROR: " + hive +
+               " is not read or written past 16 MiB, the most a hive file may hold: it is that "
+               "large, or this change would make it so.\n"}});
+    EXPECT_EQ(RegistrySandbox::readText(hive), before);
 }
 
 }  // namespace

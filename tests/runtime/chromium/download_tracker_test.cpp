@@ -142,6 +142,34 @@ TEST_F(DownloadTrackerTest, ProgressIsReportedOnlyOnceThePathIsChosen) {
 }
 
 // How an ended download leaves the pending folder.
+// Chromium sends its byte counts as doubles; a count of any other type is
+// read as none rather than ending the IO thread.
+TEST_F(DownloadTrackerTest, ByteCountsAreReadWhateverTheirType) {
+    const struct {
+        const char* what;
+        json received, total;
+        long long receivedBytes, totalBytes;
+    } cases[] = {
+        {"integers", 2, 4, 2, 4},
+        {"doubles", 2.0, 4.0, 2, 4},
+        {"text and a list", "2", json::array({4}), 0, 0},
+        {"null and an object", nullptr, json::object(), 0, 0},
+    };
+    begin();
+    chosen(target("a.txt"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        record_.updates.clear();
+        progressed({{"guid", "G1"},
+                    {"state", "inProgress"},
+                    {"receivedBytes", c.received},
+                    {"totalBytes", c.total}});
+        ASSERT_EQ(record_.updates.size(), 1u);
+        EXPECT_EQ(record_.updates[0].receivedBytes, c.receivedBytes);
+        EXPECT_EQ(record_.updates[0].totalBytes, c.totalBytes);
+    }
+}
+
 TEST_F(DownloadTrackerTest, AnEndedDownloadGoesWhereTheClientChoseOrAway) {
     struct Case {
         const char* name;
