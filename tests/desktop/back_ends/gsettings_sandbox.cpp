@@ -18,36 +18,6 @@ namespace {
 // and the two made-up ones of the header. Cinnamon's is left out on purpose:
 // the tests of a missing schema use it.
 constexpr const char* kSchemas = R"(<schemalist>
-  <enum id="org.quillora.test.gnome-picture-options">
-    <value nick="none" value="0"/>
-    <value nick="wallpaper" value="1"/>
-    <value nick="centered" value="2"/>
-    <value nick="scaled" value="3"/>
-    <value nick="stretched" value="4"/>
-    <value nick="zoom" value="5"/>
-    <value nick="spanned" value="6"/>
-  </enum>
-  <enum id="org.quillora.test.gnome-shading">
-    <value nick="solid" value="0"/>
-    <value nick="vertical" value="1"/>
-    <value nick="horizontal" value="2"/>
-  </enum>
-  <schema id="org.gnome.desktop.background" path="/org/gnome/desktop/background/">
-    <key name="picture-options" enum="org.quillora.test.gnome-picture-options">
-      <default>'zoom'</default>
-    </key>
-    <key name="picture-uri" type="s">
-      <default>'file:///usr/share/backgrounds/gnome/adwaita-l.webp'</default>
-    </key>
-    <key name="picture-uri-dark" type="s">
-      <default>'file:///usr/share/backgrounds/gnome/adwaita-d.webp'</default>
-    </key>
-    <key name="primary-color" type="s"><default>'#023c88'</default></key>
-    <key name="secondary-color" type="s"><default>'#5789ca'</default></key>
-    <key name="color-shading-type" enum="org.quillora.test.gnome-shading">
-      <default>'solid'</default>
-    </key>
-  </schema>
   <enum id="org.quillora.test.picture-options">
     <value nick="none" value="0"/>
     <value nick="wallpaper" value="1"/>
@@ -70,6 +40,22 @@ constexpr const char* kSchemas = R"(<schemalist>
     <value nick="vertical" value="1"/>
     <value nick="solid" value="2"/>
   </enum>
+  <schema id="org.gnome.desktop.background" path="/org/gnome/desktop/background/">
+    <key name="picture-options" enum="org.quillora.test.picture-options">
+      <default>'zoom'</default>
+    </key>
+    <key name="picture-uri" type="s">
+      <default>'file:///usr/share/backgrounds/gnome/adwaita-l.webp'</default>
+    </key>
+    <key name="picture-uri-dark" type="s">
+      <default>'file:///usr/share/backgrounds/gnome/adwaita-d.webp'</default>
+    </key>
+    <key name="primary-color" type="s"><default>'#023c88'</default></key>
+    <key name="secondary-color" type="s"><default>'#5789ca'</default></key>
+    <key name="color-shading-type" enum="org.quillora.test.shading">
+      <default>'solid'</default>
+    </key>
+  </schema>
   <schema id="org.mate.background" path="/org/mate/desktop/background/">
     <key name="picture-filename" type="s"><default>''</default></key>
     <key name="picture-options" enum="org.quillora.test.picture-options">

@@ -31,6 +31,18 @@ class RootPixmapTest : public ::testing::Test {
         ASSERT_TRUE(probe_.connected());
     }
 
+    // Sets two pictures one after the other, each shown and published.
+    void showTwoColoursInTurn() {
+        for (const std::uint32_t colour : {kRed, kBlue}) {
+            SCOPED_TRACE(colour);
+            ASSERT_EQ(
+                setRootPixmap(probe_.display(), quillora::testing::solidPicture(1280, 800, colour)),
+                ErrorCode::kSuccess);
+            EXPECT_TRUE(colourNear(probe_.pixel(700, 500), colour));
+            EXPECT_TRUE(probe_.pixmapExists(probe_.pixmapProperty("_XROOTPMAP_ID")));
+        }
+    }
+
     quillora::testing::XServer server_;
     quillora::testing::RootWindowProbe probe_;
 };
@@ -104,14 +116,7 @@ TEST_F(RootPixmapTest, APublishedPixmapWhoseSetterIsGoneIsLeftAlone) {
     XCloseDisplay(gone);
     ASSERT_TRUE(quillora::testing::eventually([&] { return !probe_.pixmapExists(stale); }));
 
-    for (const std::uint32_t colour : {kRed, kBlue}) {
-        SCOPED_TRACE(colour);
-        ASSERT_EQ(
-            setRootPixmap(probe_.display(), quillora::testing::solidPicture(1280, 800, colour)),
-            ErrorCode::kSuccess);
-        EXPECT_TRUE(colourNear(probe_.pixel(700, 500), colour));
-        EXPECT_TRUE(probe_.pixmapExists(probe_.pixmapProperty("_XROOTPMAP_ID")));
-    }
+    showTwoColoursInTurn();
 }
 
 // Publishes a 16 x 16 pixmap of `setter` in both root properties, as
@@ -140,13 +145,7 @@ TEST_F(RootPixmapTest, AClientStillConnectedThatPublishedInBothStaysConnected) {
     XSetIOErrorExitHandler(component, connectionLost, &lost);
     const Pixmap theirs = publishInBoth(component);
 
-    for (const std::uint32_t colour : {kRed, kBlue}) {
-        SCOPED_TRACE(colour);
-        ASSERT_EQ(
-            setRootPixmap(probe_.display(), quillora::testing::solidPicture(1280, 800, colour)),
-            ErrorCode::kSuccess);
-        EXPECT_TRUE(colourNear(probe_.pixel(700, 500), colour));
-    }
+    showTwoColoursInTurn();
     XSync(component, False);
     EXPECT_FALSE(lost);
     EXPECT_TRUE(probe_.pixmapExists(theirs));
