@@ -9,19 +9,11 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/dir_handle.h"
 #include "platform/folder_tree_posix.h"
 #include "platform/win32_error.h"
 
 namespace quillora::platform {
-namespace {
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-}  // namespace
-
 Win32Error removeAt(int parentFd, const char* name) {
     struct stat info {};
     if (fstatat(parentFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return lastWin32Error();

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/dir_handle.h"
+
 namespace quillora::platform {
 namespace {
 
@@ -127,7 +129,7 @@ bool sharesSession(int pid) {
 
 std::vector<ProcessEntry> processSnapshot() {
     std::vector<ProcessEntry> entries;
-    std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), closedir);
+    const DirHandle proc(opendir("/proc"));
     if (!proc) return entries;
     while (dirent* entry = readdir(proc.get())) {
         if (!isProcessId(entry->d_name)) continue;

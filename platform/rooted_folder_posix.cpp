@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dir_handle.h"
 #include "platform/folder_tree_posix.h"
 #include "platform/hive/unique_fd.h"
 #include "platform/win32_error.h"
@@ -133,12 +134,12 @@ FolderEntries entriesOf(int folderFd) {
     FolderEntries entries;
     const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0) return entries;
-    DIR* dir = ::fdopendir(listFd);
-    if (dir == nullptr) {
+    const DirHandle dir(::fdopendir(listFd));
+    if (!dir) {
         ::close(listFd);
         return entries;
     }
-    while (const dirent* entry = ::readdir(dir)) {
+    while (const dirent* entry = ::readdir(dir.get())) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
         if (name.starts_with(kPartialFilePrefix)) {
@@ -154,7 +155,6 @@ FolderEntries entriesOf(int folderFd) {
         }
         if (type == DT_DIR) entries.folders.emplace_back(name);
     }
-    ::closedir(dir);
     return entries;
 }
 

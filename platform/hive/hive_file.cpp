@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dir_handle.h"
 #include "platform/hive/hive_cache.h"
 #include "platform/hive/hive_file_reader.h"
 #include "platform/hive/hive_writer.h"
@@ -53,13 +54,14 @@ bool isTemporaryOf(const HiveLocation& location, std::string_view name) {
 // Writers make temporary files only while they hold the lock, so the ones
 // the lock holder finds were left by writers that were killed.
 void removeLeftoverTemporaries(const HiveLocation& location) {
-    DIR* dir = ::opendir(location.folder.c_str());
-    if (dir == nullptr) return;
     std::vector<std::string> leftovers;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (isTemporaryOf(location, entry->d_name)) leftovers.emplace_back(entry->d_name);
+    {
+        const DirHandle dir(::opendir(location.folder.c_str()));
+        if (!dir) return;
+        while (const dirent* entry = ::readdir(dir.get())) {
+            if (isTemporaryOf(location, entry->d_name)) leftovers.emplace_back(entry->d_name);
+        }
     }
-    ::closedir(dir);
     for (const std::string& name : leftovers) {
         ::unlink((location.folder + "/" + name).c_str());
     }
