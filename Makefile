@@ -72,7 +72,9 @@ build-tsan:
 # It would also report the crash callback's allocations inside the fatal-signal
 # handler, which the reporter accepts and bounds with that watchdog
 # (report_signal_unsafe=0 above).
-TSAN_EXCLUDED = CrashReportingTest.ACallbackThatBlocksCannotHangTheProcess
+# For the same reason a signal sent to the popup menu's waiter thread, which
+# blocks in waitpid, is not handled until the wait ends.
+TSAN_EXCLUDED = CrashReportingTest.ACallbackThatBlocksCannotHangTheProcess|PopupMenuTest.TheDialogIsWaitedForOnAThreadWithAnAlternateSignalStack
 
 test-tsan: build-tsan
 	@cd $(TSAN_BUILD_DIR) && $(SANITIZER_ENV) $(CTEST) -L unit -E '$(TSAN_EXCLUDED)'

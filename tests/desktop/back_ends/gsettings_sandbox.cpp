@@ -103,6 +103,10 @@ class GSettingsSandbox final : public ::testing::Environment {
         std::filesystem::create_directories(data);
         setenv("XDG_DATA_DIRS", data.c_str(), 1);
         setenv("XDG_DATA_HOME", data.c_str(), 1);
+        // Nor the GIO modules a desktop brings (its virtual file system):
+        // the keyfile back end and local files are GIO's own.
+        setenv("GIO_MODULE_DIR", data.c_str(), 1);
+        setenv("GIO_USE_VFS", "local", 1);
         setenv("XDG_CONFIG_HOME", (*folder_ / "config").c_str(), 1);
     }
     void TearDown() override { folder_.reset(); }
