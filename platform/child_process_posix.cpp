@@ -14,8 +14,8 @@
 
 #include <cerrno>
 
-#include "platform/hive/unique_fd.h"
 #include "platform/spawn_posix.h"
+#include "platform/unique_fd.h"
 #include "platform/waitable_event_posix.h"
 
 namespace quillora::platform {
@@ -24,7 +24,7 @@ namespace {
 // Signals the ended() event once the pidfd is readable: the child ended.
 class ProcessEndSource : public EventSource {
   public:
-    explicit ProcessEndSource(hive::UniqueFd pidfd) : pidfd_(std::move(pidfd)) {}
+    explicit ProcessEndSource(UniqueFd pidfd) : pidfd_(std::move(pidfd)) {}
 
     int descriptor() const override { return pidfd_.get(); }
 
@@ -39,7 +39,7 @@ class ProcessEndSource : public EventSource {
     Win32Error failureError() const override { return kErrorGenFailure; }
 
   private:
-    const hive::UniqueFd pidfd_;
+    const UniqueFd pidfd_;
 };
 
 int pidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u)); }
@@ -60,7 +60,7 @@ Win32Error ChildProcess::start(const std::string& path, const std::vector<std::s
         return win32ErrorFromErrno(error);
     }
     // Until reaped, the id is this child's even if it already ended.
-    hive::UniqueFd pidfd(pidfdOpen(pid));
+    UniqueFd pidfd(pidfdOpen(pid));
     if (!pidfd) {
         const Win32Error error = lastWin32Error();
         ::kill(-pid, SIGTERM);

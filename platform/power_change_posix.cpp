@@ -10,10 +10,10 @@
 #include <memory>
 #include <optional>
 
-#include "platform/hive/unique_fd.h"
 #include "platform/power.h"
 #include "platform/thread_annotations.h"
 #include "platform/uevent_posix.h"
+#include "platform/unique_fd.h"
 #include "platform/waitable_event_posix.h"
 #include "platform/win32_error.h"
 
@@ -28,7 +28,7 @@ constexpr std::uint32_t kKernelUeventGroup = 1;
 // from the kernel count: another process could send to the group.
 class PowerSupplyEventSource : public EventSource {
   public:
-    explicit PowerSupplyEventSource(hive::UniqueFd socket) : socket_(std::move(socket)) {}
+    explicit PowerSupplyEventSource(UniqueFd socket) : socket_(std::move(socket)) {}
 
     int descriptor() const override { return socket_.get(); }
 
@@ -76,7 +76,7 @@ class PowerSupplyEventSource : public EventSource {
         return event && event->subsystem == "power_supply";
     }
 
-    const hive::UniqueFd socket_;
+    const UniqueFd socket_;
     mutable Mutex mutex_;
     bool signalled_ GUARDED_BY(mutex_) = false;
     bool failed_ GUARDED_BY(mutex_) = false;
@@ -87,7 +87,7 @@ class PowerSupplyEventSource : public EventSource {
 
 Win32Error notifyPowerSourceChange(WaitableEvent& event) {
     if (!event.isValid()) return kErrorInvalidHandle;
-    hive::UniqueFd socket(
+    UniqueFd socket(
         ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_KOBJECT_UEVENT));
     if (!socket) return lastWin32Error();
     sockaddr_nl address{};

@@ -18,9 +18,9 @@
 #include "platform/hive/hive_cache.h"
 #include "platform/hive/hive_location.h"
 #include "platform/hive/key_write_counts.h"
-#include "platform/hive/unique_fd.h"
 #include "platform/registry.h"
 #include "platform/thread_annotations.h"
+#include "platform/unique_fd.h"
 #include "platform/waitable_event_posix.h"
 #include "platform/win32_error.h"
 
@@ -49,7 +49,7 @@ std::optional<std::optional<std::vector<HiveValue>>> valuesNow(const HiveLocatio
 // event it signals; the threads waiting on that event ask it in turn.
 class KeyChangeSource : public EventSource {
   public:
-    KeyChangeSource(hive::UniqueFd inotify, HiveLocation location, std::u16string keyPath)
+    KeyChangeSource(UniqueFd inotify, HiveLocation location, std::u16string keyPath)
         : inotify_(std::move(inotify)),
           location_(std::move(location)),
           keyPath_(std::move(keyPath)) {}
@@ -84,7 +84,7 @@ class KeyChangeSource : public EventSource {
     bool takeEvents() REQUIRES(mutex_);
     bool keyChanged() REQUIRES(mutex_);
 
-    const hive::UniqueFd inotify_;
+    const UniqueFd inotify_;
     const HiveLocation location_;
     const std::u16string keyPath_;
 
@@ -130,7 +130,7 @@ Win32Error regNotifyChangeKeyValue(const RegistryKey& key, WaitableEvent& event)
     if (!key.isOpen()) return kErrorInvalidHandle;
     if ((key.access() & kKeyNotify) != kKeyNotify) return kErrorAccessDenied;
     if (!event.isValid()) return kErrorInvalidHandle;
-    hive::UniqueFd inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    UniqueFd inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     if (!inotify) return lastWin32Error();
     auto source = std::make_shared<KeyChangeSource>(
         std::move(inotify), hive::hiveLocationIn(key.hive(), key.hiveFolder()), key.path());

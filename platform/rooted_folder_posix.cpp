@@ -16,13 +16,11 @@
 
 #include "platform/dir_handle.h"
 #include "platform/folder_tree_posix.h"
-#include "platform/hive/unique_fd.h"
+#include "platform/unique_fd.h"
 #include "platform/win32_error.h"
 
 namespace quillora::platform {
 namespace {
-
-using hive::UniqueFd;
 
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;

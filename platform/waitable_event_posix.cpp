@@ -12,15 +12,15 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/hive/unique_fd.h"
 #include "platform/thread_annotations.h"
+#include "platform/unique_fd.h"
 #include "platform/waitable_event_posix.h"
 #include "platform/win32_error.h"
 
 namespace quillora::platform {
 
 struct WaitableEvent::Core {
-    hive::UniqueFd fd;
+    UniqueFd fd;
     Mutex mutex;
     std::shared_ptr<EventSource> source GUARDED_BY(mutex);
 

@@ -17,7 +17,7 @@
 #include "platform/hive/hive_file_reader.h"
 #include "platform/hive/hive_writer.h"
 #include "platform/hive/key_write_counts.h"
-#include "platform/hive/unique_fd.h"
+#include "platform/unique_fd.h"
 #include "platform/win32_error.h"
 
 namespace quillora::platform::hive {

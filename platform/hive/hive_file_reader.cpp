@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/hive/unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace quillora::platform::hive {
 

@@ -17,8 +17,8 @@
 #include <functional>
 #include <thread>
 
-#include "platform/hive/unique_fd.h"
 #include "platform/thread_annotations.h"
+#include "platform/unique_fd.h"
 
 namespace quillora::platform::notify {
 
@@ -46,7 +46,7 @@ class BusThread {
 
     const std::function<void(sd_bus*)> afterEachTurn_;
     sd_bus* bus_ = nullptr;
-    hive::UniqueFd wake_;
+    UniqueFd wake_;
     platform::Mutex mutex_;
     std::deque<std::function<void()>> queue_ GUARDED_BY(mutex_);
     bool stopping_ GUARDED_BY(mutex_) = false;

@@ -88,7 +88,7 @@ XembedTrayIcon::Added XembedTrayIcon::add(const TrayIcon& icon) {
         platform::MutexLock lock(mutex_);
         icon_ = icon;
     }
-    wake_ = hive::UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    wake_ = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     thread_ = startThread([this, icon] { serve(icon); });
     return docked ? Added::kDocked : Added::kWaiting;
 }

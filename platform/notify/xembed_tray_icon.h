@@ -25,9 +25,9 @@
 #include <optional>
 #include <thread>
 
-#include "platform/hive/unique_fd.h"
 #include "platform/notify/status_notifier_item.h"
 #include "platform/thread_annotations.h"
+#include "platform/unique_fd.h"
 #include "platform/window_messages.h"
 
 typedef struct _XDisplay Display;
@@ -69,7 +69,7 @@ class XembedTrayIcon {
     Display* display_ = nullptr;
     unsigned long selection_ = 0;  // the atom _NET_SYSTEM_TRAY_S<screen>
     unsigned long window_ = 0;     // the X window of the docked icon, 0 while waiting
-    hive::UniqueFd wake_;
+    UniqueFd wake_;
     std::thread thread_;
 };
 

@@ -28,7 +28,7 @@ constexpr std::size_t kMaxFrameBytes = kFrameHeaderBytes + kMaxCopyDataBytes;
 // Answers a sender through its connection; the connection closes with it.
 class SocketReply final : public Reply {
   public:
-    explicit SocketReply(hive::UniqueFd fd) : fd_(std::move(fd)) {}
+    explicit SocketReply(UniqueFd fd) : fd_(std::move(fd)) {}
     void answer(std::intptr_t result) override {
         const auto bytes = encodeAnswer(result);
         // 8 bytes always fit the empty send buffer of a fresh connection.
@@ -37,7 +37,7 @@ class SocketReply final : public Reply {
     }
 
   private:
-    hive::UniqueFd fd_;
+    UniqueFd fd_;
 };
 
 sockaddr_un addressOf(const std::string& path) {
@@ -156,7 +156,7 @@ bool WindowEndpoint::waitForActivity(const std::vector<Connection>& connections,
 
 // Hands a complete message to the window's thread, with the peer's
 // connection as the way back.
-void WindowEndpoint::deliver(MessageFrame frame, hive::UniqueFd peer) const {
+void WindowEndpoint::deliver(MessageFrame frame, UniqueFd peer) const {
     const auto queue = queue_.lock();
     if (!queue) return;
     SentMessage sent;
@@ -188,8 +188,7 @@ void WindowEndpoint::listen() {
         }
         connections = std::move(kept);
         if (fds[1].revents == 0) continue;
-        hive::UniqueFd peer(
-            ::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        UniqueFd peer(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (peer && samePeerUser(peer.get()) && connections.size() < kMaxConnections) {
             connections.push_back({std::move(peer), {}, Clock::now() + kFrameDeadline});
         }
@@ -197,7 +196,7 @@ void WindowEndpoint::listen() {
 }
 
 bool endpointIsLive(const std::string& socketPath) {
-    hive::UniqueFd fd(::open(lockPathFor(socketPath).c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(lockPathFor(socketPath).c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) return false;
     flock lock = byteLock(F_WRLCK, kReadyByte);
     return ::fcntl(fd.get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
@@ -205,7 +204,7 @@ bool endpointIsLive(const std::string& socketPath) {
 
 Win32Error sendToEndpoint(const std::string& socketPath, const MessageFrame& frame,
                           std::int64_t& result) {
-    hive::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd) return lastWin32Error();
     const sockaddr_un address = addressOf(socketPath);
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {

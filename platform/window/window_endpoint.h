@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/hive/unique_fd.h"
+#include "platform/unique_fd.h"
 #include "platform/win32_error.h"
 #include "platform/window/message_queue.h"
 
@@ -29,7 +29,7 @@ struct MessageFrame;
 
 // A peer that has connected and not yet sent a whole frame.
 struct Connection {
-    hive::UniqueFd fd;
+    UniqueFd fd;
     std::vector<std::byte> bytes;
     std::chrono::steady_clock::time_point deadline;
 };
@@ -52,12 +52,12 @@ class WindowEndpoint {
     void listen();
     bool waitForActivity(const std::vector<Connection>& connections,
                          std::vector<pollfd>& fds) const;
-    void deliver(MessageFrame frame, hive::UniqueFd peer) const;
+    void deliver(MessageFrame frame, UniqueFd peer) const;
 
     std::string socketPath_;
-    hive::UniqueFd lock_;
-    hive::UniqueFd socket_;
-    hive::UniqueFd wake_;
+    UniqueFd lock_;
+    UniqueFd socket_;
+    UniqueFd wake_;
     WindowHandle window_ = 0;
     std::weak_ptr<MessageQueue> queue_;
     std::thread listener_;

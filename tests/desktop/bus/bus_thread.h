@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/hive/unique_fd.h"
 #include "platform/thread_annotations.h"
+#include "platform/unique_fd.h"
 
 namespace quillora::testing {
 
@@ -38,7 +38,7 @@ class BusThread {
     platform::Mutex mutex_;
     std::deque<std::function<void()>> queue_ GUARDED_BY(mutex_);
     bool stopping_ GUARDED_BY(mutex_) = false;
-    platform::hive::UniqueFd wake_;
+    platform::UniqueFd wake_;
     sd_bus* bus_ = nullptr;  // the thread's once it started
     std::thread thread_;
 };

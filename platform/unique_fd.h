@@ -8,7 +8,7 @@
 
 #include <utility>
 
-namespace quillora::platform::hive {
+namespace quillora::platform {
 
 class UniqueFd {
   public:
@@ -37,4 +37,4 @@ class UniqueFd {
     int fd_ = -1;
 };
 
-}  // namespace quillora::platform::hive
+}  // namespace quillora::platform
