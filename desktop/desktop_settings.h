@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/wallpaper.h"
+#include "desktop/model/wallpaper.h"
 
 namespace quillora::desktop {
 

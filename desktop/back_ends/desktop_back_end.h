@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/error_code.h"
-#include "desktop/wallpaper.h"
+#include "desktop/model/wallpaper.h"
 
 namespace quillora::desktop {
 

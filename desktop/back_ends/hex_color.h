@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "desktop/wallpaper.h"
+#include "desktop/model/wallpaper.h"
 
 namespace quillora::desktop {
 

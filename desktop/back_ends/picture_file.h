@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/error_code.h"
-#include "desktop/wallpaper.h"
+#include "desktop/model/wallpaper.h"
 
 namespace quillora::desktop {
 

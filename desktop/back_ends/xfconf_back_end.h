@@ -19,7 +19,7 @@
 
 #include "desktop/back_ends/desktop_back_end.h"
 #include "desktop/bus/bus_connection.h"
-#include "desktop/monitor.h"
+#include "desktop/model/monitor.h"
 
 namespace quillora::desktop {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "desktop/image/image.h"
-#include "desktop/monitor.h"
-#include "desktop/wallpaper.h"
+#include "desktop/model/monitor.h"
+#include "desktop/model/wallpaper.h"
 
 namespace quillora::desktop {
 

@@ -15,7 +15,7 @@
 
 #include "common/error_code.h"
 #include "desktop/image/image.h"
-#include "desktop/wallpaper.h"
+#include "desktop/model/wallpaper.h"
 
 namespace quillora::desktop {
 

@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "common/error_code.h"
-#include "desktop/wallpaper.h"
+#include "desktop/model/wallpaper.h"
+#include "platform/unique_fd.h"
 
 namespace quillora::desktop {
 
@@ -29,14 +30,8 @@ class PictureFile {
     // regular file".
     static PictureFile open(const std::string& path, PictureSource source);
 
-    PictureFile(PictureFile&& other) noexcept;
-    PictureFile& operator=(PictureFile&& other) noexcept;
-    PictureFile(const PictureFile&) = delete;
-    PictureFile& operator=(const PictureFile&) = delete;
-    ~PictureFile();
-
     // kSuccess when open, else kFileNotOpened.
-    ErrorCode error() const { return fd_ >= 0 ? ErrorCode::kSuccess : ErrorCode::kFileNotOpened; }
+    ErrorCode error() const { return fd_ ? ErrorCode::kSuccess : ErrorCode::kFileNotOpened; }
     const std::string& reason() const { return reason_; }
 
     // The whole file into `content`; false with reason() set when reading
@@ -46,7 +41,7 @@ class PictureFile {
   private:
     PictureFile() = default;
 
-    int fd_ = -1;
+    platform::UniqueFd fd_;  // closes with the file
     std::string reason_;
 };
 

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "desktop/monitor.h"
-#include "desktop/wallpaper.h"
+#include "desktop/model/monitor.h"
+#include "desktop/model/wallpaper.h"
 
 namespace quillora::desktop {
 

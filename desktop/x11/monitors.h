@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "desktop/monitor.h"
+#include "desktop/model/monitor.h"
 
 typedef struct _XDisplay Display;
 

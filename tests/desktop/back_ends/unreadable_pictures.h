@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/wallpaper.h"
+#include "desktop/model/wallpaper.h"
 
 namespace quillora::testing {
 
