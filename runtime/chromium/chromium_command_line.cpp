@@ -45,7 +45,7 @@ std::vector<std::string> chromiumArguments(const ChromiumLaunch& launch, const S
         // Wayland session Chromium too must use the X display (Xwayland),
         // not the compositor it would pick by itself.
         "--ozone-platform=x11",
-        // Memory (docs/runtime.md has what each saves): one renderer for
+        // Memory (docs/performance.md has what each saves): one renderer for
         // every page that may share one.
         "--renderer-process-limit=1",
         enabledFeatures(added.argv()),
