@@ -11,7 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "desktop/slideshow.h"
+#include "desktop/wallpaper/slideshow.h"
 
 namespace {
 

@@ -19,9 +19,13 @@ std::uint32_t divisorFromEnvironment() {
 
 }  // namespace
 
-std::chrono::milliseconds realWait(std::uint32_t intervalMs) {
+std::chrono::milliseconds realWait(std::chrono::milliseconds ruleWait) {
     static const std::uint32_t divisor = divisorFromEnvironment();
-    return std::chrono::milliseconds(intervalMs / divisor);
+    return ruleWait / divisor;
+}
+
+std::chrono::milliseconds realWait(std::uint32_t intervalMs) {
+    return realWait(std::chrono::milliseconds(intervalMs));
 }
 
 }  // namespace quillora

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "common/app_log.h"
+#include "common/rotation_clock.h"
 
 namespace quillora::desktop {
 
@@ -20,7 +21,7 @@ PlayerProcess::PlayerProcess(std::unique_ptr<platform::ChildProcess> child)
 PlayerProcess::~PlayerProcess() {
     if (!child_->groupRunning()) return;
     child_->terminate();
-    const Clock::time_point deadline = Clock::now() + kStopGrace;
+    const Clock::time_point deadline = Clock::now() + realWait(kStopGrace);
     // The service is ending: nothing else waits on this thread any more.
     while (child_->groupRunning() && Clock::now() < deadline) {
         if (!child_->exitCode()) {
@@ -37,7 +38,7 @@ PlayerProcess::~PlayerProcess() {
 
 void PlayerProcess::stop() {
     child_->terminate();
-    if (!killAt_) killAt_ = Clock::now() + kStopGrace;
+    if (!killAt_) killAt_ = Clock::now() + realWait(kStopGrace);
 }
 
 void PlayerProcess::addWaits(Waits& waits) {

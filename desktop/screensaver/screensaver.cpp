@@ -4,6 +4,7 @@
 
 #include "common/app_log.h"
 #include "common/log_text.h"
+#include "common/rotation_clock.h"
 
 namespace quillora::desktop {
 
@@ -33,7 +34,7 @@ void Screensaver::rearm() {
     } else if (blocked()) {
         host_.watchNothing();
     } else {
-        host_.watchIdle(settings_.timeout);
+        host_.watchIdle(realWait(settings_.timeout));
     }
 }
 
@@ -71,13 +72,13 @@ void Screensaver::playerEnded() {
     host_.activeChanged(false);
     const StopReason reason = std::exchange(stopReason_, StopReason::None);
     const auto ranFor = activityAt_.value_or(host_.now()) - startedAt_;
-    if (reason == StopReason::None && !activityAt_ && ranFor < kFailedRunPeriod) {
+    if (reason == StopReason::None && !activityAt_ && ranFor < realWait(kFailedRunPeriod)) {
         failSafe("ended at once by itself");
     } else if (!settings_.secure) {
         appLog(LogLevel::Info, "the screensaver ended");
     } else if (reason == StopReason::Locked) {
         appLog(LogLevel::Info, "the screensaver ended; the session is locked already");
-    } else if (ranFor < kLockGracePeriod) {
+    } else if (ranFor < realWait(kLockGracePeriod)) {
         appLog(LogLevel::Info, "the screensaver ended within the grace period: no lock");
     } else {
         appLog(LogLevel::Info, "the screensaver ended: locking the session");

@@ -66,14 +66,18 @@ void expectAllValues(const std::vector<std::pair<std::string, int>>& writers) {
 }
 
 TEST(RegistryConcurrencyTest, TwoProcessesWritingAtOnceLoseNothing) {
+    // Each write rewrites the whole hive, so the run grows with the square
+    // of the count. Without the hive's write lock, 20 writes each already
+    // lose values every time; 100 leave a wide margin.
+    constexpr int kWrites = 100;
     RegistrySandbox sandbox;
-    const pid_t first = startWriter("first-", 1000);
-    const pid_t second = startWriter("second-", 1000);
+    const pid_t first = startWriter("first-", kWrites);
+    const pid_t second = startWriter("second-", kWrites);
     ASSERT_GT(first, 0);
     ASSERT_GT(second, 0);
     EXPECT_EQ(waitFor(first), 0);
     EXPECT_EQ(waitFor(second), 0);
-    expectAllValues({{"first-", 1000}, {"second-", 1000}});
+    expectAllValues({{"first-", kWrites}, {"second-", kWrites}});
 }
 
 TEST(RegistryConcurrencyTest, ThreadsOfOneProcessWritingAtOnceLoseNothing) {

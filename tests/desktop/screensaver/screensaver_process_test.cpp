@@ -1,8 +1,10 @@
 // The real quillora-desktop starting a screensaver on a private Xvfb after
-// a few seconds without input, with the back end that only logs. The
+// a moment without input, with the back end that only logs. The
 // screensaver is a script that notes each start and then waits; the test
 // ends it as a key ends the real player. Each case has a private session
-// bus, which also stands in for the system bus.
+// bus, which also stands in for the system bus. The service runs its
+// screensaver waits (idle timeout, grace periods) kTimeDivisor times faster
+// than the rules say, so the cases wait for events, not for the rules' time.
 #include <signal.h>
 #include <string.h>
 
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "common/data_folder.h"
+#include "desktop/screensaver/screensaver.h"
 #include "platform/registry_values.h"
 #include "platform/screensaver_parameters.h"
 #include "tests/desktop/bus/recording_login_manager.h"
@@ -37,7 +40,15 @@ using testing::ScopedEnv;
 using testing::TempFolder;
 
 constexpr const char* kDesktopKey = "Control Panel\\Desktop";
-constexpr std::chrono::seconds kTimeout{2};
+constexpr int kTimeDivisor = 5;
+// As the hive holds it, and the log names it.
+constexpr std::chrono::seconds kTimeout{5};
+// The rules' waits as the service lives them.
+constexpr std::chrono::milliseconds kIdle = std::chrono::milliseconds(kTimeout) / kTimeDivisor;
+constexpr std::chrono::milliseconds kGrace =
+    std::chrono::milliseconds(desktop::kLockGracePeriod) / kTimeDivisor;
+// Long enough for a start that must not come to have come.
+constexpr std::chrono::milliseconds kNoStartWait = 2 * kIdle;
 
 // One line per start: the wall clock in seconds, the process id, the
 // arguments.
@@ -49,6 +60,10 @@ constexpr const char* kPlayerScript =
 double wallClockNow() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
         .count();
+}
+
+double inSeconds(std::chrono::milliseconds wait) {
+    return std::chrono::duration<double>(wait).count();
 }
 
 class ScreensaverProcessTest : public ::testing::Test {
@@ -89,7 +104,8 @@ class ScreensaverProcessTest : public ::testing::Test {
     // program replaces the shell, keeping what the text set).
     std::unique_ptr<BackgroundProcess> start(const Environment& extra = {},
                                              const std::string& shell = "") {
-        Environment environment = {{"DBUS_SYSTEM_BUS_ADDRESS", sessionBus()}};
+        Environment environment = {{"DBUS_SYSTEM_BUS_ADDRESS", sessionBus()},
+                                   {"QUILLORA_TEST_TIME_DIVISOR", std::to_string(kTimeDivisor)}};
         for (const auto& [name, value] : extra) environment[name] = value;
         auto service = shell.empty()
                            ? std::make_unique<BackgroundProcess>(
@@ -125,6 +141,9 @@ class ScreensaverProcessTest : public ::testing::Test {
         }
         return count;
     }
+    bool logCountReaches(const std::string& text, std::size_t count) const {
+        return testing::eventually([&] { return logCount(text) >= count; });
+    }
 
     std::vector<Start> starts() const {
         std::vector<Start> all;
@@ -140,6 +159,13 @@ class ScreensaverProcessTest : public ::testing::Test {
     }
     bool startsReach(std::size_t count, std::chrono::seconds timeout = 20s) const {
         return testing::eventually([&] { return starts().size() >= count; }, timeout);
+    }
+    // Until the lock's grace period of `start` is over. The player notes
+    // its start after the service started it, so the period is over for
+    // the service too.
+    static void waitOutGracePeriod(const Start& start) {
+        const double left = start.at + inSeconds(kGrace) + 0.1 - wallClockNow();
+        if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
     }
 
     // A program the test writes, run as the screensaver.
@@ -207,33 +233,37 @@ class ScreensaverProcessTest : public ::testing::Test {
 };
 
 TEST_F(ScreensaverProcessTest, StartsAfterTheIdleTimeAndAgainOnlyAfterANewIdlePeriod) {
-    const auto service = start();
+    // The input first: the idle time since the server started may be over
+    // by the time the service watches it.
     const double lastInput = input();
+    const auto service = start();
     ASSERT_TRUE(startsReach(1)) << log();
     Start first = starts().front();
     EXPECT_EQ(first.arguments, "/s");
-    EXPECT_GE(first.at - lastInput, 2.0 - 0.05) << "started before the idle time";
+    EXPECT_GE(first.at - lastInput, inSeconds(kIdle) - 0.05) << "started before the idle time";
 
     // While it runs and after it ended without input, nothing starts again.
     const double ended = endPlayer(first);
     ASSERT_TRUE(startsReach(2)) << log();
-    EXPECT_GE(starts()[1].at - ended, 2.0 - 0.05);
+    EXPECT_GE(starts()[1].at - ended, inSeconds(kIdle) - 0.05);
     EXPECT_TRUE(logHas("the screensaver ended"));
 }
 
 TEST_F(ScreensaverProcessTest, APlayerThatEndsByItselfIsNotStartedAgainWithoutInput) {
+    input();  // before the service watches: no input while the player runs
     const auto service = start();
-    input();
     ASSERT_TRUE(startsReach(1)) << log();
     ::kill(starts().front().pid, SIGKILL);  // a crash, no input
     EXPECT_TRUE(logHas("the screensaver ended with 137")) << log();
-    std::this_thread::sleep_for(2 * kTimeout);
+    std::this_thread::sleep_for(kNoStartWait);
     EXPECT_EQ(starts().size(), 1u);
     input();
     EXPECT_TRUE(startsReach(2)) << log();
 }
 
 TEST_F(ScreensaverProcessTest, AnInhibitionHeldByAnotherProcessKeepsItAway) {
+    // Off until the inhibition holds, so no idle period ends before it.
+    configure(false, kTimeout, false);
     const auto service = start();
     ASSERT_TRUE(logHas("org.freedesktop.ScreenSaver")) << log();
 
@@ -244,11 +274,15 @@ TEST_F(ScreensaverProcessTest, AnInhibitionHeldByAnotherProcessKeepsItAway) {
     for (const Case c : {Case{"released", true}, Case{"left the bus", false}}) {
         SCOPED_TRACE(c.name);
         const std::size_t before = starts().size();
+        const std::size_t inhibitions = logCount("the screensaver is inhibited");
         BackgroundProcess inhibitor(QUILLORA_TEST_INHIBITOR, {}, {}, temp_ / "inhibitor.err");
         ASSERT_TRUE(inhibitor.readLine()) << testing::readFile(temp_ / "inhibitor.err");
+        ASSERT_TRUE(logCountReaches("the screensaver is inhibited", inhibitions + 1)) << log();
+        const std::size_t onAgain = logCount("after 5 s idle");
+        configure(true, kTimeout, false);
         input();
-        ASSERT_TRUE(logHas("the screensaver is inhibited")) << log();
-        std::this_thread::sleep_for(2 * kTimeout);
+        ASSERT_TRUE(logCountReaches("after 5 s idle", onAgain + 1)) << log();
+        std::this_thread::sleep_for(kNoStartWait);
         EXPECT_EQ(starts().size(), before);
 
         if (c.release) {
@@ -259,6 +293,10 @@ TEST_F(ScreensaverProcessTest, AnInhibitionHeldByAnotherProcessKeepsItAway) {
         }
         ASSERT_TRUE(startsReach(before + 1)) << log();
         endPlayer(starts().back());
+        // Off again before the idle period after that input ends.
+        const std::size_t offs = logCount("no screensaver");
+        configure(false, kTimeout, false);
+        ASSERT_TRUE(logCountReaches("no screensaver", offs + 1)) << log();
     }
 }
 
@@ -266,22 +304,22 @@ TEST_F(ScreensaverProcessTest, ASecureScreensaverLocksThroughTheLoginManagerAfte
     testing::RecordingLoginManager manager(sessionBus());
     ASSERT_TRUE(manager.started());
     configure(true, kTimeout, true);
+    input();
     const auto service = start({{"XDG_SESSION_ID", testing::RecordingLoginManager::kSessionId}});
 
-    input();
     ASSERT_TRUE(startsReach(1)) << log();
     endPlayer(starts().back());  // at once: within the grace period
     EXPECT_TRUE(logHas("within the grace period: no lock")) << log();
     EXPECT_EQ(manager.lockCalls(), 0);
 
     ASSERT_TRUE(startsReach(2)) << log();
-    std::this_thread::sleep_for(6s);  // past the grace period
+    waitOutGracePeriod(starts().back());
     endPlayer(starts().back());
     EXPECT_TRUE(testing::eventually([&] { return manager.lockCalls() == 1; })) << log();
 
     configure(true, kTimeout, false);
     ASSERT_TRUE(startsReach(3)) << log();
-    std::this_thread::sleep_for(6s);
+    waitOutGracePeriod(starts().back());
     endPlayer(starts().back());
     EXPECT_TRUE(logHas("the screensaver ended\n")) << log();
     EXPECT_EQ(manager.lockCalls(), 1);
@@ -291,10 +329,10 @@ TEST_F(ScreensaverProcessTest, ASecureScreensaverLocksThroughTheLoginManagerAfte
 // covers the screen and holds the keyboard.
 TEST_F(ScreensaverProcessTest, WithoutALoginSessionTheLockerCommandLocks) {
     configure(true, kTimeout, true);
-    const auto service = start({{"QUILLORA_LOCKER", "xsecurelock"}});
     input();
+    const auto service = start({{"QUILLORA_LOCKER", "xsecurelock"}});
     ASSERT_TRUE(startsReach(1)) << log();
-    std::this_thread::sleep_for(6s);
+    waitOutGracePeriod(starts().back());
     endPlayer(starts().back());
     EXPECT_TRUE(logHas("locked the session with \"xsecurelock\"")) << log();
     EXPECT_TRUE(testing::eventually(
@@ -310,10 +348,10 @@ TEST_F(ScreensaverProcessTest, WithoutALoginSessionTheLockerCommandLocks) {
 
 TEST_F(ScreensaverProcessTest, WithNoWayToLockItSaysSo) {
     configure(true, kTimeout, true);
-    const auto service = start();
     input();
+    const auto service = start();
     ASSERT_TRUE(startsReach(1)) << log();
-    std::this_thread::sleep_for(6s);
+    waitOutGracePeriod(starts().back());
     endPlayer(starts().back());
     EXPECT_TRUE(logHas("the session could not be locked")) << log();
 }
@@ -330,7 +368,7 @@ TEST_F(ScreensaverProcessTest, TheSettingsApplyToTheIdlePeriodUnderWay) {
     configure(false, kTimeout, false);
     ASSERT_TRUE(logHas("no screensaver")) << log();
     EXPECT_TRUE(serverSaverTimeoutIs(300));
-    std::this_thread::sleep_for(2 * kTimeout);
+    std::this_thread::sleep_for(kNoStartWait);
     EXPECT_TRUE(starts().empty());
     configure(true, kTimeout, false);  // idle for long already: starts at once
     EXPECT_TRUE(startsReach(1, 5s)) << log();
@@ -366,12 +404,12 @@ TEST_F(ScreensaverProcessTest, FaultsAreLoggedAndTheServiceGoesOn) {
             EXPECT_TRUE(startsReach(1)) << log();
         } else {
             // Once for the idle period, not over and over.
-            std::this_thread::sleep_for(2 * kTimeout);
+            std::this_thread::sleep_for(kNoStartWait);
             EXPECT_EQ(logCount(c.logged), 1u) << log();
         }
         // Still serving: a change is applied.
         configure(true, kTimeout + 1s, false, c.program);
-        EXPECT_TRUE(logHas("after 3 s idle")) << log();
+        EXPECT_TRUE(logHas("after 6 s idle")) << log();
         service.reset();
         for (const Start& start : starts()) ::kill(start.pid, SIGKILL);
     }

@@ -1,7 +1,7 @@
-#include "desktop/logging_back_end.h"
+#include "desktop/back_ends/logging_back_end.h"
 
 #include "common/app_log.h"
-#include "desktop/desktop_settings.h"
+#include "desktop/model/wallpaper.h"
 
 namespace quillora::desktop {
 

@@ -17,7 +17,7 @@
 #include "platform/file_lock.h"
 #include "platform/registry_values.h"
 #include "platform/window_messages.h"
-#include "tests/package/package_paths.h"
+#include "tests/packaging/package_paths.h"
 #include "tests/support/background_process.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/package/package_paths.h"
+#include "tests/packaging/package_paths.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 

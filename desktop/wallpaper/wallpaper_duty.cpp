@@ -1,4 +1,4 @@
-#include "desktop/wallpaper_duty.h"
+#include "desktop/wallpaper/wallpaper_duty.h"
 
 #include "common/app_log.h"
 #include "common/error_code.h"

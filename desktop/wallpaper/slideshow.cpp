@@ -1,4 +1,4 @@
-#include "desktop/slideshow.h"
+#include "desktop/wallpaper/slideshow.h"
 
 #include <algorithm>
 #include <cctype>

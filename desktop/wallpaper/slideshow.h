@@ -19,7 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "desktop/desktop_settings.h"
+#include "desktop/wallpaper/desktop_settings.h"
 
 namespace quillora::desktop {
 

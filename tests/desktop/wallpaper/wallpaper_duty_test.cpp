@@ -1,4 +1,4 @@
-#include "desktop/wallpaper_duty.h"
+#include "desktop/wallpaper/wallpaper_duty.h"
 
 #include <gtest/gtest.h>
 

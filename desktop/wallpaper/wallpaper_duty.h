@@ -1,6 +1,6 @@
 // The wallpaper: what the user hive says the desktop shows
-// (desktop/desktop_settings.h), handed to the desktop's back end whenever it
-// changes, the monitors change, or the slideshow turns.
+// (desktop_settings.h), handed to the desktop's back end whenever it changes,
+// the monitors change, or the slideshow turns.
 //
 // Made and called on the service's thread; it borrows the back end, which
 // must outlive it.
@@ -12,9 +12,9 @@
 
 #include "common/error_code.h"
 #include "desktop/back_ends/desktop_back_end.h"
-#include "desktop/desktop_settings.h"
 #include "desktop/service/duty.h"
-#include "desktop/slideshow.h"
+#include "desktop/wallpaper/desktop_settings.h"
+#include "desktop/wallpaper/slideshow.h"
 #include "platform/thread_checker.h"
 
 namespace quillora::desktop {
