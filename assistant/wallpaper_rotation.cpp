@@ -5,7 +5,7 @@
 #include "assistant/wake_signal.h"
 #include "common/app_log.h"
 #include "common/desktop_control.h"
-#include "common/rotation_clock.h"
+#include "common/real_wait.h"
 #include "platform/thread_start.h"
 #include "platform/wallpaper_parameters.h"
 #include "platform/win32_error.h"

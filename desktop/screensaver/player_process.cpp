@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "common/app_log.h"
-#include "common/rotation_clock.h"
+#include "common/real_wait.h"
 
 namespace quillora::desktop {
 

@@ -27,7 +27,7 @@
 namespace quillora::desktop {
 
 // How long a player asked to end may take before it is killed (tests
-// shorten the real wait: common/rotation_clock.h).
+// shorten the real wait: common/real_wait.h).
 inline constexpr std::chrono::seconds kStopGrace{3};
 // How often a group whose program ended is looked at.
 inline constexpr std::chrono::milliseconds kGroupCheckInterval{250};

@@ -17,7 +17,7 @@
 //   session open and lit.
 // - A changed setting applies to the idle period under way.
 // - Tests shorten every one of these waits in real time, the idle timeout
-//   included (common/rotation_clock.h); the log names the rules' lengths.
+//   included (common/real_wait.h); the log names the rules' lengths.
 //
 // Pure rules over a Host that does the work (the X server's idle time, the
 // player's process, the lock), so the rules are testable alone. Made, called

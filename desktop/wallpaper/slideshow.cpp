@@ -9,7 +9,7 @@
 
 #include "common/app_log.h"
 #include "common/log_text.h"
-#include "common/rotation_clock.h"
+#include "common/real_wait.h"
 
 namespace quillora::desktop {
 namespace {

@@ -42,7 +42,7 @@ class Slideshow {
     std::size_t pictureCount() const { return listed_; }
 
     // The real time until the next turn: the interval, shortened by the
-    // tests' time divisor (common/rotation_clock.h).
+    // tests' time divisor (common/real_wait.h).
     std::chrono::milliseconds turnWait() const;
 
   private:

@@ -1,4 +1,4 @@
-#include "common/rotation_clock.h"
+#include "common/real_wait.h"
 
 #include <charconv>
 #include <cstdlib>
