@@ -1,10 +1,10 @@
-#include "desktop/x11/x_error_trap.h"
+#include "platform/x11/x_error_trap.h"
 
 #include <X11/Xlib.h>
 
 #include <string>
 
-namespace quillora::desktop {
+namespace quillora::platform::x11 {
 namespace {
 
 using Handler = int (*)(Display*, XErrorEvent*);
@@ -52,4 +52,4 @@ bool XErrorTrap::ok() {
     return fine;
 }
 
-}  // namespace quillora::desktop
+}  // namespace quillora::platform::x11

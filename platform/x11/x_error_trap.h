@@ -12,7 +12,7 @@
 
 typedef struct _XDisplay Display;
 
-namespace quillora::desktop {
+namespace quillora::platform::x11 {
 
 class XErrorTrap {
   public:
@@ -37,4 +37,4 @@ class XErrorTrap {
     std::string failure_;
 };
 
-}  // namespace quillora::desktop
+}  // namespace quillora::platform::x11

@@ -1,4 +1,4 @@
-#include "desktop/x11/x_error_trap.h"
+#include "platform/x11/x_error_trap.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "tests/support/x_server.h"
 
-namespace quillora::desktop {
+namespace quillora::platform::x11 {
 namespace {
 
 // Errors that reach the handler a trap replaces.
@@ -85,4 +85,4 @@ TEST_F(XErrorTrapTest, OtherConnectionsAndLaterErrorsKeepThePreviousHandler) {
 }
 
 }  // namespace
-}  // namespace quillora::desktop
+}  // namespace quillora::platform::x11
