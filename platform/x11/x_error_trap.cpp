@@ -2,17 +2,47 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <string>
+
+#include "platform/thread_annotations.h"
 
 namespace quillora::platform::x11 {
 namespace {
 
 using Handler = int (*)(Display*, XErrorEvent*);
 
-// The newest trap; each one keeps the one it covers.
-XErrorTrap* innermost = nullptr;
-// What handled errors before the first trap, and will again after the last.
-Handler before = nullptr;
+// The newest trap of this thread; each one keeps the one it covers. Xlib
+// calls the handler on the thread that reads the error, which is the one
+// that uses the connection.
+thread_local XErrorTrap* innermost = nullptr;
+
+// Xlib's one handler: ours while any thread holds a trap, whatever was
+// there before while none does.
+class ProcessHandler {
+  public:
+    void enter(Handler ours) {
+        MutexLock lock(mutex_);
+        if (traps_++ == 0) before_.store(XSetErrorHandler(ours));
+    }
+    void leave() {
+        MutexLock lock(mutex_);
+        if (--traps_ == 0) XSetErrorHandler(before_.load());
+    }
+    // Read by the handler without the lock: it is set before ours is in
+    // place and stays until ours is gone.
+    Handler before() const { return before_.load(); }
+
+  private:
+    Mutex mutex_;
+    int traps_ GUARDED_BY(mutex_) = 0;
+    std::atomic<Handler> before_{nullptr};
+};
+
+ProcessHandler& processHandler() {
+    static ProcessHandler handler;
+    return handler;
+}
 
 }  // namespace
 
@@ -20,7 +50,10 @@ struct XErrorTrapHandler {
     static int handle(Display* display, XErrorEvent* error) {
         XErrorTrap* trap = innermost;
         while (trap != nullptr && trap->display_ != display) trap = trap->outer_;
-        if (trap == nullptr) return before != nullptr ? before(display, error) : 0;
+        if (trap == nullptr) {
+            const Handler before = processHandler().before();
+            return before != nullptr ? before(display, error) : 0;
+        }
         if (!trap->failed_) {
             char text[160] = {};
             XGetErrorText(display, error->error_code, text, sizeof text);
@@ -33,8 +66,7 @@ struct XErrorTrapHandler {
 };
 
 XErrorTrap::XErrorTrap(Display* display) : display_(display), outer_(innermost) {
-    const Handler previous = XSetErrorHandler(&XErrorTrapHandler::handle);
-    if (outer_ == nullptr) before = previous;
+    processHandler().enter(&XErrorTrapHandler::handle);
     innermost = this;
 }
 
@@ -42,7 +74,7 @@ XErrorTrap::~XErrorTrap() {
     // Errors still on their way belong to this trap's requests.
     XSync(display_, False);
     innermost = outer_;
-    if (outer_ == nullptr) XSetErrorHandler(before);
+    processHandler().leave();
 }
 
 bool XErrorTrap::ok() {
