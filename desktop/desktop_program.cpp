@@ -19,9 +19,9 @@
 #include "desktop/screensaver/screensaver_duty.h"
 #include "desktop/service/desktop_service.h"
 #include "desktop/wallpaper/wallpaper_duty.h"
-#include "desktop/x11/monitors.h"
 #include "platform/file_lock.h"
 #include "platform/stop_signals.h"
+#include "platform/x11/monitors.h"
 #include "platform/x_display.h"
 
 namespace quillora::desktop {
@@ -145,7 +145,8 @@ std::optional<int> lockDisplay(const std::string& display, platform::FileLock& l
 std::unique_ptr<DesktopBackEnd> makeBackEnd(XConnection& connection) {
     Display* display = connection.display();
     std::unique_ptr<DesktopBackEnd> chosen = createBackEnd(
-        DesktopEnvironment::fromProcess(), [display] { return listMonitors(display); },
+        DesktopEnvironment::fromProcess(),
+        [display] { return platform::x11::listMonitors(display); },
         [display] { return std::make_unique<X11BackEnd>(display); });
     if (!chosen) return std::make_unique<LoggingBackEnd>();
     return chosen;

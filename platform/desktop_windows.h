@@ -4,7 +4,9 @@
 // SetForegroundWindow, SetFocus, SetActiveWindow).
 //
 // Each call opens its own connection to $DISPLAY and closes it again; no
-// state; any thread. Without a display there are no windows.
+// state; any thread. Without a display there are no windows. A window that
+// vanishes meanwhile fails inside the X11 layer's error trap and is left
+// out.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,11 @@
 #include "platform/desktop_windows.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <memory>
+
+#include "platform/x11/window_lookup.h"
+#include "platform/x11/x_error_trap.h"
 
 namespace quillora::platform {
 namespace {
@@ -11,27 +13,6 @@ namespace {
 using DisplayPtr = std::unique_ptr<Display, int (*)(Display*)>;
 
 DisplayPtr openDisplay() { return DisplayPtr(XOpenDisplay(nullptr), XCloseDisplay); }
-
-// A window that vanished between listing and asking must not end the
-// program with Xlib's default handler.
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
-
-int windowProcess(Display* display, Window window) {
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    if (pidAtom == None) return 0;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    int pid = 0;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &remaining, &data) == Success &&
-        data != nullptr && format == 32 && count == 1) {
-        pid = static_cast<int>(*reinterpret_cast<unsigned long*>(data));
-    }
-    if (data != nullptr) XFree(data);
-    return pid;
-}
 
 bool showsOnScreen(Display* display, const XWindowAttributes& attributes) {
     const int screen = DefaultScreen(display);
@@ -46,30 +27,23 @@ std::vector<TopLevelWindow> topLevelWindows() {
     std::vector<TopLevelWindow> windows;
     DisplayPtr display = openDisplay();
     if (!display) return windows;
-    auto previous = XSetErrorHandler(ignoreErrors);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display.get(), DefaultRootWindow(display.get()), &root, &parent, &children,
-                   &count)) {
-        // XQueryTree lists the bottom of the stack first.
-        for (unsigned i = count; i-- > 0;) {
-            XWindowAttributes attributes{};
-            if (!XGetWindowAttributes(display.get(), children[i], &attributes)) continue;
-            windows.push_back({children[i], windowProcess(display.get(), children[i]),
-                               showsOnScreen(display.get(), attributes)});
-        }
-        if (children != nullptr) XFree(children);
+    // A window that vanished between listing and asking is left out.
+    x11::XErrorTrap trap(display.get());
+    const std::vector<unsigned long> children = x11::rootChildren(display.get());
+    // The server lists the bottom of the stack first.
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display.get(), *child, &attributes)) continue;
+        windows.push_back({*child, x11::windowProcess(display.get(), *child).value_or(0),
+                           showsOnScreen(display.get(), attributes)});
     }
-    XSync(display.get(), False);
-    XSetErrorHandler(previous);
     return windows;
 }
 
 bool bringWindowForward(std::uint64_t id) {
     DisplayPtr display = openDisplay();
     if (!display) return false;
-    auto previous = XSetErrorHandler(ignoreErrors);
+    x11::XErrorTrap trap(display.get());
     const Window window = static_cast<Window>(id);
     XWindowAttributes attributes{};
     const bool exists = XGetWindowAttributes(display.get(), window, &attributes) != 0;
@@ -85,8 +59,6 @@ bool bringWindowForward(std::uint64_t id) {
         XSendEvent(display.get(), DefaultRootWindow(display.get()), False,
                    SubstructureRedirectMask | SubstructureNotifyMask, &activate);
     }
-    XSync(display.get(), False);
-    XSetErrorHandler(previous);
     return exists;
 }
 

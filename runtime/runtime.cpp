@@ -3,6 +3,7 @@
 #include "common/app_log.h"
 #include "runtime/chromium/chromium_command_line.h"
 #include "runtime/chromium/render_node.h"
+#include "runtime/helper_window.h"
 #include "runtime/runtime_state.h"
 #include "runtime/screen.h"
 

@@ -8,9 +8,9 @@
 #include "desktop/image/canvas.h"
 #include "desktop/image/picture_decoder.h"
 #include "desktop/image/wallpaper_layout.h"
-#include "desktop/x11/monitors.h"
 #include "desktop/x11/root_pixmap.h"
-#include "desktop/x11/root_window.h"
+#include "platform/x11/monitors.h"
+#include "platform/x11/root_window.h"
 
 namespace quillora::desktop {
 namespace {
@@ -49,8 +49,8 @@ X11BackEnd::X11BackEnd(Display* display) : display_(display) {}
 
 ErrorCode X11BackEnd::show(const Wallpaper& wallpaper) {
     DCHECK_ON_THREAD(threadChecker_);
-    const std::vector<Monitor> monitors = listMonitors(display_);
-    const RootSize root = rootSize(display_);
+    const std::vector<Monitor> monitors = platform::x11::listMonitors(display_);
+    const platform::x11::RootSize root = platform::x11::rootSize(display_);
     DecodedPicture picture;
     if (!wallpaper.imagePath.empty()) {
         picture = decodePicture(wallpaper.imagePath, wallpaper.source,

@@ -1,21 +1,14 @@
-// One monitor of the X screen, as XRandR reports it: its output's name
-// ("DUMMY0", "HDMI-1") and its rectangle in root window coordinates.
+// The monitor record the desktop's folders share (image/ lays wallpapers
+// out on it, back_ends/ name monitors by it): the X11 layer's own, so the
+// list read from the server needs no conversion.
 //
 // A plain value; any thread.
 #pragma once
 
-#include <string>
+#include "platform/x11/monitor.h"
 
 namespace quillora::desktop {
 
-struct Monitor {
-    std::string name;
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-
-    bool operator==(const Monitor&) const = default;
-};
+using Monitor = platform::x11::Monitor;
 
 }  // namespace quillora::desktop

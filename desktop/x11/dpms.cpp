@@ -3,7 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/dpms.h>
 
-#include "desktop/x11/x_error_trap.h"
+#include "platform/x11/x_error_trap.h"
 
 namespace quillora::desktop {
 
@@ -26,7 +26,7 @@ ErrorCode Dpms::setOffTimeout(std::chrono::seconds off) {
     if (connection_.gone()) return ErrorCode::kFailure;
     Display* display = connection_.display();
     auto seconds = static_cast<CARD16>(off.count());
-    XErrorTrap trap(display);
+    platform::x11::XErrorTrap trap(display);
     if (!found_) {
         Found found;
         CARD16 level = 0;
@@ -48,7 +48,7 @@ ErrorCode Dpms::setOffTimeout(std::chrono::seconds off) {
 Dpms::~Dpms() {
     if (!found_ || connection_.gone()) return;
     Display* display = connection_.display();
-    XErrorTrap trap(display);
+    platform::x11::XErrorTrap trap(display);
     DPMSSetTimeouts(display, found_->standby, found_->suspend, found_->off);
     if (found_->enabled) {
         DPMSEnable(display);

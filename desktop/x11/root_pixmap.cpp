@@ -14,8 +14,8 @@
 #include <optional>
 
 #include "common/app_log.h"
-#include "desktop/x11/root_window.h"
-#include "desktop/x11/x_error_trap.h"
+#include "platform/x11/root_window.h"
+#include "platform/x11/x_error_trap.h"
 
 namespace quillora::desktop {
 namespace {
@@ -55,7 +55,8 @@ std::optional<pid_t> clientProcess(Display* display, XID resource) {
 bool setterGone(Display* display, Pixmap pixmap) {
     const std::optional<pid_t> process = clientProcess(display, pixmap);
     if (!process) return false;
-    if (*process == ::getpid()) return pixmap == rootPixmapProperty(display, kOwnPixmapProperty);
+    if (*process == ::getpid())
+        return pixmap == platform::x11::rootPixmapProperty(display, kOwnPixmapProperty);
     return ::kill(*process, 0) != 0 && errno == ESRCH;
 }
 
@@ -105,19 +106,20 @@ void upload(Display* display, Pixmap pixmap, const Image& canvas) {
 // The work on our own connection `display`; on kSuccess its resources are
 // to outlive it.
 ErrorCode showOn(Display* display, const Image& canvas) {
-    XErrorTrap trap(display);
+    platform::x11::XErrorTrap trap(display);
     const Window root = DefaultRootWindow(display);
     const Atom rootPixmapId = XInternAtom(display, "_XROOTPMAP_ID", False);
     const Atom esetrootPixmapId = XInternAtom(display, "ESETROOT_PMAP_ID", False);
     const Atom ownPixmapId = XInternAtom(display, kOwnPixmapProperty, False);
-    const Pixmap previous = rootPixmapProperty(display, "_XROOTPMAP_ID");
+    const Pixmap previous = platform::x11::rootPixmapProperty(display, "_XROOTPMAP_ID");
     // Published in both, it was retained by the setter that made it, which
     // we end to free it, once that setter is gone; unless the pixmap is gone
     // too (its setter ended without keeping it): its id's client slot may be
     // another client's now, even ours.
     const bool freePrevious =
-        previous != 0 && previous == rootPixmapProperty(display, "ESETROOT_PMAP_ID") &&
-        drawableSize(display, previous).has_value() && setterGone(display, previous);
+        previous != 0 &&
+        previous == platform::x11::rootPixmapProperty(display, "ESETROOT_PMAP_ID") &&
+        platform::x11::drawableSize(display, previous).has_value() && setterGone(display, previous);
 
     const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned int>(canvas.width),
                                         static_cast<unsigned int>(canvas.height), kDepth);
@@ -147,7 +149,7 @@ ErrorCode showOn(Display* display, const Image& canvas) {
 
 ErrorCode setRootPixmap(Display* display, const Image& canvas) {
     if (!takesCanvasWords(display)) return ErrorCode::kNotSupported;
-    const RootSize size = rootSize(display);
+    const platform::x11::RootSize size = platform::x11::rootSize(display);
     if (canvas.empty() || canvas.width != size.width || canvas.height != size.height) {
         return ErrorCode::kBadArguments;
     }

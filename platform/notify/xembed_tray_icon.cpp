@@ -18,6 +18,7 @@
 #include "platform/notify/tray_claim.h"
 #include "platform/notify/tray_icon_pixels.h"
 #include "platform/thread_start.h"
+#include "platform/x11/x_error_trap.h"
 
 namespace quillora::platform::notify {
 namespace {
@@ -98,6 +99,8 @@ XembedTrayIcon::Added XembedTrayIcon::add(const TrayIcon& icon) {
 bool XembedTrayIcon::dock(const TrayIcon& icon) {
     const Window tray = XGetSelectionOwner(display_, selection_);
     if (tray == None || !TrayClaim::instance().claim(TrayClaim::Holder::kXembed)) return false;
+    // The tray may end before our dock request reaches it.
+    x11::XErrorTrap trap(display_);
     const int screen = XDefaultScreen(display_);
     const IconPixels& pixels = trayPixels();
     window_ = XCreateSimpleWindow(display_, XRootWindow(display_, screen), 0, 0,
@@ -118,7 +121,6 @@ bool XembedTrayIcon::dock(const TrayIcon& icon) {
     XChangeProperty(display_, window_, info, info, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(versionAndFlags), 2);
     requestDock(display_, tray, window_);
-    XFlush(display_);
     return true;
 }
 
@@ -150,8 +152,11 @@ bool XembedTrayIcon::trayWentAway(const XEvent& event) const {
 
 // Back to waiting: the next tray to announce itself docks the icon again.
 void XembedTrayIcon::undock(bool destroyWindow) {
-    if (destroyWindow) XDestroyWindow(display_, window_);
-    XFlush(display_);
+    {
+        // A tray that ended may have taken the window down with it.
+        x11::XErrorTrap trap(display_);
+        if (destroyWindow) XDestroyWindow(display_, window_);
+    }
     window_ = 0;
     TrayClaim::instance().release(TrayClaim::Holder::kXembed);
 }
@@ -194,6 +199,8 @@ void XembedTrayIcon::serve(const TrayIcon& icon) {
 }
 
 void XembedTrayIcon::draw() const {
+    // The window may be gone with its tray by the time this reaches it.
+    x11::XErrorTrap trap(display_);
     const IconPixels& pixels = trayPixels();
     const int screen = XDefaultScreen(display_);
     XImage* image = XCreateImage(display_, XDefaultVisual(display_, screen),
@@ -214,7 +221,6 @@ void XembedTrayIcon::draw() const {
     XFreeGC(display_, gc);
     image->data = nullptr;  // ours, not Xlib's to free
     XDestroyImage(image);
-    XFlush(display_);
 }
 
 }  // namespace quillora::platform::notify

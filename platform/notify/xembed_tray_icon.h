@@ -18,7 +18,10 @@
 // A process-wide singleton made on first use; it serves one icon at a
 // time. add and remove run on the caller's thread (the icon's window's);
 // between them a thread of the module owns the X connection, waiting for a
-// tray, drawing the icon and turning clicks into messages.
+// tray, drawing the icon and turning clicks into messages. Its requests
+// about windows that a tray may take down (the tray's own, the icon's) go
+// through the X11 layer's error trap on whichever of the two threads owns
+// the connection at the time.
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "runtime/chromium/bridge_script.h"
 #include "runtime/net_error.h"
 #include "runtime/runtime_state.h"
-#include "runtime/screen.h"
+#include "runtime/window_look.h"
 
 namespace quillora::runtime {
 namespace {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/processes.h"
+#include "platform/x11/x_error_trap.h"
 
 namespace quillora::testing {
 namespace {
@@ -34,9 +35,6 @@ std::string percentDecoded(const std::string& text) {
     }
     return out;
 }
-
-// A window that vanished between listing and asking must not end the test.
-int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
@@ -111,23 +109,26 @@ std::vector<WindowRect> windowsInSight() {
     std::vector<WindowRect> rects;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return rects;
-    XSetErrorHandler(ignoreXErrors);
-    const int width = DisplayWidth(display, DefaultScreen(display));
-    const int height = DisplayHeight(display, DefaultScreen(display));
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes a{};
-            if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable)
-                continue;
-            if (a.x + a.width <= 0 || a.y + a.height <= 0 || a.x >= width || a.y >= height ||
-                a.width < 50)
-                continue;
-            rects.emplace_back(a.x, a.y, a.width, a.height);
+    {
+        // A window that vanished between listing and asking is left out.
+        platform::x11::XErrorTrap trap(display);
+        const int width = DisplayWidth(display, DefaultScreen(display));
+        const int height = DisplayHeight(display, DefaultScreen(display));
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes a{};
+                if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable)
+                    continue;
+                if (a.x + a.width <= 0 || a.y + a.height <= 0 || a.x >= width || a.y >= height ||
+                    a.width < 50)
+                    continue;
+                rects.emplace_back(a.x, a.y, a.width, a.height);
+            }
+            if (children != nullptr) XFree(children);
         }
-        if (children != nullptr) XFree(children);
     }
     XCloseDisplay(display);
     std::sort(rects.begin(), rects.end());
@@ -138,28 +139,31 @@ std::vector<WindowRect> clientsInSight() {
     std::vector<WindowRect> rects;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return rects;
-    XSetErrorHandler(ignoreXErrors);
-    const Window root = DefaultRootWindow(display);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False), 0, 1024,
-                           False, XA_WINDOW, &type, &format, &count, &remaining,
-                           &data) == Success &&
-        data != nullptr && format == 32) {
-        const auto* windows = reinterpret_cast<const unsigned long*>(data);
-        for (unsigned long i = 0; i < count; ++i) {
-            XWindowAttributes a{};
-            if (!XGetWindowAttributes(display, windows[i], &a) || a.map_state != IsViewable)
-                continue;
-            int x = 0, y = 0;
-            Window child = 0;
-            XTranslateCoordinates(display, windows[i], root, 0, 0, &x, &y, &child);
-            rects.emplace_back(x, y, a.width, a.height);
+    {
+        // A window that vanished between listing and asking is left out.
+        platform::x11::XErrorTrap trap(display);
+        const Window root = DefaultRootWindow(display);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False), 0,
+                               1024, False, XA_WINDOW, &type, &format, &count, &remaining,
+                               &data) == Success &&
+            data != nullptr && format == 32) {
+            const auto* windows = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < count; ++i) {
+                XWindowAttributes a{};
+                if (!XGetWindowAttributes(display, windows[i], &a) || a.map_state != IsViewable)
+                    continue;
+                int x = 0, y = 0;
+                Window child = 0;
+                XTranslateCoordinates(display, windows[i], root, 0, 0, &x, &y, &child);
+                rects.emplace_back(x, y, a.width, a.height);
+            }
         }
+        if (data != nullptr) XFree(data);
     }
-    if (data != nullptr) XFree(data);
     XCloseDisplay(display);
     std::sort(rects.begin(), rects.end());
     return rects;

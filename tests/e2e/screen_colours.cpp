@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/x11/x_error_trap.h"
+
 namespace quillora::testing {
 namespace {
 
@@ -18,9 +20,6 @@ int channel(unsigned long pixel, unsigned long mask) {
     const unsigned long most = mask >> shift;
     return static_cast<int>(((pixel & mask) >> shift) * 255 / most);
 }
-
-// A window that vanished while the image was taken must not end the test.
-int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
@@ -39,25 +38,28 @@ bool closeTo(const Rgb& a, const Rgb& b, int tolerance) {
 std::optional<Rgb> screenColourAround(const std::string& display, int x, int y, int side) {
     Display* connection = XOpenDisplay(display.c_str());
     if (connection == nullptr) return std::nullopt;
-    XSetErrorHandler(ignoreXErrors);
     std::optional<Rgb> mean;
-    XImage* image =
-        XGetImage(connection, DefaultRootWindow(connection), x - side / 2, y - side / 2,
-                  static_cast<unsigned>(side), static_cast<unsigned>(side), AllPlanes, ZPixmap);
-    if (image != nullptr) {
-        long red = 0, green = 0, blue = 0;
-        for (int row = 0; row < side; ++row) {
-            for (int column = 0; column < side; ++column) {
-                const unsigned long pixel = XGetPixel(image, column, row);
-                red += channel(pixel, image->red_mask);
-                green += channel(pixel, image->green_mask);
-                blue += channel(pixel, image->blue_mask);
+    {
+        // A failed read is no colour, not the end of the test.
+        platform::x11::XErrorTrap trap(connection);
+        XImage* image =
+            XGetImage(connection, DefaultRootWindow(connection), x - side / 2, y - side / 2,
+                      static_cast<unsigned>(side), static_cast<unsigned>(side), AllPlanes, ZPixmap);
+        if (image != nullptr) {
+            long red = 0, green = 0, blue = 0;
+            for (int row = 0; row < side; ++row) {
+                for (int column = 0; column < side; ++column) {
+                    const unsigned long pixel = XGetPixel(image, column, row);
+                    red += channel(pixel, image->red_mask);
+                    green += channel(pixel, image->green_mask);
+                    blue += channel(pixel, image->blue_mask);
+                }
             }
+            const long count = static_cast<long>(side) * side;
+            mean = Rgb{static_cast<int>(red / count), static_cast<int>(green / count),
+                       static_cast<int>(blue / count)};
+            XDestroyImage(image);
         }
-        const long count = static_cast<long>(side) * side;
-        mean = Rgb{static_cast<int>(red / count), static_cast<int>(green / count),
-                   static_cast<int>(blue / count)};
-        XDestroyImage(image);
     }
     XCloseDisplay(connection);
     return mean;

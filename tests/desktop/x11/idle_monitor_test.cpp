@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/desktop/x11/custom_xvfb.h"
 #include "tests/desktop/x11/event_pump.h"
 #include "tests/support/background_process.h"
+#include "tests/support/custom_xvfb.h"
 #include "tests/support/x_server.h"
 
 namespace quillora::desktop {

@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include "tests/desktop/image/test_pictures.h"
-#include "tests/desktop/x11/custom_xvfb.h"
 #include "tests/desktop/x11/root_window_probe.h"
 #include "tests/support/background_process.h"
+#include "tests/support/custom_xvfb.h"
 #include "tests/support/x_server.h"
 
 namespace quillora::desktop {

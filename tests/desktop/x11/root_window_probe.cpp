@@ -3,7 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "desktop/x11/root_window.h"
+#include "platform/x11/root_window.h"
 
 namespace quillora::testing {
 
@@ -23,11 +23,11 @@ std::uint32_t RootWindowProbe::pixel(int x, int y) const {
 }
 
 unsigned long RootWindowProbe::pixmapProperty(const std::string& name) const {
-    return desktop::rootPixmapProperty(display_, name.c_str());
+    return platform::x11::rootPixmapProperty(display_, name.c_str());
 }
 
 bool RootWindowProbe::pixmapExists(unsigned long pixmap) const {
-    return desktop::drawableSize(display_, pixmap).has_value();
+    return platform::x11::drawableSize(display_, pixmap).has_value();
 }
 
 }  // namespace quillora::testing

@@ -1,6 +1,7 @@
 // Browser windows on a display with two monitors: the monitors as XRandR
 // reports them, each window placed and sized exactly on its monitor, and no
 // window in sight before its first load ended and the client showed it.
+#include "platform/x11/x_error_trap.h"
 #include "runtime/screen.h"
 #include "tests/runtime/e2e/runtime_fixture.h"
 
@@ -18,6 +19,8 @@ using Rect = std::tuple<int, int, int, int>;  // x, y, width, height
 std::vector<Rect> windowsInSight() {
     std::vector<Rect> rects;
     Display* display = UiDisplay();
+    // Chromium's windows come and go while they are listed.
+    platform::x11::XErrorTrap trap(display);
     XSync(display, False);
     const int screenWidth = DisplayWidth(display, DefaultScreen(display));
     const int screenHeight = DisplayHeight(display, DefaultScreen(display));

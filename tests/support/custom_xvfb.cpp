@@ -1,4 +1,4 @@
-#include "tests/desktop/x11/custom_xvfb.h"
+#include "tests/support/custom_xvfb.h"
 
 #include <signal.h>
 

@@ -1,18 +1,23 @@
 // Catches the X errors of one connection while it lives, in place of Xlib's
-// default handler, which ends the process. Errors of other connections go
-// on to the handler that was there before the first trap. Traps nest; the
-// newest one that holds the error's connection gets it.
+// default handler, which ends the process. Every X user of ours goes
+// through it instead of setting a handler of its own: errors of
+// connections that no trap holds go on to the handler that was there
+// before the first trap, and that handler is back once the last trap is
+// gone. Traps nest; the newest one that holds the error's connection gets
+// it.
 //
-// Xlib's error handler is one per process: a trap is made, asked and
-// destroyed on the thread that uses X (the desktop service's main thread),
-// newest first.
+// Xlib's error handler is one per process, but traps are per thread: a trap
+// is made, asked and destroyed on the thread that uses its connection (the
+// desktop service's main thread, the runtime's UI thread, the tray's
+// thread), newest first on that thread; traps of different threads may come
+// and go in any order.
 #pragma once
 
 #include <string>
 
 typedef struct _XDisplay Display;
 
-namespace quillora::desktop {
+namespace quillora::platform::x11 {
 
 class XErrorTrap {
   public:
@@ -32,9 +37,9 @@ class XErrorTrap {
     friend struct XErrorTrapHandler;  // Xlib's handler, in the .cpp
 
     Display* const display_;
-    XErrorTrap* const outer_;
+    XErrorTrap* const outer_;  // this thread's trap before this one
     bool failed_ = false;
     std::string failure_;
 };
 
-}  // namespace quillora::desktop
+}  // namespace quillora::platform::x11

@@ -1,15 +1,18 @@
-#include "desktop/x11/x_error_trap.h"
+#include "platform/x11/x_error_trap.h"
 
 #include <gtest/gtest.h>
 
 // After gtest: Xlib defines None.
 #include <X11/Xlib.h>
 
+#include <future>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "tests/support/x_server.h"
 
-namespace quillora::desktop {
+namespace quillora::platform::x11 {
 namespace {
 
 // Errors that reach the handler a trap replaces.
@@ -84,5 +87,33 @@ TEST_F(XErrorTrapTest, OtherConnectionsAndLaterErrorsKeepThePreviousHandler) {
     EXPECT_EQ(unhandled, (std::vector<Display*>{second_, first_}));
 }
 
+// Each thread that uses X keeps its own traps: the tray's thread and the
+// program's main thread make and drop theirs in no common order.
+TEST_F(XErrorTrapTest, TrapsOfAnotherThreadNeitherTakeNorEndThisThreadsTrap) {
+    std::optional<XErrorTrap> mainTrap(std::in_place, first_);
+    std::promise<void> made;
+    std::promise<void> mainTrapGone;
+    bool caught = false;
+    std::string failure;
+    std::thread worker([&] {
+        XErrorTrap trap(second_);
+        made.set_value();
+        mainTrapGone.get_future().wait();
+        failingRequest(second_);
+        caught = !trap.ok();
+        failure = trap.failure();
+    });
+    made.get_future().wait();
+    // Dropped while the other thread's newer trap still lives.
+    failingRequest(first_);
+    EXPECT_FALSE(mainTrap->ok());
+    mainTrap.reset();
+    mainTrapGone.set_value();
+    worker.join();
+    EXPECT_TRUE(caught);
+    EXPECT_NE(failure.find("BadPixmap"), std::string::npos) << failure;
+    EXPECT_TRUE(unhandled.empty());
+}
+
 }  // namespace
-}  // namespace quillora::desktop
+}  // namespace quillora::platform::x11

@@ -1,5 +1,5 @@
-#include "desktop/x11/monitors.h"
-#include "desktop/x11/root_window.h"
+#include "platform/x11/monitors.h"
+#include "platform/x11/root_window.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 #include <memory>
 #include <vector>
 
-#include "tests/desktop/x11/custom_xvfb.h"
+#include "tests/support/custom_xvfb.h"
 #include "tests/support/x_server.h"
 
-namespace quillora::desktop {
+namespace quillora::platform::x11 {
 
 void PrintTo(const Monitor& monitor, std::ostream* out) {
     *out << monitor.name << " " << monitor.x << "," << monitor.y << " " << monitor.width << "x"
-         << monitor.height;
+         << monitor.height << (monitor.primary ? " primary" : "");
 }
 
 namespace {
@@ -31,14 +31,16 @@ TEST(MonitorsTest, ListsXRandRMonitorsByOutputName) {
     const Connection display = connect();
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(listMonitors(display.get()),
-              (std::vector<Monitor>{{"DUMMY0", 0, 0, 1024, 768}, {"DUMMY1", 1024, 0, 1024, 768}}));
+              (std::vector<Monitor>{{"DUMMY0", 0, 0, 1024, 768, true},
+                                    {"DUMMY1", 1024, 0, 1024, 768, false}}));
     const RootSize root = rootSize(display.get());
     EXPECT_EQ(root.width, 2048);
     EXPECT_EQ(root.height, 768);
 
     // A monitor switched off is gone at the next call; the root follows.
     ASSERT_EQ(server.run("xrandr --output DUMMY1 --off --fb 1024x768"), 0);
-    EXPECT_EQ(listMonitors(display.get()), (std::vector<Monitor>{{"DUMMY0", 0, 0, 1024, 768}}));
+    EXPECT_EQ(listMonitors(display.get()),
+              (std::vector<Monitor>{{"DUMMY0", 0, 0, 1024, 768, true}}));
     EXPECT_EQ(rootSize(display.get()).width, 1024);
 }
 
@@ -47,8 +49,9 @@ TEST(MonitorsTest, AServerWithoutXRandRIsOneMonitor) {
     ASSERT_TRUE(server.running());
     const Connection display = connect();
     ASSERT_NE(display, nullptr);
-    EXPECT_EQ(listMonitors(display.get()), (std::vector<Monitor>{{"screen", 0, 0, 800, 600}}));
+    EXPECT_EQ(listMonitors(display.get()),
+              (std::vector<Monitor>{{"screen", 0, 0, 800, 600, true}}));
 }
 
 }  // namespace
-}  // namespace quillora::desktop
+}  // namespace quillora::platform::x11

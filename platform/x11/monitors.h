@@ -6,16 +6,17 @@
 
 #include <vector>
 
-#include "desktop/model/monitor.h"
+#include "platform/x11/monitor.h"
 
 typedef struct _XDisplay Display;
 
-namespace quillora::desktop {
+namespace quillora::platform::x11 {
 
 // The XRandR monitors of the default screen (active ones, named after their
 // output: "DUMMY0", "HDMI-1"), in the server's order. A server without
-// XRandR 1.5, or with no monitor active, gives one monitor named "screen"
-// covering the whole root window.
+// XRandR 1.5, one whose answer fails, or one with no monitor active, gives
+// one primary monitor named "screen" covering the whole root window. X
+// errors are trapped.
 std::vector<Monitor> listMonitors(Display* display);
 
-}  // namespace quillora::desktop
+}  // namespace quillora::platform::x11

@@ -1,12 +1,12 @@
-#include "desktop/x11/monitors.h"
+#include "platform/x11/monitors.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-#include "desktop/x11/root_window.h"
-#include "desktop/x11/x_error_trap.h"
+#include "platform/x11/root_window.h"
+#include "platform/x11/x_error_trap.h"
 
-namespace quillora::desktop {
+namespace quillora::platform::x11 {
 namespace {
 
 bool hasMonitorList(Display* display) {
@@ -29,7 +29,8 @@ std::vector<Monitor> randrMonitors(Display* display) {
     for (int i = 0; i < count; ++i) {
         const XRRMonitorInfo& info = infos[i];
         char* name = XGetAtomName(display, info.name);
-        monitors.push_back({name != nullptr ? name : "", info.x, info.y, info.width, info.height});
+        monitors.push_back({name != nullptr ? name : "", info.x, info.y, info.width, info.height,
+                            info.primary != 0});
         if (name != nullptr) XFree(name);
     }
     if (infos != nullptr) XRRFreeMonitors(infos);
@@ -47,9 +48,9 @@ std::vector<Monitor> listMonitors(Display* display) {
     }
     if (monitors.empty()) {
         const RootSize size = rootSize(display);
-        monitors.push_back({"screen", 0, 0, size.width, size.height});
+        monitors.push_back({"screen", 0, 0, size.width, size.height, true});
     }
     return monitors;
 }
 
-}  // namespace quillora::desktop
+}  // namespace quillora::platform::x11

@@ -1,0 +1,34 @@
+// How Chromium's windows look once shown: full screen on their monitor and
+// without a window manager's frame, asked of the window manager where one
+// runs and done by hand where none does. The window is found by where
+// Chromium placed it.
+//
+// UI thread only, on the UI thread's display (screen.h). Chromium's windows
+// come and go: requests about one that vanished fail inside the X11 layer's
+// error trap and end nothing.
+#pragma once
+
+#include "runtime/screen.h"
+
+namespace quillora::runtime {
+
+// True when a window manager runs on the display (one that says so, as the
+// EWMH conventions ask: _NET_SUPPORTING_WM_CHECK).
+bool WindowManagerRuns();
+
+// How a window placed by Chromium is to look once shown.
+struct WindowLook {
+    bool fullScreen = false;  // covers exactly the monitor it was placed on
+    bool borderless = false;  // no frame or title bar of a window manager
+};
+
+// Gives the top-level window that Chromium placed at `rect` (with that size,
+// or a pixel less, which is what Chromium makes of a window as large as a
+// monitor) its look; false when no such window is in sight yet. Without a
+// window manager the window is set to exactly `rect`; with one,
+// the window manager is asked for its full-screen state on the monitor that
+// holds `rect` (_NET_WM_FULLSCREEN_MONITORS where it knows that, and
+// _NET_WM_STATE_FULLSCREEN), and a borderless window for no decoration.
+bool ApplyWindowLook(const ScreenRect& rect, const WindowLook& look);
+
+}  // namespace quillora::runtime
