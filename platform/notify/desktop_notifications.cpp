@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/notify_icon.h"
+#include "platform/notify/notify_icon.h"
 
 namespace quillora::platform::notify {
 namespace {
