@@ -9,7 +9,7 @@
 #include "common/processes.h"
 #include "common/text.h"
 #include "platform/cursor.h"
-#include "platform/popup_menu.h"
+#include "platform/notify/popup_menu.h"
 #include "resources/assistant_strings.h"
 
 namespace quillora::assistant {

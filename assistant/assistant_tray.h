@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/notify_icon.h"
+#include "platform/notify/notify_icon.h"
 #include "platform/thread_annotations.h"
 #include "platform/thread_checker.h"
 #include "platform/window_messages.h"

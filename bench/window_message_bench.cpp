@@ -27,8 +27,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "browser/core/assistant_control.h"
 #include "common/assistant_command.h"
-#include "common/assistant_control.h"
 #include "platform/window_messages.h"
 
 extern char** environ;

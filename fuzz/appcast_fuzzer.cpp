@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/appcast.h"
+#include "platform/update/appcast.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "common/java_script_string.h"
+#include "browser/local/java_script_string.h"
 
 namespace quillora {
 namespace {

@@ -1,7 +1,7 @@
 #include "browser/local/notification_history.h"
 
+#include "browser/core/assistant_control.h"
 #include "common/assistant_command.h"
-#include "common/assistant_control.h"
 
 namespace quillora {
 namespace {

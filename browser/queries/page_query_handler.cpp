@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/update_checker.h"
+#include "platform/update/update_checker.h"
 #include "runtime/threads.h"
 
 namespace quillora {

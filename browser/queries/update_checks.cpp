@@ -3,7 +3,7 @@
 #include "browser/core/content_server.h"
 #include "browser/queries/update_question_window.h"
 #include "common/version.h"
-#include "platform/update_checker.h"
+#include "platform/update/update_checker.h"
 #include "runtime/threads.h"
 
 namespace quillora {

@@ -4,12 +4,12 @@
 #include <functional>
 #include <map>
 
+#include "browser/core/assistant_control.h"
 #include "browser/core/content_server.h"
 #include "browser/local/assistant_notifier.h"
 #include "browser/queries/update_checks.h"
 #include "browser/render/machine_facts.h"
 #include "browser/render/user_defaults.h"
-#include "common/assistant_control.h"
 #include "runtime/threads.h"
 
 namespace quillora {

@@ -2,7 +2,7 @@
 // session choice and starting it.
 #include "browser/settings/platform_system_settings.h"
 
-#include "common/assistant_control.h"
+#include "browser/core/assistant_control.h"
 #include "common/registry.h"
 
 namespace quillora {

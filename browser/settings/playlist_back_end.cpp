@@ -8,14 +8,14 @@
 #include <sstream>
 #include <thread>
 
+#include "browser/core/assistant_control.h"
+#include "browser/local/java_script_string.h"
 #include "browser/settings/deskslide_module.h"
 #include "browser/settings/playlist_entry.h"
 #include "common/app_log.h"
 #include "common/assistant_command.h"
-#include "common/assistant_control.h"
 #include "common/desktop_control.h"
 #include "common/files.h"
-#include "common/java_script_string.h"
 #include "common/processes.h"
 #include "platform/file_system.h"
 #include "platform/rooted_folder.h"

@@ -2,9 +2,9 @@
 // slideshow on Windows 8 and later, the assistant before.
 #include "browser/settings/platform_system_settings.h"
 
+#include "browser/core/assistant_control.h"
 #include "browser/settings/deskslide_module.h"
 #include "common/assistant_command.h"
-#include "common/assistant_control.h"
 #include "common/processes.h"
 
 namespace quillora {

@@ -21,7 +21,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/popup_menu.h"
+#include "platform/notify/popup_menu.h"
 #include "platform/thread_annotations.h"
 #include "platform/window_messages.h"
 

@@ -4,17 +4,11 @@
 
 #include <cstdio>
 
-#include "platform/notify_icon.h"
+#include "platform/notify/notify_call.h"
+#include "platform/notify/notify_icon.h"
 
 namespace quillora::platform::notify {
 namespace {
-
-constexpr const char* kService = "org.freedesktop.Notifications";
-constexpr const char* kPath = "/org/freedesktop/Notifications";
-// The icon in the hicolor theme, and the desktop entry (quillora.desktop)
-// that the notification server may show the program's name and icon from.
-constexpr const char* kIconName = "quillora";
-constexpr const char* kDesktopEntry = "quillora";
 
 void writeToStandardError(const Balloon& balloon) {
     std::fprintf(stderr, "%s: %s\n", balloon.title.c_str(), balloon.text.c_str());
@@ -33,9 +27,10 @@ DesktopNotifications::DesktopNotifications() {
     thread_.post([this] {
         DCHECK_ON_THREAD(moduleThread_);
         sd_bus* bus = thread_.bus();
-        canNotify_ = bus != nullptr &&
-                     sd_bus_match_signal(bus, nullptr, nullptr, kPath, kService, "ActionInvoked",
-                                         &DesktopNotifications::onActionInvoked, this) >= 0;
+        canNotify_ =
+            bus != nullptr &&
+            sd_bus_match_signal(bus, nullptr, nullptr, kNotificationsPath, kNotificationsService,
+                                "ActionInvoked", &DesktopNotifications::onActionInvoked, this) >= 0;
     });
 }
 
@@ -54,21 +49,26 @@ void DesktopNotifications::deliver(const Balloon& balloon) {
     lastId_[{balloon.window, balloon.iconId}] = id;
 }
 
-// Notify(app_name, replaces_id, app_icon, summary, body, actions, hints,
-// expire_timeout): the "default" action is what a click on the body invokes.
+// A click on the body comes back as ActionInvoked (onActionInvoked).
 std::uint32_t DesktopNotifications::notify(sd_bus* bus, const Balloon& balloon) {
     DCHECK_ON_THREAD(moduleThread_);
     const auto previous = lastId_.find({balloon.window, balloon.iconId});
-    const std::uint32_t replaces = previous == lastId_.end() ? 0 : previous->second;
+    NotifyArguments arguments{.appName = balloon.appName,
+                              .replaces = previous == lastId_.end() ? 0 : previous->second,
+                              .summary = balloon.title,
+                              .body = balloon.text,
+                              .clickable = true,
+                              .timeoutMs = balloon.timeoutMs};
+    sd_bus_message* call = nullptr;
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
-    const int called = sd_bus_call_method(
-        bus, kService, kPath, kService, "Notify", &error, &reply, "susssasa{sv}i",
-        balloon.appName.c_str(), replaces, kIconName, balloon.title.c_str(), balloon.text.c_str(),
-        2, "default", "Open", 1, "desktop-entry", "s", kDesktopEntry, balloon.timeoutMs);
+    // 0: the bus's default time for an answer, as for any method call.
+    int called = newNotifyCall(bus, arguments, &call);
+    if (called >= 0) called = sd_bus_call(bus, call, 0, &error, &reply);
     std::uint32_t id = 0;
     if (called < 0 || sd_bus_message_read(reply, "u", &id) < 0) id = 0;
     sd_bus_message_unref(reply);
+    sd_bus_message_unref(call);
     sd_bus_error_free(&error);
     return id;
 }

@@ -29,7 +29,7 @@
 
 #include "platform/notify/bus_thread.h"
 #include "platform/notify/dbus_menu.h"
-#include "platform/popup_menu.h"
+#include "platform/notify/popup_menu.h"
 #include "platform/thread_annotations.h"
 #include "platform/window_messages.h"
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "browser/core/assistant_control.h"
 #include "common/assistant_command.h"
-#include "common/assistant_control.h"
 #include "common/registry.h"
 #include "common/text.h"
 #include "platform/registry.h"

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "browser/core/assistant_control.h"
 #include "common/assistant_command.h"
-#include "common/assistant_control.h"
 #include "common/registry.h"
 #include "platform/win32_error.h"
 #include "platform/window/endpoint_folder.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "common/assistant_control.h"
+#include "browser/core/assistant_control.h"
 #include "tests/assistant/assistant_process_fixture.h"
 #include "tests/platform/notify/gdbus_call.h"
 #include "tests/platform/notify/recording_watcher.h"

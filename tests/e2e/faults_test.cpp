@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "assistant/assistant_settings.h"
 #include "platform/processes.h"
 #include "resources/assistant_strings.h"
 #include "tests/e2e/step_page.h"
@@ -19,7 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const std::string kAssistantKey = "SOFTWARE\\RovodaZozud\\QuilloraAssistant|";
+// The assistant's values in hiveValues, as "key|name".
+const std::string kAssistantKey = std::string(assistant::AssistantKey) + "|";
 
 json request(const std::string& method, const std::string& url, const std::string& body = {}) {
     json one{{"method", method}, {"url", url}};

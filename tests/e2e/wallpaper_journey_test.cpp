@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "assistant/assistant_settings.h"
 #include "common/assistant_command.h"
 #include "common/registry.h"
 #include "platform/registry_values.h"
@@ -20,7 +21,7 @@ using platform::readStringValue;
 
 constexpr const char* kDesktopKey = "Control Panel\\Desktop";
 constexpr const char* kSlideshowKey = "Control Panel\\Personalization\\Desktop Slideshow";
-constexpr const char* kAssistantKey = "SOFTWARE\\RovodaZozud\\QuilloraAssistant";
+using assistant::AssistantKey;
 
 class WallpaperJourneyTest : public JourneyFixture {
   protected:
@@ -62,8 +63,8 @@ TEST_F(WallpaperJourneyTest, OnWindows7TheAssistantRotatesThePlaylistAsTheWallpa
 
     ASSERT_EQ(assistantsOfThisTest().size(), 1u) << readFile(home_ / "stderr.txt");
     expectLinkedWallpapers({"red.jpg", "green.jpg", "blue.jpg"});
-    EXPECT_EQ(readDwordValue(RegistryHive::CurrentUser, kAssistantKey, "Activation"), 1u);
-    EXPECT_EQ(readDwordValue(RegistryHive::CurrentUser, kAssistantKey, "IntervalSeconds"), 60u);
+    EXPECT_EQ(readDwordValue(RegistryHive::CurrentUser, AssistantKey, "Activation"), 1u);
+    EXPECT_EQ(readDwordValue(RegistryHive::CurrentUser, AssistantKey, "IntervalSeconds"), 60u);
     // The first wallpapers fill the screen.
     EXPECT_EQ(readStringValue(RegistryHive::CurrentUser, kDesktopKey, "WallpaperStyle"), "10");
     // A playlist of several images turns the start with the session back on.

@@ -18,8 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kAssistantKey = "SOFTWARE\\RovodaZozud\\QuilloraAssistant";
-constexpr const char* kSettingsKey = "SOFTWARE\\Orvane Games\\RirUzuzezUrizi";
+const std::string kSettingsKey(SettingsKey);
 
 class AssistantRotationTest : public AssistantProcessTest {
   protected:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop/bus/bus_connection.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr const char* kName = "org.freedesktop.Notifications";
 
 // A notification server on the case's bus that records each Notify as
-// "application|summary|body".
+// "application|icon|desktop-entry hint|summary|body".
 class RecordingNotifications {
   public:
     RecordingNotifications() : bus_(testing::sessionBusAddress()) {
@@ -43,16 +44,37 @@ class RecordingNotifications {
         const char* icon = nullptr;
         const char* summary = nullptr;
         const char* body = nullptr;
+        std::string entry;
         if (sd_bus_message_read(message, "susss", &application, &replaces, &icon, &summary, &body) <
-            0) {
+                0 ||
+            sd_bus_message_skip(message, "as") < 0 || readDesktopEntry(message, entry) < 0) {
             return -EINVAL;
         }
         auto* server = static_cast<RecordingNotifications*>(self);
         {
             platform::MutexLock lock(server->mutex_);
-            server->calls_.push_back(std::string(application) + "|" + summary + "|" + body);
+            server->calls_.push_back(std::string(application) + "|" + icon + "|" + entry + "|" +
+                                     summary + "|" + body);
         }
         return sd_bus_reply_method_return(message, "u", 7u);
+    }
+
+    // The hints (a{sv}), of which only "desktop-entry" is kept.
+    static int readDesktopEntry(sd_bus_message* message, std::string& entry) {
+        int r = sd_bus_message_enter_container(message, 'a', "{sv}");
+        while (r > 0 && (r = sd_bus_message_enter_container(message, 'e', "sv")) > 0) {
+            const char* key = nullptr;
+            const char* value = nullptr;
+            r = sd_bus_message_read(message, "s", &key);
+            if (r >= 0 && std::string_view(key) == "desktop-entry") {
+                r = sd_bus_message_read(message, "v", "s", &value);
+                if (r >= 0) entry = value;
+            } else if (r >= 0) {
+                r = sd_bus_message_skip(message, "v");
+            }
+            if (r >= 0) r = sd_bus_message_exit_container(message);
+        }
+        return r < 0 ? r : sd_bus_message_exit_container(message);
     }
 
     mutable platform::Mutex mutex_;
@@ -72,12 +94,15 @@ class NotificationTest : public ::testing::Test {
     BusConnection bus_;
 };
 
-TEST_F(NotificationTest, ReachesTheNotificationServer) {
+// With the program's icon and desktop entry, as the assistant's balloons, so
+// the server shows the notice as the program's own.
+TEST_F(NotificationTest, ReachesTheNotificationServerWithTheProgramsIconAndEntry) {
     RecordingNotifications server;
     ASSERT_TRUE(server.started());
     EXPECT_TRUE(showNotification(bus_.get(), "The session is not locked", "No locker found"));
-    EXPECT_EQ(server.calls(),
-              (std::vector<std::string>{"Quillora|The session is not locked|No locker found"}));
+    EXPECT_EQ(server.calls(), (std::vector<std::string>{
+                                  "Quillora|quillora|quillora|The session is not locked|No locker "
+                                  "found"}));
 }
 
 TEST_F(NotificationTest, WithoutAServerItIsNotShown) {

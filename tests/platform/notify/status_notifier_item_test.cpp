@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/notify_icon.h"
-#include "platform/popup_menu.h"
+#include "platform/notify/notify_icon.h"
+#include "platform/notify/popup_menu.h"
 #include "tests/platform/notify/gdbus_call.h"
 #include "tests/platform/notify/received_messages.h"
 #include "tests/platform/notify/recording_watcher.h"

@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/notify/notify_icon.h"
 #include "platform/notify/tray_claim.h"
-#include "platform/notify_icon.h"
 #include "tests/platform/notify/received_messages.h"
 #include "tests/support/background_process.h"
 #include "tests/support/temp_folder.h"

@@ -1,4 +1,4 @@
-#include "platform/notify_icon.h"
+#include "platform/notify/notify_icon.h"
 
 #include <cstdio>
 #include <set>

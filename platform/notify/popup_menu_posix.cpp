@@ -1,4 +1,4 @@
-#include "platform/popup_menu.h"
+#include "platform/notify/popup_menu.h"
 
 #include <signal.h>
 #include <sys/wait.h>

@@ -1,7 +1,7 @@
 // The popup menu's dialog is waited for on a thread of the menu's own; like
 // every thread of the programs it must have an alternate signal stack, or a
 // stack overflow there would end the program without a crash report.
-#include "platform/popup_menu.h"
+#include "platform/notify/popup_menu.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "common/assistant_control.h"
+#include "browser/core/assistant_control.h"
 
 #include <string>
 

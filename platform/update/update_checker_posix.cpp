@@ -1,4 +1,4 @@
-#include "platform/update_checker.h"
+#include "platform/update/update_checker.h"
 
 #include <curl/curl.h>
 #include <spdlog/spdlog.h>
@@ -12,11 +12,11 @@
 #include <optional>
 #include <thread>
 
-#include "platform/appcast.h"
 #include "platform/message_box.h"
 #include "platform/registry_values.h"
 #include "platform/thread_annotations.h"
 #include "platform/thread_start.h"
+#include "platform/update/appcast.h"
 
 namespace quillora::platform {
 namespace {

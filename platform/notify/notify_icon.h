@@ -4,11 +4,11 @@
 // An icon is a record of this process, added and removed with a line on
 // standard error ("tray: icon N added: tip" and "tray: icon N removed").
 // When a panel follows the session bus's StatusNotifierWatcher the icon is
-// also shown there (notify/status_notifier_item.h), its tooltip szTip, and
+// also shown there (status_notifier_item.h), its tooltip szTip, and
 // the panel's clicks come back as the icon's callback message with wParam =
 // uID and lParam = WM_LBUTTONUP or WM_CONTEXTMENU. Without such a panel,
 // a display whose panel has a system tray gets the icon docked in it
-// (notify/xembed_tray_icon.h). A balloon becomes a desktop notification
+// (xembed_tray_icon.h). A balloon becomes a desktop notification
 // through the session bus's org.freedesktop.Notifications service, titled
 // szInfoTitle, with szInfo as its body. A click on it comes back to the
 // icon's window as its callback message with wParam = uID and lParam =

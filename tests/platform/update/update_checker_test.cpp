@@ -1,4 +1,4 @@
-#include "platform/update_checker.h"
+#include "platform/update/update_checker.h"
 
 #include <ctime>
 #include <utility>

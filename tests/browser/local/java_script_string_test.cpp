@@ -1,4 +1,4 @@
-#include "common/java_script_string.h"
+#include "browser/local/java_script_string.h"
 
 #include <gtest/gtest.h>
 
