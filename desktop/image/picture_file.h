@@ -1,11 +1,10 @@
-// A wallpaper picture's file, opened so that no path can stall the service:
-// without blocking (a FIFO planted where a picture was would otherwise wait
-// for a writer for ever), checked on the open descriptor (so a file swapped
-// after a folder was listed is judged as it is now), and refused unless it
-// is a regular file. A name taken from a folder listing is opened without
-// following a link at its end: another user who can write to that folder
-// could otherwise point it anywhere. The decoder reads through it, and the
-// back ends that hand the path to a desktop check it the same way first.
+// A wallpaper picture's file, opened as a platform::RegularFile so that no
+// path can stall the service (a FIFO planted where a picture was would
+// otherwise wait for a writer for ever). A name taken from a folder listing
+// is opened without following a link at its end: another user who can
+// write to that folder could otherwise point it anywhere. The decoder reads
+// through it, and the back ends that hand the path to a desktop check it the
+// same way first.
 //
 // Owned by whoever opened it, used on one thread at a time; the descriptor
 // closes with it.
@@ -14,11 +13,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/error_code.h"
 #include "desktop/model/wallpaper.h"
-#include "platform/unique_fd.h"
+#include "platform/regular_file.h"
 
 namespace quillora::desktop {
 
@@ -31,18 +31,22 @@ class PictureFile {
     static PictureFile open(const std::string& path, PictureSource source);
 
     // kSuccess when open, else kFileNotOpened.
-    ErrorCode error() const { return fd_ ? ErrorCode::kSuccess : ErrorCode::kFileNotOpened; }
-    const std::string& reason() const { return reason_; }
+    ErrorCode error() const {
+        return file_.isOpen() ? ErrorCode::kSuccess : ErrorCode::kFileNotOpened;
+    }
+    // Why it is not open or was not read, in words for the log.
+    std::string reason() const;
 
     // The whole file into `content`; false with reason() set when reading
-    // fails or the file holds more than `limit` bytes.
-    [[nodiscard]] bool readAll(std::vector<std::uint8_t>& content, std::size_t limit);
+    // fails or the file holds more than `limit` bytes ("too large").
+    [[nodiscard]] bool readAll(std::vector<std::uint8_t>& content, std::size_t limit) {
+        return file_.readAll(content, limit);
+    }
 
   private:
-    PictureFile() = default;
+    explicit PictureFile(platform::RegularFile file) : file_(std::move(file)) {}
 
-    platform::UniqueFd fd_;  // closes with the file
-    std::string reason_;
+    platform::RegularFile file_;
 };
 
 }  // namespace quillora::desktop

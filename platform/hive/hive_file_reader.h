@@ -1,12 +1,9 @@
 // Reading the files a hive is kept in (the hive itself, its write counts)
 // without trusting what is found at their names.
 //
-// Anyone who can write the user's folders can put something other than a
-// file there: a FIFO would block every reader for ever, a device such as
-// /dev/zero would be read without end until memory runs out. So only a
-// regular file is read (a symbolic link that leads to one is followed, as
-// users link their dotfiles), it is opened without blocking and checked
-// again on the open descriptor, and no more than kMaxHiveFileBytes is read.
+// Only a regular file is read (a platform::RegularFile; a symbolic link that
+// leads to one is followed, as users link their dotfiles), and no more than
+// kMaxHiveFileBytes of it.
 //
 // No state; any thread.
 #pragma once
