@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/data_folder.h"
+#include "platform/x11/window_lookup.h"
 #include "platform/x11/x_error_trap.h"
 #include "tests/support/background_process.h"
 #include "tests/support/temp_folder.h"
@@ -64,18 +65,12 @@ int windowsInSight() {
     {
         // A window that vanished between listing and asking is left out.
         platform::x11::XErrorTrap trap(display);
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count; ++i) {
-                XWindowAttributes a{};
-                if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
-                    a.x >= 0 && a.width >= 1000) {
-                    ++shown;
-                }
+        for (const unsigned long window : platform::x11::rootChildren(display)) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable &&
+                a.x >= 0 && a.width >= 1000) {
+                ++shown;
             }
-            if (children != nullptr) XFree(children);
         }
     }
     XCloseDisplay(display);

@@ -22,6 +22,11 @@ std::vector<ProcessEntry> processSnapshot();
 
 int currentProcessId();
 
+// True only when no process `pid` exists any more. A process of another
+// user, or one that has ended but not been waited for (a zombie), still
+// exists.
+bool processEnded(int pid);
+
 // True when `pid` belongs to this process's session: the programs of one
 // session find each other's windows in one endpoint folder, named by
 // XDG_RUNTIME_DIR (TMPDIR where that is unset), so a process started with

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,6 +144,8 @@ std::vector<ProcessEntry> processSnapshot() {
 }
 
 int currentProcessId() { return static_cast<int>(getpid()); }
+
+bool processEnded(int pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 int parentProcessId(int pid) {
     std::string text;

@@ -4,16 +4,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
-#include <signal.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <memory>
 #include <optional>
 
 #include "common/app_log.h"
+#include "platform/processes.h"
 #include "platform/x11/root_window.h"
 #include "platform/x11/x_error_trap.h"
 
@@ -55,9 +54,9 @@ std::optional<pid_t> clientProcess(Display* display, XID resource) {
 bool setterGone(Display* display, Pixmap pixmap) {
     const std::optional<pid_t> process = clientProcess(display, pixmap);
     if (!process) return false;
-    if (*process == ::getpid())
+    if (*process == platform::currentProcessId())
         return pixmap == platform::x11::rootPixmapProperty(display, kOwnPixmapProperty);
-    return ::kill(*process, 0) != 0 && errno == ESRCH;
+    return platform::processEnded(*process);
 }
 
 // The default visual takes the canvas's words as they are.

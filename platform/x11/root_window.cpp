@@ -40,23 +40,10 @@ bool windowManagerRuns(Display* display) {
 }
 
 bool supports(Display* display, const char* hint) {
-    XErrorTrap trap(display);
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    bool found = false;
-    const Atom wanted = XInternAtom(display, hint, False);
-    if (XGetWindowProperty(display, DefaultRootWindow(display),
-                           XInternAtom(display, "_NET_SUPPORTED", False), 0, 4096, False, XA_ATOM,
-                           &actual, &format, &count, &remaining, &data) == Success &&
-        data != nullptr && format == 32) {
-        const auto* atoms = reinterpret_cast<unsigned long*>(data);
-        found = std::find(atoms, atoms + count, wanted) != atoms + count;
-    }
-    if (data != nullptr) XFree(data);
-    return found && trap.ok();
+    // EWMH window managers list some hundred hints; 4096 is far above any.
+    const auto hints =
+        property32Items(display, DefaultRootWindow(display), "_NET_SUPPORTED", XA_ATOM, 4096);
+    return std::find(hints.begin(), hints.end(), XInternAtom(display, hint, False)) != hints.end();
 }
 
 }  // namespace quillora::platform::x11

@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include "platform/processes.h"
+#include "platform/x11/window_lookup.h"
+#include "platform/x11/window_property.h"
 #include "platform/x11/x_error_trap.h"
 
 namespace quillora::testing {
@@ -114,20 +116,13 @@ std::vector<WindowRect> windowsInSight() {
         platform::x11::XErrorTrap trap(display);
         const int width = DisplayWidth(display, DefaultScreen(display));
         const int height = DisplayHeight(display, DefaultScreen(display));
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count; ++i) {
-                XWindowAttributes a{};
-                if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable)
-                    continue;
-                if (a.x + a.width <= 0 || a.y + a.height <= 0 || a.x >= width || a.y >= height ||
-                    a.width < 50)
-                    continue;
-                rects.emplace_back(a.x, a.y, a.width, a.height);
-            }
-            if (children != nullptr) XFree(children);
+        for (const unsigned long window : platform::x11::rootChildren(display)) {
+            XWindowAttributes a{};
+            if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable) continue;
+            if (a.x + a.width <= 0 || a.y + a.height <= 0 || a.x >= width || a.y >= height ||
+                a.width < 50)
+                continue;
+            rects.emplace_back(a.x, a.y, a.width, a.height);
         }
     }
     XCloseDisplay(display);
@@ -143,26 +138,15 @@ std::vector<WindowRect> clientsInSight() {
         // A window that vanished between listing and asking is left out.
         platform::x11::XErrorTrap trap(display);
         const Window root = DefaultRootWindow(display);
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False), 0,
-                               1024, False, XA_WINDOW, &type, &format, &count, &remaining,
-                               &data) == Success &&
-            data != nullptr && format == 32) {
-            const auto* windows = reinterpret_cast<const unsigned long*>(data);
-            for (unsigned long i = 0; i < count; ++i) {
-                XWindowAttributes a{};
-                if (!XGetWindowAttributes(display, windows[i], &a) || a.map_state != IsViewable)
-                    continue;
-                int x = 0, y = 0;
-                Window child = 0;
-                XTranslateCoordinates(display, windows[i], root, 0, 0, &x, &y, &child);
-                rects.emplace_back(x, y, a.width, a.height);
-            }
+        for (const unsigned long window :
+             platform::x11::property32Items(display, root, "_NET_CLIENT_LIST", XA_WINDOW, 1024)) {
+            XWindowAttributes a{};
+            if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable) continue;
+            int x = 0, y = 0;
+            Window child = 0;
+            XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+            rects.emplace_back(x, y, a.width, a.height);
         }
-        if (data != nullptr) XFree(data);
     }
     XCloseDisplay(display);
     std::sort(rects.begin(), rects.end());
