@@ -66,6 +66,8 @@ TEST_F(AssistantProcessTest, ASecondAssistantEndsAtOnceAndTheFirstGoesOn) {
 
 TEST_F(AssistantProcessTest, QuitRemovesTheIconBeforeTheProcessEnds) {
     auto assistant = startRunningAssistant();
+    // The window answers before the icon is added.
+    EXPECT_TRUE(eventually([&] { return errors().find('\n') != std::string::npos; }));
     EXPECT_EQ(errors(), "tray: icon 1001 added: Quillora Assistant\n");
     quit(*assistant);
     EXPECT_EQ(errors(), "tray: icon 1001 added: Quillora Assistant\ntray: icon 1001 removed\n");
