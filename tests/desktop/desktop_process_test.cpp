@@ -208,7 +208,7 @@ TEST_F(DesktopProcessTest, WithoutADisplayItSaysSoAndFails) {
 
 TEST_F(DesktopProcessTest, EndsCleanlyWhenItsDisplayGoes) {
     const auto service = start();
-    ASSERT_TRUE(logHas("] show "));
+    ASSERT_TRUE(logHas("the desktop stays as it is until one is chosen"));
     x_.reset();
     EXPECT_EQ(service->waitForExit(), 0);
     EXPECT_TRUE(logHas("is gone; ending"));
