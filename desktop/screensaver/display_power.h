@@ -3,11 +3,10 @@
 // timeout while the session is locked, handed to the X server. While an
 // inhibition is held (a film plays) and the session is not locked, the
 // displays stay on, as they do on Windows for a program that asks for the
-// display. Until a scheme is chosen (ScreensaverSettings::
-// powerSchemeChosen) the server keeps the desktop's own values, but for a
-// film, after which they are given back. A server
-// without DPMS (Xvfb, the dummy Xorg) is said once in the log; the values
-// are still followed, so the log shows what would apply.
+// display. Until a scheme is chosen (powerSchemeChosen) the server keeps
+// the desktop's own values except while a film plays, and gets them back
+// after it. A server without DPMS (Xvfb, the dummy Xorg) is said once in the
+// log; the values are still followed, so the log shows what would apply.
 //
 // Made, called and destroyed on the service's thread.
 #pragma once
