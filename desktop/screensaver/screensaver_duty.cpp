@@ -39,8 +39,12 @@ ScreensaverDuty::ScreensaverDuty(XConnection& connection)
 
     dpms_ = Dpms::create(connection, whyNot);
     DisplayPower::Apply apply;
-    if (dpms_) apply = [this](std::chrono::seconds off) { return dpms_->setOffTimeout(off); };
-    displayPower_ = std::make_unique<DisplayPower>(std::move(apply), whyNot);
+    DisplayPower::GiveBack giveBack;
+    if (dpms_) {
+        apply = [this](std::chrono::seconds off) { return dpms_->setOffTimeout(off); };
+        giveBack = [this] { dpms_->restore(); };
+    }
+    displayPower_ = std::make_unique<DisplayPower>(std::move(apply), std::move(giveBack), whyNot);
 
     openBuses();
 }

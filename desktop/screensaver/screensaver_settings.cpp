@@ -45,6 +45,9 @@ ScreensaverSettings readScreensaverSettings() {
     std::uint32_t secure = 0;
     settings.secure =
         platform::getScreenSaveSecure(secure) == platform::kErrorSuccess && secure == 1;
+    settings.powerSchemeChosen =
+        platform::readStringValue(RegistryHive::CurrentUser, kPowerSchemesKey, "ActivePowerScheme")
+            .has_value();
     std::string scheme = platform::kBalancedScheme;
     (void)platform::powerGetActiveScheme(scheme);  // on failure, still Balanced
     settings.displayOff = readDisplayTimeouts(scheme, platform::kVideoPowerdownTimeout);

@@ -36,6 +36,11 @@ struct ScreensaverSettings {
     bool secure = false;                // ScreenSaverIsSecure
     DisplayTimeouts displayOff;         // the scheme's video power-down timeout
     DisplayTimeouts lockedDisplayOff;   // the scheme's console-lock display timeout
+    // ActivePowerScheme is written: every display timeout the configurator
+    // sets ends with it. Until then the timeouts above are the Balanced
+    // scheme's defaults, which nobody chose, and the desktop's own display
+    // power stays.
+    bool powerSchemeChosen = false;
 
     bool operator==(const ScreensaverSettings&) const = default;
 };

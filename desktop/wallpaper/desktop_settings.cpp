@@ -17,8 +17,12 @@ constexpr std::string_view kColorsKey = kDesktopSettingKeys[1];
 constexpr std::string_view kSlideshowKey = kDesktopSettingKeys[2];
 static_assert(kDesktopSettingKeys[3] == platform::kBackgroundTypeKey);
 
+std::optional<std::string> storedText(std::string_view key, std::string_view name) {
+    return platform::readStringValue(RegistryHive::CurrentUser, key, name);
+}
+
 std::string text(std::string_view key, std::string_view name) {
-    return platform::readStringValue(RegistryHive::CurrentUser, key, name).value_or("");
+    return storedText(key, name).value_or("");
 }
 
 std::optional<std::uint32_t> number(std::string_view key, std::string_view name) {
@@ -78,14 +82,19 @@ std::uint32_t slideshowIntervalMs(std::uint32_t stored) {
 
 DesktopSettings readDesktopSettings() {
     DesktopSettings settings;
-    settings.slideshow.folder = text(kSlideshowKey, "ImagesRootPath");
+    const std::optional<std::string> folder = storedText(kSlideshowKey, "ImagesRootPath");
+    settings.slideshow.folder = folder.value_or("");
     settings.slideshow.shuffle = number(kSlideshowKey, "Shuffle").value_or(0) != 0;
     settings.slideshow.intervalMs = slideshowIntervalMs(
         number(kSlideshowKey, "Interval").value_or(kDefaultSlideshowIntervalMs));
-    const std::string wallpaper = text(kDesktopKey, "Wallpaper");
-    settings.shows = showsFrom(number(platform::kBackgroundTypeKey, platform::kBackgroundTypeName),
-                               number(kDesktopKey, "WallpaperEnabled").value_or(1) != 0, wallpaper,
-                               settings.slideshow.folder);
+    const std::optional<std::string> storedWallpaper = storedText(kDesktopKey, "Wallpaper");
+    const std::string wallpaper = storedWallpaper.value_or("");
+    const std::optional<std::uint32_t> backgroundType =
+        number(platform::kBackgroundTypeKey, platform::kBackgroundTypeName);
+    const std::optional<std::uint32_t> enabled = number(kDesktopKey, "WallpaperEnabled");
+    settings.chosen = storedWallpaper || backgroundType || enabled || folder;
+    settings.shows =
+        showsFrom(backgroundType, enabled.value_or(1) != 0, wallpaper, settings.slideshow.folder);
     if (settings.shows == DesktopSettings::Shows::Picture) settings.wallpaper.imagePath = wallpaper;
     settings.wallpaper.style =
         styleFromHive(text(kDesktopKey, "WallpaperStyle"), text(kDesktopKey, "TileWallpaper"));

@@ -42,6 +42,14 @@ struct SlideshowSettings {
 struct DesktopSettings {
     enum class Shows { Colour, Picture, Slideshow };
 
+    // The hive names what the desktop shows: it holds `Wallpaper` (empty
+    // too: the wallpaper was removed), `WallpaperEnabled`, `BackgroundType`
+    // or the slideshow's `ImagesRootPath`, which our programs write when the
+    // user chooses art or none. Style, colour, shuffle and interval alone
+    // only say how a choice shows (the configurator sets the interval before
+    // any art is chosen). Without a choice the desktop keeps its own
+    // wallpaper: a new account's hive is empty.
+    bool chosen = false;
     Shows shows = Shows::Colour;
     // The picture (Wallpaper) with its style and the colour; for a
     // slideshow, the style and colour its pictures are shown with. The path

@@ -51,6 +51,11 @@ void WallpaperDuty::wake() {
 void WallpaperDuty::update(const DesktopSettings& now) {
     DCHECK_ON_THREAD(thread_);
     const DesktopSettings before = std::exchange(settings_, now);
+    const bool first = !std::exchange(read_, true);
+    if (!now.chosen) {
+        leaveDesktopAlone(first, before.chosen);
+        return;
+    }
     if (now.shows != DesktopSettings::Shows::Slideshow) {
         if (nextTurn_) appLog(LogLevel::Info, "slideshow stopped");
         nextTurn_.reset();
@@ -74,6 +79,27 @@ void WallpaperDuty::update(const DesktopSettings& now) {
         restyled.imagePath = shown_->imagePath;
         restyled.source = shown_->source;
         (void)show(restyled, false);
+    }
+}
+
+// The service starts at every login of every user, most of whom never chose
+// art: painting the hive's black then would undo the desktop's own wallpaper.
+// Nor is anything undone when the choice is deleted; and what was shown last
+// is forgotten, so that a change of monitors does not lay it out again over
+// what another program may show by then.
+void WallpaperDuty::leaveDesktopAlone(bool first, bool wasChosen) {
+    DCHECK_ON_THREAD(thread_);
+    if (nextTurn_) appLog(LogLevel::Info, "slideshow stopped");
+    nextTurn_.reset();
+    shown_.reset();
+    if (first) {
+        appLog(LogLevel::Info,
+               "the user hive names no wallpaper, background or slideshow; the desktop stays as "
+               "it is until one is chosen");
+    } else if (wasChosen) {
+        appLog(LogLevel::Info,
+               "the user hive no longer names a wallpaper, background or slideshow; the desktop "
+               "keeps what it shows");
     }
 }
 

@@ -1,6 +1,8 @@
 // The wallpaper: what the user hive says the desktop shows
 // (desktop_settings.h), handed to the desktop's back end whenever it changes,
-// the monitors change, or the slideshow turns.
+// the monitors change, or the slideshow turns. Until the hive names a
+// choice, nothing is handed on: the desktop keeps its own wallpaper, and
+// once the choice is deleted it keeps what it shows.
 //
 // Made and called on the service's thread; it borrows the back end, which
 // must outlive it.
@@ -34,6 +36,9 @@ class WallpaperDuty : public Duty {
     using Clock = std::chrono::steady_clock;
 
     void update(const DesktopSettings& now);
+    // The hive names no choice (`first`: at the first read; `wasChosen`:
+    // it did until now).
+    void leaveDesktopAlone(bool first, bool wasChosen);
     void turnSlideshow();
     // Hands `wallpaper` to the back end unless it already shows (`force`:
     // lay it out again all the same); the back end's answer, kSuccess when
@@ -42,6 +47,7 @@ class WallpaperDuty : public Duty {
 
     DesktopBackEnd& backEnd_;
     DesktopSettings settings_;
+    bool read_ = false;  // the hive was read once
     Slideshow slideshow_;
     std::optional<Clock::time_point> nextTurn_;  // while a slideshow shows
     Clock::time_point lastTurn_;

@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/dpms.h>
 
+#include <utility>
+
 #include "platform/x11/x_error_trap.h"
 
 namespace quillora::desktop {
@@ -45,12 +47,15 @@ ErrorCode Dpms::setOffTimeout(std::chrono::seconds off) {
     return trap.ok() ? ErrorCode::kSuccess : ErrorCode::kFailure;
 }
 
-Dpms::~Dpms() {
-    if (!found_ || connection_.gone()) return;
+Dpms::~Dpms() { restore(); }
+
+void Dpms::restore() {
+    const std::optional<Found> found = std::exchange(found_, std::nullopt);
+    if (!found || connection_.gone()) return;
     Display* display = connection_.display();
     platform::x11::XErrorTrap trap(display);
-    DPMSSetTimeouts(display, found_->standby, found_->suspend, found_->off);
-    if (found_->enabled) {
+    DPMSSetTimeouts(display, found->standby, found->suspend, found->off);
+    if (found->enabled) {
         DPMSEnable(display);
     } else {
         DPMSDisable(display);

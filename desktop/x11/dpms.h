@@ -3,8 +3,9 @@
 //
 // Made and used on the service's thread; it borrows the connection, which
 // must outlive it. What the server had before the first change (timeouts,
-// on or off) is put back when it goes, as the server's own blanking is: the
-// service plays the power scheme only while it runs.
+// on or off) is put back when it goes, as the server's own blanking is, and
+// whenever the desktop's own values are to hold again: the service plays
+// the power scheme only while it runs and one is chosen.
 #pragma once
 
 #include <chrono>
@@ -31,7 +32,11 @@ class Dpms {
     // refused or the connection is gone.
     [[nodiscard]] ErrorCode setOffTimeout(std::chrono::seconds off);
 
-    // Puts back what the server had, once something was set.
+    // Puts back what the server had before the first change since the last
+    // restore; nothing when nothing was set.
+    void restore();
+
+    // Restores.
     ~Dpms();
     Dpms(const Dpms&) = delete;
     Dpms& operator=(const Dpms&) = delete;

@@ -19,6 +19,7 @@
 
 #include "common/data_folder.h"
 #include "platform/com/desktop_wallpaper.h"
+#include "platform/power.h"
 #include "platform/registry_values.h"
 #include "platform/wallpaper_parameters.h"
 #include "tests/support/background_process.h"
@@ -147,6 +148,20 @@ TEST_F(DesktopProcessTest, AppliesWhatTheHiveSaysAtStartAndAtEachChange) {
     EXPECT_FALSE(service->waitForExit(0ms));
 }
 
+// Windows' default display-off time is nobody's choice here: until the
+// configurator sets one (its writes end with ActivePowerScheme), the
+// desktop's own display power stays. Xvfb has no DPMS, so the log says what
+// would apply.
+TEST_F(DesktopProcessTest, TheDisplayPowerFollowsTheSchemeOnlyOnceOneIsChosen) {
+    const auto service = start();
+    EXPECT_TRUE(logHas("the displays' power stays as the desktop sets it")) << log();
+    EXPECT_TRUE(logHas("the desktop stays as it is until one is chosen")) << log();
+    EXPECT_EQ(log().find("displays off after"), std::string::npos) << log();
+
+    ASSERT_EQ(platform::powerSetActiveScheme(platform::kBalancedScheme), platform::kErrorSuccess);
+    EXPECT_TRUE(logHas("displays off after 600 s (on mains), not applied")) << log();
+}
+
 TEST_F(DesktopProcessTest, ASecondInstanceForTheSameDisplayEndsAtOnce) {
     const auto service = start();
     for (const std::string& display : {x_->display(), x_->display() + ".0"}) {
@@ -208,7 +223,7 @@ TEST_F(DesktopProcessTest, WithoutADisplayItSaysSoAndFails) {
 
 TEST_F(DesktopProcessTest, EndsCleanlyWhenItsDisplayGoes) {
     const auto service = start();
-    ASSERT_TRUE(logHas("] show "));
+    ASSERT_TRUE(logHas("the desktop stays as it is until one is chosen"));
     x_.reset();
     EXPECT_EQ(service->waitForExit(), 0);
     EXPECT_TRUE(logHas("is gone; ending"));

@@ -116,13 +116,20 @@ TEST(ScreensaverSettingsTest, ReadAsTheShellReadsTheHive) {
           index(kOtherScheme, powerdown, false, 180), activeScheme(kOtherScheme)},
          defaultsWith([](auto& s) {
              s.displayOff = {seconds(900), seconds(180)};
+             s.powerSchemeChosen = true;
          })},
         {"another scheme written but not active",
          {index(kOtherScheme, powerdown, true, 900), index(kOtherScheme, lock, false, 5)},
          defaults()},
         {"an active scheme that is no GUID reads as Balanced",
          {index(balanced, powerdown, true, 42), activeScheme("..\\Elsewhere")},
-         defaultsWith([](auto& s) { s.displayOff.mains = seconds(42); })},
+         defaultsWith([](auto& s) {
+             s.displayOff.mains = seconds(42);
+             s.powerSchemeChosen = true;
+         })},
+        {"the Balanced scheme applied as the configurator does",
+         {activeScheme(balanced)},
+         defaultsWith([](auto& s) { s.powerSchemeChosen = true; })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

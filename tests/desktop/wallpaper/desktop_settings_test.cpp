@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -83,8 +84,9 @@ class WhatShowsTest : public ::testing::Test {
     testing::RegistrySandbox registry_;
 };
 
-TEST_F(WhatShowsTest, NothingWrittenIsABlackDesktop) {
+TEST_F(WhatShowsTest, NothingWrittenIsNoChoice) {
     const DesktopSettings settings = readDesktopSettings();
+    EXPECT_FALSE(settings.chosen);
     EXPECT_EQ(settings.shows, Shows::Colour);
     EXPECT_EQ(settings.wallpaper, Wallpaper{});
     EXPECT_EQ(settings.slideshow, SlideshowSettings{});
@@ -121,6 +123,37 @@ TEST_F(WhatShowsTest, TheRecordedBackgroundTypeDecides) {
         EXPECT_EQ(settings.shows, c.shows);
         // The picture's path is there exactly when the picture shows.
         EXPECT_EQ(settings.wallpaper.imagePath, c.shows == Shows::Picture ? c.wallpaper : "");
+    }
+}
+
+// Each value alone, as a program or quillora-reg would leave it: those that
+// name what shows are a choice; those that only say how it shows are not.
+TEST_F(WhatShowsTest, OnlyValuesThatNameWhatShowsAreAChoice) {
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        bool chosen;
+    } cases[] = {
+        {"a wallpaper", [] { text(kDesktop, "Wallpaper", "/p/a.jpg"); }, true},
+        {"the wallpaper removed", [] { text(kDesktop, "Wallpaper", ""); }, true},
+        {"the background type", [] { number(kWallpapers, "BackgroundType", 1); }, true},
+        {"the wallpaper disabled", [] { number(kDesktop, "WallpaperEnabled", 0); }, true},
+        {"a slideshow folder", [] { text(kSlideshow, "ImagesRootPath", "/p"); }, true},
+        {"a style", [] { text(kDesktop, "WallpaperStyle", "10"); }, false},
+        {"tiling", [] { text(kDesktop, "TileWallpaper", "1"); }, false},
+        {"a colour", [] { text(kColors, "Background", "0 0 0"); }, false},
+        {"shuffle", [] { number(kSlideshow, "Shuffle", 1); }, false},
+        {"an interval", [] { number(kSlideshow, "Interval", 60'000); }, false},
+        {"the screensaver", [] { text(kDesktop, "ScreenSaveActive", "1"); }, false},
+        // Of the wrong type, as any unreadable value: absent.
+        {"a wallpaper as a number", [] { number(kDesktop, "Wallpaper", 1); }, false},
+        {"the background type as text", [] { text(kWallpapers, "BackgroundType", "0"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::RegistrySandbox fresh;
+        c.write();
+        EXPECT_EQ(readDesktopSettings().chosen, c.chosen);
     }
 }
 

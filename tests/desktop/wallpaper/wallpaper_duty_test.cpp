@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/registry.h"
 #include "platform/registry_values.h"
 #include "tests/support/registry_sandbox.h"
 #include "tests/support/temp_folder.h"
@@ -88,6 +90,82 @@ TEST_F(WallpaperDutyTest, ASlideshowPictureThatCannotBeShownIsSkippedAtOnce) {
         }
         EXPECT_EQ(asked, c.asked);
         EXPECT_GT(nextWake(duty), Clock::now());
+    }
+}
+
+// The service starts at every login: until the hive names a choice, the
+// back end is never asked, whatever else happens; once the choice is
+// deleted, nothing is undone nor laid out again.
+class WallpaperChoiceTest : public ::testing::Test {
+  protected:
+    static void write(std::string_view key, std::string_view name, const std::string& text) {
+        ASSERT_EQ(platform::writeStringValue(platform::RegistryHive::CurrentUser, key, name, text),
+                  platform::kErrorSuccess);
+    }
+    static void deleteEveryChoice() {
+        for (const std::string_view key : kDesktopSettingKeys) {
+            (void)platform::regDeleteKey(platform::RegistryHive::CurrentUser,
+                                         std::u16string(key.begin(), key.end()));
+        }
+    }
+    std::vector<std::string> asked() const {
+        std::vector<std::string> paths;
+        for (const Wallpaper& wallpaper : backEnd_.asked) paths.push_back(wallpaper.imagePath);
+        return paths;
+    }
+
+    testing::RegistrySandbox registry_;
+    testing::TempFolder pictures_;
+    RecordingBackEnd backEnd_;
+    WallpaperDuty duty_{backEnd_};
+};
+
+TEST_F(WallpaperChoiceTest, NothingIsShownUntilTheHiveNamesAChoice) {
+    duty_.hiveChanged();
+    duty_.screenChanged();
+    // How a choice would show, but no choice.
+    write(kDesktopSettingKeys[0], "WallpaperStyle", "0");
+    write(kDesktopSettingKeys[1], "Background", "0 0 0");
+    duty_.hiveChanged();
+    duty_.screenChanged();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+
+    const std::string picture = pictures_ / "a.jpg";
+    write(kDesktopSettingKeys[0], "Wallpaper", picture);
+    duty_.hiveChanged();
+    EXPECT_EQ(asked(), std::vector<std::string>{picture});
+}
+
+TEST_F(WallpaperChoiceTest, AChoiceDeletedUndoesNothing) {
+    for (const char* name : {"a.jpg", "b.jpg"}) testing::writeFile(pictures_ / name, "");
+    const struct {
+        const char* name;
+        std::function<void()> choose;
+    } cases[] = {
+        {"a wallpaper", [&] { write(kDesktopSettingKeys[0], "Wallpaper", pictures_ / "a.jpg"); }},
+        {"a slideshow",
+         [&] {
+             ASSERT_EQ(platform::writeDwordValue(platform::RegistryHive::CurrentUser,
+                                                 kDesktopSettingKeys[3], "BackgroundType", 2),
+                       platform::kErrorSuccess);
+             write(kDesktopSettingKeys[2], "ImagesRootPath", pictures_.path());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backEnd_.asked.clear();
+        c.choose();
+        duty_.hiveChanged();
+        ASSERT_EQ(asked(), std::vector<std::string>{pictures_ / "a.jpg"});
+
+        deleteEveryChoice();
+        duty_.hiveChanged();
+        duty_.screenChanged();
+        // No turn is waited for: a slideshow stops where it is.
+        Waits waits;
+        duty_.addWaits(waits);
+        EXPECT_FALSE(waits.deadline.has_value());
+        EXPECT_EQ(asked(), std::vector<std::string>{pictures_ / "a.jpg"});
     }
 }
 
