@@ -4,10 +4,11 @@
 // trackPopupMenu writes the items to standard error ("menu: Open Quillora |
 // Quit"). While a panel shows the process's tray icon it hands them to that
 // panel as the icon's menu, whose clicks come back as WM_COMMAND with the
-// item's id. Otherwise, with a display ($DISPLAY), it also
-// offers them as the buttons of a dialog (xmessage) at (x, y) and returns at
-// once: as in a menu's own loop, the owner's messages are handled while the
-// menu is open. The choice is posted to the owner window as WM_COMMAND with
+// item's id. Otherwise, and when that panel asked for the menu with a click
+// as it draws none itself, with a display ($DISPLAY) it also offers them
+// as the buttons of a dialog (xmessage) at (x, y), or at the panel's click,
+// and returns at once: as in a menu's own loop, the owner's messages are
+// handled while the menu is open. The choice is posted to the owner window as WM_COMMAND with
 // the item's id; a menu closed without a choice
 // ($QUILLORA_MESSAGE_BOX_TIMEOUT closes it by itself) or by a newer menu
 // posts nothing. One menu is open at a time, and none outlives the program.

@@ -105,9 +105,10 @@ bool trackPopupMenu(const PopupMenu& menu, std::uint32_t flags, int x, int y, Wi
     }
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
-    if (notify::StatusNotifierItem::instance().publishMenu(menu.items(), owner)) return true;
-    if (!haveDisplay() || menu.items().empty()) return true;
-    OpenMenu::instance().show(menu, flags, x, y, owner);
+    const auto place = notify::StatusNotifierItem::instance().publishMenu(menu.items(), owner);
+    if (place.byPanel || !haveDisplay() || menu.items().empty()) return true;
+    const ScreenPosition at = place.at.value_or(ScreenPosition{x, y});
+    OpenMenu::instance().show(menu, flags, at.x, at.y, owner);
     return true;
 }
 
