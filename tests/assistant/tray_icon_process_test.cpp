@@ -7,6 +7,7 @@
 
 #include "browser/core/assistant_control.h"
 #include "tests/assistant/assistant_process_fixture.h"
+#include "tests/assistant/dialog_windows.h"
 #include "tests/platform/notify/gdbus_call.h"
 #include "tests/platform/notify/recording_watcher.h"
 #include "tests/support/x_server.h"
@@ -106,23 +107,75 @@ TEST_F(TrayIconProcessTest, APanelReadsTheMenuBeforeAnyClick) {
 }
 
 // Activating the icon is the click of a Windows icon: the window builds its
-// menu, which goes to the panel (the line on standard error shows it was
-// built), not to a dialog of our own.
-TEST_F(TrayIconProcessTest, ActivatingTheIconBuildsTheMenu) {
-    const char* methods[] = {"Activate", "SecondaryActivate", "ContextMenu"};
+// menu (the line on standard error shows it was built), which also goes to
+// the panel. A middle click (SecondaryActivate) builds none, as on Windows;
+// the click after it shows that by adding one line, not two.
+TEST_F(TrayIconProcessTest, ClicksBuildTheMenuExceptTheMiddleOne) {
+    const struct {
+        const char* method;
+        bool builds;
+    } cases[] = {{"Activate", true}, {"SecondaryActivate", false}, {"ContextMenu", true}};
     std::unique_ptr<BackgroundProcess> assistant;
     const std::string service = startWithIcon(assistant);
     ASSERT_NE(service, "");
     std::string expected = errors();
-    for (const char* method : methods) {
-        SCOPED_TRACE(method);
-        EXPECT_EQ(call(service, kItemPath, std::string(kItem) + "." + method, {"10", "20"}),
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        EXPECT_EQ(call(service, kItemPath, std::string(kItem) + "." + c.method, {"10", "20"}),
                   "()\n");
+        if (!c.builds) continue;
         expected += "menu: Open Quillora | Start/Stop Rotation | Quit\n";
         EXPECT_TRUE(eventually([&] { return errors() == expected; })) << errors();
     }
     EXPECT_EQ(menuLabels(service).size(), 3u);
     quit(*assistant);
+}
+
+// Panels that draw no menu themselves (LXQt's, MATE's, Plasma's, Cinnamon's
+// status icons) call Activate for a left click and ContextMenu for a right
+// one, with the click's point: the assistant's menu opens there, its bottom
+// edge at the point as at the cursor on Windows, or at the pointer when the
+// panel sends no point. Choosing from it works as from any menu.
+TEST_F(TrayIconProcessTest, APanelsClickOpensTheMenuWhereItWas) {
+    XServer x;
+    ASSERT_TRUE(x.running());
+    ASSERT_EQ(x.run("xdotool mousemove 400 300"), 0);
+    std::unique_ptr<BackgroundProcess> assistant;
+    const std::string service = startWithIcon(
+        assistant, {{"DISPLAY", x.display()}, {"QUILLORA_MESSAGE_BOX_TIMEOUT", "30"}});
+    ASSERT_NE(service, "");
+    const struct {
+        const char* method;
+        int x;
+        int y;
+        int menuX;  // where the menu's left and bottom edges go
+        int menuBottom;
+    } cases[] = {
+        {"Activate", 200, 700, 200, 700},
+        {"ContextMenu", 900, 650, 900, 650},
+        {"Activate", 0, 0, 400, 300},
+    };
+    DialogWindows menu;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(call(service, kItemPath, std::string(kItem) + "." + c.method,
+                       {std::to_string(c.x), std::to_string(c.y)}),
+                  "()\n");
+        EXPECT_TRUE(eventually([&] {
+            menu = findDialog(x.display(), "xmessage");
+            return menu.count == 1 && menu.where.x == c.menuX &&
+                   menu.where.y + menu.where.height + 2 * menu.where.border_width == c.menuBottom &&
+                   menu.buttonCentres.size() == 3;
+        })) << menu.count
+            << " at " << menu.where.x << "," << menu.where.y;
+    }
+    ASSERT_EQ(menu.buttonCentres.size(), 3u);
+    const auto [quitX, quitY] = menu.buttonCentres.back();
+    ASSERT_EQ(x.run("xdotool mousemove " + std::to_string(quitX) + " " + std::to_string(quitY) +
+                    " click 1"),
+              0);
+    EXPECT_EQ(assistant->waitForExit(), 0);
+    EXPECT_NE(errors().find("tray: icon 1001 removed"), std::string::npos);
 }
 
 TEST_F(TrayIconProcessTest, ClickingQuitRemovesTheIconAndEndsTheAssistant) {
