@@ -133,9 +133,10 @@ TEST_F(TrayIconProcessTest, ClicksBuildTheMenuExceptTheMiddleOne) {
 
 // Panels that draw no menu themselves (LXQt's, MATE's, Plasma's, Cinnamon's
 // status icons) call Activate for a left click and ContextMenu for a right
-// one, with the click's point: the assistant's menu opens there, its bottom
-// edge at the point as at the cursor on Windows, or at the pointer when the
-// panel sends no point. Choosing from it works as from any menu.
+// one, with the click's point: the assistant's menu opens there, from the
+// panel's edge of the screen (1280 x 800) towards its middle, or at the
+// pointer, its bottom edge there, when the panel sends no point. Choosing
+// from it works as from any menu.
 TEST_F(TrayIconProcessTest, APanelsClickOpensTheMenuWhereItWas) {
     XServer x;
     ASSERT_TRUE(x.running());
@@ -148,14 +149,24 @@ TEST_F(TrayIconProcessTest, APanelsClickOpensTheMenuWhereItWas) {
         const char* method;
         int x;
         int y;
-        int menuX;  // where the menu's left and bottom edges go
-        int menuBottom;
+        int cornerX;  // the menu's corner that is there
+        int cornerY;
+        bool right;
+        bool bottom;
     } cases[] = {
-        {"Activate", 200, 700, 200, 700},
-        {"ContextMenu", 900, 650, 900, 650},
-        {"Activate", 0, 0, 400, 300},
+        {"Activate", 1200, 780, 1200, 780, true, true},    // a bottom panel's right end
+        {"ContextMenu", 1200, 20, 1200, 20, true, false},  // a top panel's
+        {"Activate", 30, 25, 30, 25, false, false},        // a top panel's left end
+        {"ContextMenu", 200, 700, 200, 700, false, true},  // a bottom panel's
+        {"Activate", 0, 0, 400, 300, false, true},         // no point: the pointer
     };
     DialogWindows menu;
+    const auto cornerAt = [&](const auto& c) {
+        const XWindowAttributes& at = menu.where;
+        const int border = 2 * at.border_width;
+        return (c.right ? at.x + at.width + border : at.x) == c.cornerX &&
+               (c.bottom ? at.y + at.height + border : at.y) == c.cornerY;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.x) + "," + std::to_string(c.y));
         EXPECT_EQ(call(service, kItemPath, std::string(kItem) + "." + c.method,
@@ -163,11 +174,10 @@ TEST_F(TrayIconProcessTest, APanelsClickOpensTheMenuWhereItWas) {
                   "()\n");
         EXPECT_TRUE(eventually([&] {
             menu = findDialog(x.display(), "xmessage");
-            return menu.count == 1 && menu.where.x == c.menuX &&
-                   menu.where.y + menu.where.height + 2 * menu.where.border_width == c.menuBottom &&
-                   menu.buttonCentres.size() == 3;
+            return menu.count == 1 && cornerAt(c) && menu.buttonCentres.size() == 3;
         })) << menu.count
-            << " at " << menu.where.x << "," << menu.where.y;
+            << " at " << menu.where.x << "," << menu.where.y << " size " << menu.where.width << "x"
+            << menu.where.height;
     }
     ASSERT_EQ(menu.buttonCentres.size(), 3u);
     const auto [quitX, quitY] = menu.buttonCentres.back();
