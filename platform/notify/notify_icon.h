@@ -6,7 +6,9 @@
 // When a panel follows the session bus's StatusNotifierWatcher the icon is
 // also shown there (status_notifier_item.h), its tooltip szTip, and
 // the panel's clicks come back as the icon's callback message with wParam =
-// uID and lParam = WM_LBUTTONUP or WM_CONTEXTMENU. Without such a panel,
+// uID and lParam = WM_LBUTTONUP, WM_CONTEXTMENU or WM_MBUTTONUP (a menu the
+// window builds for the first two opens at the click when the panel draws
+// none itself: popup_menu.h). Without such a panel,
 // a display whose panel has a system tray gets the icon docked in it
 // (xembed_tray_icon.h). A balloon becomes a desktop notification
 // through the session bus's org.freedesktop.Notifications service, titled

@@ -23,15 +23,28 @@ namespace {
 // only 0..255: buttons carry 101 + the item's index instead of its id.
 constexpr int kFirstButton = 101;
 
-// Where the dialog goes: its top left corner at (x, y), or with
-// TPM_BOTTOMALIGN its bottom left corner (a negative y offset counts from the
-// bottom of the screen).
+// Where the dialog goes: its top left corner at (x, y); with
+// TPM_RIGHTALIGN a right corner and with TPM_BOTTOMALIGN a bottom one (a
+// negative offset counts from the right or bottom of the screen).
 std::string geometry(std::uint32_t flags, int x, int y) {
     const auto screen = screenSize();
-    if ((flags & kTpmBottomAlign) != 0 && screen) {
-        return "+" + std::to_string(x) + "-" + std::to_string(std::max(0, screen->y - y));
-    }
-    return "+" + std::to_string(x) + "+" + std::to_string(y);
+    const auto offset = [&](bool fromFar, int at, int extent) {
+        if (!fromFar || !screen) return "+" + std::to_string(at);
+        return "-" + std::to_string(std::max(0, extent - at));
+    };
+    return offset((flags & kTpmRightAlign) != 0, x, screen ? screen->x : 0) +
+           offset((flags & kTpmBottomAlign) != 0, y, screen ? screen->y : 0);
+}
+
+// The alignment for a menu at a panel's click. A panel sits at an edge of
+// the screen, so the menu opens from the point towards the middle, as
+// Windows moves a menu that would leave the screen; the dialog's size is
+// not known before it shows.
+std::uint32_t towardsTheMiddle(const ScreenPosition& at) {
+    const auto screen = screenSize();
+    if (!screen) return 0;
+    return (at.x > screen->x / 2 ? kTpmRightAlign : 0) |
+           (at.y > screen->y / 2 ? kTpmBottomAlign : 0);
 }
 
 // The one menu open at a time, as Windows has. Its dialog is waited for on a
@@ -105,9 +118,14 @@ bool trackPopupMenu(const PopupMenu& menu, std::uint32_t flags, int x, int y, Wi
     }
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
-    if (notify::StatusNotifierItem::instance().publishMenu(menu.items(), owner)) return true;
-    if (!haveDisplay() || menu.items().empty()) return true;
-    OpenMenu::instance().show(menu, flags, x, y, owner);
+    const auto place = notify::StatusNotifierItem::instance().publishMenu(menu.items(), owner);
+    if (place.byPanel || !haveDisplay() || menu.items().empty()) return true;
+    if (place.at) {
+        OpenMenu::instance().show(menu, towardsTheMiddle(*place.at), place.at->x, place.at->y,
+                                  owner);
+    } else {
+        OpenMenu::instance().show(menu, flags, x, y, owner);
+    }
     return true;
 }
 

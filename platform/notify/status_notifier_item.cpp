@@ -100,14 +100,18 @@ void StatusNotifierItem::remove() {
     thread_.runAndWait([this] { unexportItem(); });
 }
 
-bool StatusNotifierItem::publishMenu(std::vector<MenuItem> items, WindowHandle owner) {
+StatusNotifierItem::MenuPlace StatusNotifierItem::publishMenu(std::vector<MenuItem> items,
+                                                              WindowHandle owner) {
+    std::optional<std::optional<ScreenPosition>> click;
     {
         platform::MutexLock lock(mutex_);
-        if (!icon_ || !registered_) return false;
+        click = std::exchange(menuClick_, std::nullopt);
+        if (!icon_ || !registered_) return {};
     }
     menu_.publish(std::move(items), owner);
     thread_.post([] {});  // the bus thread announces the new layout
-    return true;
+    if (!click) return {.byPanel = true, .at = std::nullopt};
+    return {.byPanel = false, .at = *click};
 }
 
 bool StatusNotifierItem::exportItem() {
@@ -115,7 +119,7 @@ bool StatusNotifierItem::exportItem() {
         SD_BUS_VTABLE_START(0),
         SD_BUS_METHOD("Activate", "ii", "", &StatusNotifierItem::onActivate,
                       SD_BUS_VTABLE_UNPRIVILEGED),
-        SD_BUS_METHOD("SecondaryActivate", "ii", "", &StatusNotifierItem::onActivate,
+        SD_BUS_METHOD("SecondaryActivate", "ii", "", &StatusNotifierItem::onSecondaryActivate,
                       SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_METHOD("ContextMenu", "ii", "", &StatusNotifierItem::onContextMenu,
                       SD_BUS_VTABLE_UNPRIVILEGED),
@@ -165,6 +169,7 @@ void StatusNotifierItem::unexportItem() {
     platform::MutexLock lock(mutex_);
     icon_.reset();
     registered_ = false;
+    menuClick_.reset();
 }
 
 void StatusNotifierItem::setRegistered(bool registered) {
@@ -216,14 +221,36 @@ int StatusNotifierItem::onWatcherOwner(sd_bus_message* signal, void* self, sd_bu
     return 0;
 }
 
+// Activate(x, y) and ContextMenu(x, y) carry the click's point on the
+// screen; some panels do not know it and send 0, 0 or negative numbers.
+int StatusNotifierItem::askForMenu(sd_bus_message* call, std::uint32_t event) {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::optional<ScreenPosition> at;
+    if (sd_bus_message_read(call, "ii", &x, &y) >= 0 && x >= 0 && y >= 0 && (x != 0 || y != 0)) {
+        at = ScreenPosition{x, y};
+    }
+    {
+        platform::MutexLock lock(mutex_);
+        menuClick_ = at;
+    }
+    postToWindow(event);
+    return sd_bus_reply_method_return(call, "");
+}
+
 int StatusNotifierItem::onActivate(sd_bus_message* call, void* self, sd_bus_error*) {
-    static_cast<StatusNotifierItem*>(self)->postToWindow(kWmLButtonUp);
+    return static_cast<StatusNotifierItem*>(self)->askForMenu(call, kWmLButtonUp);
+}
+
+// A middle click, which the Windows icon's window gets as WM_MBUTTONUP and
+// no menu follows.
+int StatusNotifierItem::onSecondaryActivate(sd_bus_message* call, void* self, sd_bus_error*) {
+    static_cast<StatusNotifierItem*>(self)->postToWindow(kWmMButtonUp);
     return sd_bus_reply_method_return(call, "");
 }
 
 int StatusNotifierItem::onContextMenu(sd_bus_message* call, void* self, sd_bus_error*) {
-    static_cast<StatusNotifierItem*>(self)->postToWindow(kWmContextMenu);
-    return sd_bus_reply_method_return(call, "");
+    return static_cast<StatusNotifierItem*>(self)->askForMenu(call, kWmContextMenu);
 }
 
 // The icon has no use for the wheel.
@@ -242,7 +269,8 @@ int StatusNotifierItem::onProperty(sd_bus*, const char*, const char*, const char
     if (name == "WindowId") return sd_bus_message_append(reply, "i", 0);
     if (name == "IconPixmap") return appendPixmaps(reply);
     if (name == "ToolTip") return appendToolTip(reply, tip);
-    // Any click shows the menu, as on Windows: the panel opens it itself.
+    // Any click shows the menu, as on Windows: a panel that can opens it
+    // itself, the others ask with Activate or ContextMenu.
     if (name == "ItemIsMenu") return sd_bus_message_append(reply, "b", 1);
     if (name == "Menu") return sd_bus_message_append(reply, "o", DbusMenu::kPath);
     return sd_bus_message_append(reply, "s", "");  // no theme path, overlay or attention icon

@@ -7,10 +7,14 @@
 // the name: a panel restarting, or one that starts after the program, as
 // at the start of a session, unless an X tray has docked the icon meanwhile
 // (TrayClaim). Removing it drops the objects and the name. The panel's
-// clicks reach the icon's window as its callback message: Activate and
-// SecondaryActivate as WM_LBUTTONUP, ContextMenu as WM_CONTEXTMENU, so the
-// window shows its menu as it does for a click on a Windows icon, and that
-// menu lands in the DbusMenu.
+// clicks reach the icon's window as its callback message, as a click on a
+// Windows icon does: Activate (a left click) as WM_LBUTTONUP, ContextMenu as
+// WM_CONTEXTMENU, SecondaryActivate (a middle click) as WM_MBUTTONUP. The
+// menu the window builds lands in the DbusMenu, which panels that draw the
+// menu themselves read (they call neither Activate nor ContextMenu on an
+// item that says it is a menu). A panel that calls them draws no menu, so
+// the next menu the window builds after such a call is also shown by the
+// program, at the point the panel gave.
 //
 // A process-wide singleton made on first use; it serves one icon at a
 // time. Its BusThread owns the bus connection and all it exports, answers
@@ -27,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cursor.h"
 #include "platform/notify/bus_thread.h"
 #include "platform/notify/dbus_menu.h"
 #include "platform/notify/popup_menu.h"
@@ -61,9 +66,16 @@ class StatusNotifierItem {
     bool serves(WindowHandle window, std::uint32_t iconId) const;
     void setTip(std::string tip);
     void remove();
-    // Hands the icon's menu to the panel; false when no panel shows the
-    // icon, so the caller shows the menu itself.
-    bool publishMenu(std::vector<MenuItem> items, WindowHandle owner);
+    // Where the menu handed to publishMenu is to be shown.
+    struct MenuPlace {
+        bool byPanel = false;  // else by the caller, as a menu of its own
+        // The panel's click, when it said where that was; else the caller's
+        // own point (the pointer).
+        std::optional<ScreenPosition> at;
+    };
+    // Hands the icon's menu to the panel. The caller shows it itself when no
+    // panel shows the icon, or when the panel asked for it with a click.
+    MenuPlace publishMenu(std::vector<MenuItem> items, WindowHandle owner);
 
     ~StatusNotifierItem();
     StatusNotifierItem(const StatusNotifierItem&) = delete;
@@ -80,8 +92,12 @@ class StatusNotifierItem {
     bool registerWithWatcher(bool wait);
     void setRegistered(bool registered);
     void postToWindow(std::uint32_t event) const;
+    // A click that asks for the menu: noted for the next publishMenu, then
+    // posted. Answers the call.
+    int askForMenu(sd_bus_message* call, std::uint32_t event);
     static int onWatcherOwner(sd_bus_message* signal, void* self, sd_bus_error* error);
     static int onActivate(sd_bus_message* call, void* self, sd_bus_error* error);
+    static int onSecondaryActivate(sd_bus_message* call, void* self, sd_bus_error* error);
     static int onContextMenu(sd_bus_message* call, void* self, sd_bus_error* error);
     static int onScroll(sd_bus_message* call, void* self, sd_bus_error* error);
     static int onProperty(sd_bus* bus, const char* path, const char* interface,
@@ -91,6 +107,9 @@ class StatusNotifierItem {
     mutable platform::Mutex mutex_;
     std::optional<TrayIcon> icon_ GUARDED_BY(mutex_);
     bool registered_ GUARDED_BY(mutex_) = false;  // a watcher has the item
+    // A panel's click that asked for the menu and was not answered yet; its
+    // point when the panel knew it.
+    std::optional<std::optional<ScreenPosition>> menuClick_ GUARDED_BY(mutex_);
     DbusMenu menu_;
     // The bus thread's:
     std::string busName_;

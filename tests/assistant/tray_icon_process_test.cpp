@@ -7,6 +7,7 @@
 
 #include "browser/core/assistant_control.h"
 #include "tests/assistant/assistant_process_fixture.h"
+#include "tests/assistant/dialog_windows.h"
 #include "tests/platform/notify/gdbus_call.h"
 #include "tests/platform/notify/recording_watcher.h"
 #include "tests/support/x_server.h"
@@ -106,23 +107,85 @@ TEST_F(TrayIconProcessTest, APanelReadsTheMenuBeforeAnyClick) {
 }
 
 // Activating the icon is the click of a Windows icon: the window builds its
-// menu, which goes to the panel (the line on standard error shows it was
-// built), not to a dialog of our own.
-TEST_F(TrayIconProcessTest, ActivatingTheIconBuildsTheMenu) {
-    const char* methods[] = {"Activate", "SecondaryActivate", "ContextMenu"};
+// menu (the line on standard error shows it was built), which also goes to
+// the panel. A middle click (SecondaryActivate) builds none, as on Windows;
+// the click after it shows that by adding one line, not two.
+TEST_F(TrayIconProcessTest, ClicksBuildTheMenuExceptTheMiddleOne) {
+    const struct {
+        const char* method;
+        bool builds;
+    } cases[] = {{"Activate", true}, {"SecondaryActivate", false}, {"ContextMenu", true}};
     std::unique_ptr<BackgroundProcess> assistant;
     const std::string service = startWithIcon(assistant);
     ASSERT_NE(service, "");
     std::string expected = errors();
-    for (const char* method : methods) {
-        SCOPED_TRACE(method);
-        EXPECT_EQ(call(service, kItemPath, std::string(kItem) + "." + method, {"10", "20"}),
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        EXPECT_EQ(call(service, kItemPath, std::string(kItem) + "." + c.method, {"10", "20"}),
                   "()\n");
+        if (!c.builds) continue;
         expected += "menu: Open Quillora | Start/Stop Rotation | Quit\n";
         EXPECT_TRUE(eventually([&] { return errors() == expected; })) << errors();
     }
     EXPECT_EQ(menuLabels(service).size(), 3u);
     quit(*assistant);
+}
+
+// Panels that draw no menu themselves (LXQt's, MATE's, Plasma's, Cinnamon's
+// status icons) call Activate for a left click and ContextMenu for a right
+// one, with the click's point: the assistant's menu opens there, from the
+// panel's edge of the screen (1280 x 800) towards its middle, or at the
+// pointer, its bottom edge there, when the panel sends no point. Choosing
+// from it works as from any menu.
+TEST_F(TrayIconProcessTest, APanelsClickOpensTheMenuWhereItWas) {
+    XServer x;
+    ASSERT_TRUE(x.running());
+    ASSERT_EQ(x.run("xdotool mousemove 400 300"), 0);
+    std::unique_ptr<BackgroundProcess> assistant;
+    const std::string service = startWithIcon(
+        assistant, {{"DISPLAY", x.display()}, {"QUILLORA_MESSAGE_BOX_TIMEOUT", "30"}});
+    ASSERT_NE(service, "");
+    const struct {
+        const char* method;
+        int x;
+        int y;
+        int cornerX;  // the menu's corner that is there
+        int cornerY;
+        bool right;
+        bool bottom;
+    } cases[] = {
+        {"Activate", 1200, 780, 1200, 780, true, true},    // a bottom panel's right end
+        {"ContextMenu", 1200, 20, 1200, 20, true, false},  // a top panel's
+        {"Activate", 30, 25, 30, 25, false, false},        // a top panel's left end
+        {"ContextMenu", 200, 700, 200, 700, false, true},  // a bottom panel's
+        {"Activate", 0, 0, 400, 300, false, true},         // no point: the pointer
+    };
+    DialogWindows menu;
+    const auto cornerAt = [&](const auto& c) {
+        const XWindowAttributes& at = menu.where;
+        const int border = 2 * at.border_width;
+        return (c.right ? at.x + at.width + border : at.x) == c.cornerX &&
+               (c.bottom ? at.y + at.height + border : at.y) == c.cornerY;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(call(service, kItemPath, std::string(kItem) + "." + c.method,
+                       {std::to_string(c.x), std::to_string(c.y)}),
+                  "()\n");
+        EXPECT_TRUE(eventually([&] {
+            menu = findDialog(x.display(), "xmessage");
+            return menu.count == 1 && cornerAt(c) && menu.buttonCentres.size() == 3;
+        })) << menu.count
+            << " at " << menu.where.x << "," << menu.where.y << " size " << menu.where.width << "x"
+            << menu.where.height;
+    }
+    ASSERT_EQ(menu.buttonCentres.size(), 3u);
+    const auto [quitX, quitY] = menu.buttonCentres.back();
+    ASSERT_EQ(x.run("xdotool mousemove " + std::to_string(quitX) + " " + std::to_string(quitY) +
+                    " click 1"),
+              0);
+    EXPECT_EQ(assistant->waitForExit(), 0);
+    EXPECT_NE(errors().find("tray: icon 1001 removed"), std::string::npos);
 }
 
 TEST_F(TrayIconProcessTest, ClickingQuitRemovesTheIconAndEndsTheAssistant) {

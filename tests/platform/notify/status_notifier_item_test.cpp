@@ -5,7 +5,12 @@
 #include "platform/notify/status_notifier_item.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string_view>
 #include <tuple>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -41,12 +46,34 @@ std::intptr_t record(WindowHandle, std::uint32_t message, std::uintptr_t wParam,
     return 0;
 }
 
+// The pointer, as the window below takes it for a menu of its own.
+constexpr int kPointerX = 77;
+constexpr int kPointerY = 88;
+
+// A window that answers a click on its icon with its menu, as the
+// assistant's does (a middle click is no such click); a click is recorded
+// once its menu was handed on.
+std::intptr_t showMenuOnClick(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                              std::intptr_t lParam) {
+    if (message == kCallback &&
+        (lParam == kWmLButtonUp || lParam == kWmRButtonUp || lParam == kWmContextMenu)) {
+        PopupMenu menu;
+        menu.append(7, "Seven");
+        (void)trackPopupMenu(menu, 0, kPointerX, kPointerY, window);
+    }
+    return record(window, message, wParam, lParam);
+}
+
 std::string property(const std::string& service, const std::string& name) {
     return gdbusCall(service, kItemPath, "org.freedesktop.DBus.Properties.Get", {kItem, name});
 }
 
 class StatusNotifierItemTest : public ::testing::Test {
   protected:
+    StatusNotifierItemTest() = default;
+    StatusNotifierItemTest(std::string_view windowClass, WindowProcedure procedure)
+        : window_(windowClass, std::move(procedure)) {}
+
     void SetUp() override {
         ASSERT_TRUE(watcher_.started());
         ASSERT_NE(window_.window(), 0u);
@@ -78,6 +105,52 @@ class StatusNotifierItemTest : public ::testing::Test {
     testing::WindowThread window_{"Tray Test Window", &record};
 };
 
+// A panel that draws no menu of its own asks the item for one with
+// Activate or ContextMenu: the program's menu then opens as a dialog (a
+// stand-in for xmessage that notes where) at the click, as the panel gives
+// it, or at the pointer when the panel does not know.
+class StatusNotifierItemMenuTest : public StatusNotifierItemTest {
+  protected:
+    StatusNotifierItemMenuTest()
+        : StatusNotifierItemTest("Tray Menu Test Window", &showMenuOnClick) {}
+
+    void SetUp() override {
+        StatusNotifierItemTest::SetUp();
+        testing::writeFile(temp_ / "xmessage",
+                           "#!/bin/sh\nwhile [ $# -gt 0 ]; do\n"
+                           "  [ \"$1\" = -geometry ] && echo \"$2\" >> '" +
+                               dialogLog() + "'\n  shift\ndone\n");
+        std::filesystem::permissions(temp_ / "xmessage", std::filesystem::perms::owner_all);
+    }
+
+    std::string dialogLog() const { return temp_ / "dialogs"; }
+
+    // Where each dialog opened so far went, as its -geometry.
+    std::vector<std::string> dialogs() const {
+        std::istringstream lines(testing::readFile(dialogLog()));
+        std::vector<std::string> found;
+        for (std::string line; std::getline(lines, line);) found.push_back(line);
+        return found;
+    }
+
+    // Calls `method` as a panel does and waits until the window handled the
+    // click it became.
+    void click(const std::string& service, const std::string& method, int x, int y,
+               std::intptr_t event) {
+        const std::size_t before = ReceivedMessages::instance().all().size();
+        EXPECT_EQ(gdbusCall(service, kItemPath, std::string(kItem) + "." + method,
+                            {std::to_string(x), std::to_string(y)}),
+                  "()\n");
+        EXPECT_TRUE(eventually([&] {
+            const auto all = ReceivedMessages::instance().all();
+            return all.size() > before && all.back() == Message(kCallback, kIconId, event);
+        }));
+    }
+
+    testing::ScopedEnv path_{"PATH", temp_.path() + ":" + std::getenv("PATH")};
+    testing::ScopedEnv display_{"DISPLAY", ":97"};
+};
+
 TEST_F(StatusNotifierItemTest, TheTipFollowsTheIconRecordAndDeleteLeavesTheBus) {
     const std::string service = addIcon(u"First tip");
     ASSERT_NE(service, "");
@@ -102,7 +175,7 @@ TEST_F(StatusNotifierItemTest, ThePanelsClicksReachTheIconsWindow) {
         std::intptr_t event;
     } cases[] = {
         {"Activate", kWmLButtonUp},
-        {"SecondaryActivate", kWmLButtonUp},
+        {"SecondaryActivate", kWmMButtonUp},  // a middle click
         {"ContextMenu", kWmContextMenu},
     };
     for (const auto& c : cases) {
@@ -113,6 +186,39 @@ TEST_F(StatusNotifierItemTest, ThePanelsClicksReachTheIconsWindow) {
         ASSERT_TRUE(eventually([&] { return ReceivedMessages::instance().all().size() > before; }));
         EXPECT_EQ(ReceivedMessages::instance().all().back(), Message(kCallback, kIconId, c.event));
     }
+}
+
+TEST_F(StatusNotifierItemMenuTest, APanelsClickOpensTheMenuAtTheClick) {
+    const std::string service = addIcon(u"Tip");
+    ASSERT_NE(service, "");
+    // A panel that reads the menu to draw it makes the window build it:
+    // that shows no dialog, or such a panel would show two menus.
+    ASSERT_EQ(testing::menuLabels(service, kMenuPath), std::vector<std::string>{"Seven"});
+    ASSERT_TRUE(ReceivedMessages::instance().has({kCallback, kIconId, kWmContextMenu}));
+    const struct {
+        const char* method;
+        int x;
+        int y;
+        std::intptr_t event;
+        const char* where;  // nullptr: no dialog
+    } cases[] = {
+        {"Activate", 5, 6, kWmLButtonUp, "+5+6"},
+        {"ContextMenu", 300, 40, kWmContextMenu, "+300+40"},
+        {"SecondaryActivate", 5, 6, kWmMButtonUp, nullptr},
+        {"Activate", 0, 0, kWmLButtonUp, "+77+88"},  // the panel does not know: the pointer
+        {"ContextMenu", -1, -1, kWmContextMenu, "+77+88"},
+        {"Activate", 0, 600, kWmLButtonUp, "+0+600"},  // the left edge is a place
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.x) + "," + std::to_string(c.y));
+        click(service, c.method, c.x, c.y, c.event);
+        if (c.where != nullptr) expected.push_back(c.where);
+        EXPECT_TRUE(eventually([&] { return dialogs().size() >= expected.size(); }));
+        EXPECT_EQ(dialogs(), expected);
+    }
+    // The menu the clicks built is still the panel's too.
+    EXPECT_EQ(testing::menuLabels(service, kMenuPath), std::vector<std::string>{"Seven"});
 }
 
 TEST_F(StatusNotifierItemTest, MenuEventsBecomeTheOwnersCommands) {
@@ -196,13 +302,15 @@ TEST(StatusNotifierItemWithoutWatcherTest, TheItemWaitsForAWatcherAndRegistersWi
     EXPECT_NE(names.find(kItem), std::string::npos) << names;
     // No panel would show a menu: the window shows its own.
     auto& item = notify::StatusNotifierItem::instance();
-    EXPECT_FALSE(item.publishMenu({{1, "One"}}, window.window()));
+    EXPECT_FALSE(item.publishMenu({{1, "One"}}, window.window()).byPanel);
 
     testing::RecordingWatcher watcher(testing::sessionBusAddress());
     ASSERT_TRUE(watcher.started());
     ASSERT_TRUE(eventually([&] { return !watcher.items().empty(); }));
     EXPECT_EQ(property(watcher.items().front(), "Id"), "(<'quillora'>,)\n");
-    EXPECT_TRUE(eventually([&] { return item.publishMenu({{1, "One"}}, window.window()); }));
+    EXPECT_TRUE(eventually([&] {
+        return item.publishMenu({{1, "One"}}, window.window()).byPanel;
+    }));
     ASSERT_TRUE(shellNotifyIcon(kNimDelete, data));
     EXPECT_FALSE(notify::StatusNotifierItem::instance().serves(window.window(), kIconId));
 }
