@@ -82,8 +82,9 @@ TEST_F(AutostartEntryTest, TheSessionRunsTheProgramAtAnyPathWithTheSwitch) {
         ChildResult validate = runChild("/usr/bin/desktop-file-validate", {entry});
         EXPECT_EQ(validate.exitCode, 0) << validate.out << validate.err;
         EXPECT_EQ(validate.out + validate.err, "");
-        ChildResult launch = runChild("/usr/bin/gio", {"launch", entry},
-                                      {{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}});
+        ChildResult launch =
+            runChild("/usr/bin/gio", {"launch", entry},
+                     {{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}, {"DISPLAY", std::nullopt}});
         EXPECT_EQ(launch.exitCode, 0) << launch.err << readFile(entry);
         const std::string arguments = install / folderName + "/arguments.txt";
         EXPECT_TRUE(testing::eventually([&] { return readFile(arguments).ends_with("\n"); }));
