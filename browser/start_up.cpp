@@ -5,6 +5,7 @@
 #include "common/information_switches.h"
 #include "platform/command_line.h"
 
+#include "browser/core/assistant_autostart.h"
 #include "browser/core/crash_reporting.h"
 #include "browser/core/logging.h"
 #include "browser/hosting/browser_app.h"
@@ -156,6 +157,10 @@ int runQuillora() {
                             " cannot be written (it keeps its logs, settings and art there)");
         return kCannotStart;
     }
+    // The user runs the product: from now on the session starts the
+    // assistant for this user alone. A failure is logged and changes nothing
+    // of this run.
+    if (options.runMode == RunMode::Configurator) (void)layAssistantAutostartOnce();
     return runBrowserProcess(options);
 }
 

@@ -2,6 +2,8 @@
 // configurator refused, logging, the runtime settings, the runtime started
 // with the browser side's and the render side's application objects and its
 // message loop run until the browser client ends it, the runtime shut down.
+// A configurator's start also lays the assistant's session start entry for
+// the user, once (browser/core/assistant_autostart.h).
 // The process ends with code 0 once it ran, 1 when it cannot start (no X
 // display, no Chromium, no writable data folder). The command line is read by
 // launchOptions(), not from main's arguments.

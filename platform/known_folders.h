@@ -17,6 +17,12 @@ namespace quillora::platform {
 // number; `out` is set only on success. The folder need not exist yet.
 Win32Error localAppDataFolder(std::string& out);
 
+// The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute
+// path, else $HOME/.config, with the account's home folder when HOME is
+// unset. No trailing separator; the folder need not exist. Answers a Windows
+// error number; `out` is set only on success.
+Win32Error userConfigFolder(std::string& out);
+
 // The user's own folders that the shell names (CSIDL_PROFILE + "\Downloads",
 // CSIDL_DESKTOPDIRECTORY): the XDG user directories, read from
 // ${XDG_CONFIG_HOME:-$HOME/.config}/user-dirs.dirs, else $HOME/Downloads and

@@ -43,8 +43,8 @@ std::string homeFolder() {
 // empty when the file or the line is missing. The file is shell syntax, but
 // only the form xdg-user-dirs writes is read: NAME="$HOME/..." or "/...".
 std::string userDirsEntry(const std::string& name, const std::string& home) {
-    std::string config = environmentPath("XDG_CONFIG_HOME");
-    if (config.empty()) config = home + "/.config";
+    std::string config;
+    if (userConfigFolder(config) != kErrorSuccess) return {};
     std::ifstream file(config + "/user-dirs.dirs");
     const std::string prefix = name + "=\"";
     for (std::string line; std::getline(file, line);) {
@@ -69,6 +69,18 @@ Win32Error localAppDataFolder(std::string& out) {
         if (home.empty()) return kErrorPathNotFound;
         dropTrailingSeparators(home);
         folder = home + "/.local/share";
+    }
+    dropTrailingSeparators(folder);
+    out = folder;
+    return kErrorSuccess;
+}
+
+Win32Error userConfigFolder(std::string& out) {
+    std::string folder = environmentPath("XDG_CONFIG_HOME");
+    if (folder.empty()) {
+        const std::string home = homeFolder();
+        if (home.empty()) return kErrorPathNotFound;
+        folder = home + "/.config";
     }
     dropTrailingSeparators(folder);
     out = folder;

@@ -45,6 +45,11 @@ std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
+std::string architecture() {
+    const ChildResult printed = runChild("/usr/bin/dpkg", {"--print-architecture"});
+    return printed.out.substr(0, printed.out.find('\n'));
+}
+
 ChildResult dpkg(const std::vector<std::string>& arguments) {
     return runChild("/usr/bin/dpkg", arguments, kSystem);
 }
@@ -101,6 +106,70 @@ TEST_F(DebianPackageTest, ControlNamesTheComputedDependencies) {
                                       "libglib2.0-0", "libpng16-16", "chromium", "xdg-utils"}) {
         SCOPED_TRACE(package);
         EXPECT_NE(field.out.find(package), std::string::npos) << field.out;
+    }
+}
+
+// Every account's session starts the desktop service, which changes nothing
+// for a user who never chose anything; the assistant and its tray icon start
+// only from a user's own entry, which no package holds.
+TEST_F(DebianPackageTest, TheOnlySessionEntryForEveryAccountIsTheDesktopServices) {
+    ChildResult contents = runChild("/usr/bin/dpkg-deb", {"--contents", deb_});
+    ASSERT_EQ(contents.exitCode, 0) << contents.err;
+    EXPECT_NE(contents.out.find(" ./etc/xdg/autostart/quillora-desktop.desktop\n"),
+              std::string::npos)
+        << contents.out;
+    EXPECT_EQ(contents.out.find("quillora-assistant.desktop"), std::string::npos) << contents.out;
+    ChildResult conffiles = runChild("/usr/bin/dpkg-deb", {"--info", deb_, "conffiles"});
+    ASSERT_EQ(conffiles.exitCode, 0) << conffiles.err;
+    EXPECT_EQ(conffiles.out, "/etc/xdg/autostart/quillora-desktop.desktop\n");
+}
+
+// An older package held the assistant's entry for every account as a
+// configuration file; the upgrade takes it away, or, where the
+// administrator changed it, keeps the change under a name no session reads.
+TEST_F(DebianPackageTest, AnUpgradeTakesAwayTheOlderPackagesEntryForEveryAccount) {
+    if (geteuid() != 0) GTEST_SKIP() << "dpkg -i needs root; run the tests as root (CI does)";
+    if (dpkg({"--status", "quillora"}).exitCode == 0) {
+        GTEST_SKIP() << "a quillora package is installed on this machine already; not touched";
+    }
+    const std::string entry = "/etc/xdg/autostart/quillora-assistant.desktop";
+    const std::string original =
+        "[Desktop Entry]\nType=Application\nName=Quillora Assistant\n"
+        "Exec=/usr/bin/quillora-assistant /onWindowsStart\n";
+    const struct {
+        const char* name;
+        std::optional<std::string> changedTo;
+        bool keptAsBackup;
+    } cases[] = {
+        {"as the package left it", std::nullopt, false},
+        {"changed by the administrator", original + "X-Changed=true\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MachineGuard guard;
+        const fs::path old = out_ / "old";
+        fs::create_directories(old / "DEBIAN");
+        fs::create_directories(old / "etc/xdg/autostart");
+        std::ofstream(old / "DEBIAN/control")
+            << "Package: quillora\nVersion: 1.0.0-1\nArchitecture: " << architecture()
+            << "\n"
+               "Maintainer: Quillora Team <team@quillora.invalid>\n"
+               "Description: an older Quillora\n";
+        std::ofstream(old / "DEBIAN/conffiles") << entry << "\n";
+        std::ofstream(old / ("." + entry)) << original;
+        ASSERT_EQ(
+            runChild("/usr/bin/dpkg-deb", {"--build", old.string(), out_ / "old.deb"}).exitCode, 0);
+        ChildResult older = dpkg({"--install", out_ / "old.deb"});
+        ASSERT_EQ(older.exitCode, 0) << older.out << older.err;
+        if (c.changedTo) std::ofstream(entry, std::ios::trunc) << *c.changedTo;
+
+        ChildResult upgrade = dpkg({"--install", deb_});
+        ASSERT_EQ(upgrade.exitCode, 0) << upgrade.out << upgrade.err;
+
+        EXPECT_FALSE(fs::exists(entry));
+        EXPECT_EQ(readFile(entry + ".dpkg-bak"),
+                  c.keptAsBackup ? c.changedTo : std::optional<std::string>());
+        fs::remove_all(old);
     }
 }
 

@@ -4,18 +4,18 @@
 // hive values, and nothing left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <signal.h>
 
-#include "assistant/assistant_settings.h"
 #include "common/assistant_command.h"
 #include "common/desktop_control.h"
 #include "platform/file_lock.h"
-#include "platform/registry_values.h"
 #include "platform/window_messages.h"
 #include "tests/packaging/package_paths.h"
 #include "tests/support/background_process.h"
@@ -86,7 +86,6 @@ TEST_F(InstallTest, StagedInstallLaysTheLayoutTheProgramsExpect) {
         {"usr/bin/quillora-reg", true},
         {"usr/share/applications/quillora.desktop", false},
         {"etc/xdg/autostart/quillora-desktop.desktop", false},
-        {"etc/xdg/autostart/quillora-assistant.desktop", false},
         {"usr/share/man/man1/quillora.1.gz", false},
         {"usr/share/man/man1/quillora-assistant.1.gz", false},
         {"usr/share/man/man1/quillora-desktop.1.gz", false},
@@ -107,6 +106,11 @@ TEST_F(InstallTest, StagedInstallLaysTheLayoutTheProgramsExpect) {
     EXPECT_NE(readFile(stage_ / "usr/lib/quillora/screensaver/launcher.scr")
                   .find("exec \"/usr/lib/quillora/browser/Quillora\""),
               std::string::npos);
+    // Every account's session starts the desktop service, which changes
+    // nothing for a user who never chose anything; the assistant, with its
+    // tray icon, starts only from a user's own entry.
+    EXPECT_EQ(filesBelow(stage_ / "etc/xdg/autostart"),
+              std::vector<std::string>{"quillora-desktop.desktop"});
     // A stage is no installation: no hive is written for it.
     EXPECT_FALSE(fs::exists(registry_.path() + "/HKEY_LOCAL_MACHINE.reg"));
 }
@@ -122,8 +126,6 @@ TEST_F(InstallTest, EveryInstalledDesktopEntryIsValidAndRunsTheInstalledCommand)
     const Case cases[] = {
         {"usr/share/applications/quillora.desktop", "Exec=/usr/bin/quillora %u\n"},
         {"etc/xdg/autostart/quillora-desktop.desktop", "Exec=/usr/bin/quillora-desktop\n"},
-        {"etc/xdg/autostart/quillora-assistant.desktop",
-         "Exec=/usr/bin/quillora-assistant /onWindowsStart\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -232,6 +234,13 @@ TEST_F(InstallTest, InstallRegistersTheUrlSchemeAndUninstallTakesEverythingBack)
     EXPECT_EQ(hive.find("\"ScrLocation\""), std::string::npos) << hive;
 }
 
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
 // Ends, when it goes, every process whose program lies below its folder:
 // what a session started outlives the runner that started it.
 class ProgramsBelow {
@@ -254,9 +263,10 @@ class ProgramsBelow {
 };
 
 // The session's own autostart runner (openbox's, as an openbox session runs
-// it) starts what the install put in the autostart folder: the desktop
-// service, and the assistant when the user asked for it.
-TEST_F(InstallTest, TheSessionStartsTheDesktopServiceAndTheAssistant) {
+// it) starts what the autostart folders hold: the install's desktop service
+// for every account, the assistant only for a user who ran the installed
+// configurator, which laid that user's own entry.
+TEST_F(InstallTest, TheSessionStartsTheAssistantOnlyForAUserWhoRanTheConfigurator) {
     TempFolder home;
     const std::string prefix = home / "prefix";
     const ProgramsBelow started(prefix);
@@ -265,32 +275,83 @@ TEST_F(InstallTest, TheSessionStartsTheDesktopServiceAndTheAssistant) {
     testing::ScopedEnv registry("QUILLORA_REGISTRY_DIR", home / "registry");
     testing::ScopedEnv runtime("XDG_RUNTIME_DIR", home / "runtime");
     testing::ScopedEnv data("XDG_DATA_HOME", home / "data");
+    testing::ScopedEnv homeVariable("HOME", home.path());
+    testing::ScopedEnv config("XDG_CONFIG_HOME", home / "config");
     testing::XServer display;
     ASSERT_TRUE(display.running());
     ChildResult install = script(
         "install", prefix,
         {{"QUILLORA_REGISTRY_DIR", home / "registry"}, {"AUTOSTART_DIR", home / "xdg/autostart"}});
     ASSERT_EQ(install.exitCode, 0) << install.err;
-    ASSERT_EQ(platform::writeDwordValue(platform::RegistryHive::CurrentUser,
-                                        assistant::AssistantKey, "RunAssistantWhenWindowsStart", 1),
-              platform::kErrorSuccess);
+    const std::map<std::string, std::optional<std::string>> session = {
+        {"XDG_CONFIG_DIRS", home / "xdg"},
+        {"PATH", prefix + "/bin:" + std::getenv("PATH")},
+        {"QUILLORA_DESKTOP", "none"}};
+    // The entries the runner would start ("[*] NAME") and what they run.
+    const auto wouldStart = [&] {
+        const ChildResult list = runChild("/usr/lib/x86_64-linux-gnu/openbox-xdg-autostart",
+                                          {"--list", "OPENBOX"}, session);
+        EXPECT_EQ(list.exitCode, 0) << list.err;
+        std::vector<std::string> shown;
+        for (const std::string& line : lines(list.out)) {
+            if (line.starts_with("[*] ") || line.find("Executes: ") != std::string::npos) {
+                shown.push_back(line.substr(line.find_first_not_of("\t ")));
+            }
+        }
+        return shown;
+    };
+    EXPECT_EQ(wouldStart(),
+              (std::vector<std::string>{"[*] Quillora Desktop",
+                                        "Executes: " + prefix + "/bin/quillora-desktop"}));
+
+    // The configurator's first start, with a Chromium that ends at once.
+    ChildResult configurator = runChild(
+        prefix + "/bin/quillora", {},
+        {{"QUILLORA_CHROMIUM", "/bin/true"}, {"QUILLORA_SYSLOG_SOCKET", home / "no-syslog"}});
+    EXPECT_EQ(configurator.exitCode, 1) << configurator.err;
+    std::vector<std::string> entries = wouldStart();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{
+                           "Executes: " + prefix + "/bin/quillora-desktop",
+                           "Executes: " + prefix +
+                               "/lib/quillora/assistant/QuilloraAssistant /onWindowsStart",
+                           "[*] Quillora Assistant", "[*] Quillora Desktop"}));
 
     // What it starts lives on: away from the pipes the test reads.
-    ChildResult session = runChild("/bin/sh",
-                                   {"-c",
-                                    "exec /usr/lib/x86_64-linux-gnu/openbox-xdg-autostart "
-                                    "OPENBOX >/dev/null 2>&1 </dev/null"},
-                                   {{"XDG_CONFIG_DIRS", home / "xdg"},
-                                    {"XDG_CONFIG_HOME", home / "config"},
-                                    {"PATH", prefix + "/bin:" + std::getenv("PATH")},
-                                    {"QUILLORA_DESKTOP", "none"}});
-    EXPECT_EQ(session.exitCode, 0);
+    ChildResult run = runChild("/bin/sh",
+                               {"-c",
+                                "exec /usr/lib/x86_64-linux-gnu/openbox-xdg-autostart "
+                                "OPENBOX >/dev/null 2>&1 </dev/null"},
+                               session);
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(testing::eventually(
         [&] { return platform::isFileLockHeld(desktopLockPath(display.display())); }));
     EXPECT_TRUE(testing::eventually([] {
         platform::WindowHandle window = 0;
         return platform::findWindow(kAssistantWindowClass, window) == platform::kErrorSuccess;
     }));
+}
+
+// An install over an older one takes away the entry through which the older
+// one started the assistant in every account's session; so does an
+// uninstall, should one have been left.
+TEST_F(InstallTest, TheAssistantsEntryForEveryAccountOfAnOlderInstallIsTakenAway) {
+    TempFolder home;
+    const std::string autostart = home / "autostart";
+    const std::string older = autostart + "/quillora-assistant.desktop";
+    const std::map<std::string, std::optional<std::string>> environment = {
+        {"QUILLORA_REGISTRY_DIR", home / "registry"}, {"AUTOSTART_DIR", autostart}};
+    for (const std::string step : {"install", "uninstall"}) {
+        SCOPED_TRACE(step);
+        fs::create_directories(autostart);
+        testing::writeFile(older,
+                           "[Desktop Entry]\nType=Application\nName=Quillora Assistant\n"
+                           "Exec=/usr/bin/quillora-assistant /onWindowsStart\n");
+        ChildResult run = script(step, home / "prefix", environment);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_FALSE(fs::exists(older));
+        EXPECT_EQ(fs::exists(autostart + "/quillora-desktop.desktop"), step == "install");
+    }
 }
 
 // An uninstall of one prefix leaves the values of another installation.
