@@ -43,16 +43,17 @@ set(QUILLORA_TEST_BUS_CONFIG ${CMAKE_BINARY_DIR}/test-bus/session.conf)
 configure_file(${PROJECT_SOURCE_DIR}/tests/support/test_session_bus.conf.in
     ${QUILLORA_TEST_BUS_CONFIG} @ONLY)
 
-# quillora_test(NAME SOURCES ... LIBS ... [LABELS ...] [SESSION_BUS])
+# quillora_test(NAME SOURCES ... LIBS ... [LABELS ...] [SESSION_BUS] [RESOURCE_LOCK NAME])
 # One GoogleTest program per tested folder; every case becomes a CTest test.
 # SESSION_BUS runs each case on a private D-Bus session bus of its own
 # (dbus-run-session with the test bus above). No test waits for another: a
 # case that runs the programs gives them a runtime folder of its own, and the
 # programs look for each other only within theirs (one session), so cases
 # run side by side, and beside another checkout's tests, without seeing each
-# other.
+# other. RESOURCE_LOCK names something of the machine that the cases take in
+# turns (the system's package database), so CTest never runs two at once.
 function(quillora_test name)
-    cmake_parse_arguments(ARG "SESSION_BUS" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "SESSION_BUS" "RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     quillora_warnings(${name})
@@ -68,7 +69,11 @@ function(quillora_test name)
         list(APPEND launcher "/usr/bin/dbus-run-session;--config-file=${QUILLORA_TEST_BUS_CONFIG};--")
     endif()
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+    set(properties LABELS "${labels}" TIMEOUT 120)
+    if(ARG_RESOURCE_LOCK)
+        list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS "${labels}" TIMEOUT 120)
+        PROPERTIES ${properties})
 endfunction()
