@@ -141,15 +141,25 @@ std::optional<int> lockDisplay(const std::string& display, platform::FileLock& l
 }  // namespace
 
 // The back end the environment asks for; the X11 one draws on this
-// connection's root window. "none" gives the one that only logs.
-std::unique_ptr<DesktopBackEnd> makeBackEnd(XConnection& connection) {
+// connection's root window. "none" gives the one that only logs. A desktop
+// back end that has a service of its own is followed on the session bus,
+// so that it takes over when its service comes up after us.
+std::unique_ptr<BackEndDuty> makeBackEnd(XConnection& connection) {
     Display* display = connection.display();
+    const MonitorList monitors = [display] { return platform::x11::listMonitors(display); };
+    const BackEndChoice choice = chooseBackEnd(DesktopEnvironment::fromProcess());
+    bool fellBack = false;
     std::unique_ptr<DesktopBackEnd> chosen = createBackEnd(
-        DesktopEnvironment::fromProcess(),
-        [display] { return platform::x11::listMonitors(display); },
-        [display] { return std::make_unique<X11BackEnd>(display); });
-    if (!chosen) return std::make_unique<LoggingBackEnd>();
-    return chosen;
+        choice, monitors, [display] { return std::make_unique<X11BackEnd>(display); }, fellBack);
+    if (!chosen) chosen = std::make_unique<LoggingBackEnd>();
+    std::optional<BackEndDuty::DesktopService> desktop;
+    if (const char* busName = desktopServiceName(choice.kind)) {
+        desktop = BackEndDuty::DesktopService{
+            busName, backEndKindName(choice.kind), [choice, monitors](std::string& whyNot) {
+                return createDesktopBackEnd(choice, monitors, whyNot);
+            }};
+    }
+    return std::make_unique<BackEndDuty>(std::move(chosen), !fellBack, std::move(desktop));
 }
 
 int runDesktopProgram(const std::vector<std::string>& arguments) {
@@ -194,12 +204,13 @@ int runDesktopProgram(const std::vector<std::string>& arguments) {
     setUpCrashReporting();
     if (!startLog(options.verbose)) return 1;
     appLog(LogLevel::Info, "quillora-desktop {} started on {}", kProgramVersion, logText(display));
-    const std::unique_ptr<DesktopBackEnd> backEnd = makeBackEnd(*connection);
+    const std::unique_ptr<BackEndDuty> backEnd = makeBackEnd(*connection);
     appLog(LogLevel::Info, "showing the user hive's desktop on {} through back end \"{}\"",
            logText(connection->name()), backEnd->name());
     WallpaperDuty wallpaper(*backEnd);
+    backEnd->onSwitched([&wallpaper] { wallpaper.backEndChanged(); });
     ScreensaverDuty screensaver(*connection);
-    DesktopService service(*connection, {&wallpaper, &screensaver}, stop.get());
+    DesktopService service(*connection, {backEnd.get(), &wallpaper, &screensaver}, stop.get());
     service.run();
     return 0;
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/back_ends/desktop_back_end.h"
+#include "desktop/wallpaper/back_end_duty.h"
 #include "desktop/x11/x_connection.h"
 
 namespace quillora::desktop {
@@ -21,7 +21,8 @@ namespace quillora::desktop {
 // one line on standard error.
 int runDesktopProgram(const std::vector<std::string>& arguments);
 
-// The back end for this session; the only place one is chosen.
-std::unique_ptr<DesktopBackEnd> makeBackEnd(XConnection& connection);
+// The back end for this session, and the desktop's own service it follows;
+// the only place one is chosen.
+std::unique_ptr<BackEndDuty> makeBackEnd(XConnection& connection);
 
 }  // namespace quillora::desktop

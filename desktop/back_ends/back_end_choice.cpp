@@ -156,7 +156,13 @@ BackEndChoice chooseBackEnd(const DesktopEnvironment& environment) {
 
 std::unique_ptr<DesktopBackEnd> createBackEnd(const DesktopEnvironment& environment,
                                               MonitorList monitors, const BackEndFactory& makeX11) {
-    const BackEndChoice choice = chooseBackEnd(environment);
+    bool fellBack = false;
+    return createBackEnd(chooseBackEnd(environment), std::move(monitors), makeX11, fellBack);
+}
+
+std::unique_ptr<DesktopBackEnd> createBackEnd(const BackEndChoice& choice, MonitorList monitors,
+                                              const BackEndFactory& makeX11, bool& fellBack) {
+    fellBack = false;
     if (choice.kind == BackEndKind::None) {
         appLog(LogLevel::Info, "QUILLORA_DESKTOP=none: the wallpaper is only logged, not shown");
         return nullptr;
@@ -171,7 +177,29 @@ std::unique_ptr<DesktopBackEnd> createBackEnd(const DesktopEnvironment& environm
     }
     appLog(LogLevel::Info, "The {} back end is not available ({}): using the X11 back end",
            kindName(choice.kind), whyNot);
+    fellBack = true;
     return makeX11 ? makeX11() : nullptr;
 }
+
+std::unique_ptr<DesktopBackEnd> createDesktopBackEnd(const BackEndChoice& choice,
+                                                     MonitorList monitors, std::string& whyNot) {
+    return makeDesktopBackEnd(choice, std::move(monitors), whyNot);
+}
+
+const char* desktopServiceName(BackEndKind kind) {
+    switch (kind) {
+        case BackEndKind::Xfconf:
+            return "org.xfce.Xfconf";
+        case BackEndKind::Plasma:
+            return "org.kde.plasmashell";
+        case BackEndKind::GSettings:
+        case BackEndKind::X11:
+        case BackEndKind::None:
+            break;
+    }
+    return nullptr;
+}
+
+const char* backEndKindName(BackEndKind kind) { return kindName(kind); }
 
 }  // namespace quillora::desktop

@@ -3,10 +3,13 @@
 // XDG_CURRENT_DESKTOP we know (GNOME, Unity, Budgie, Cinnamon, MATE: their
 // GSettings schema; XFCE: xfconf; KDE: Plasma), else the X root window.
 // A desktop back end that is not available gives way to the X11 one with
-// one log line, so the wallpaper still shows.
+// one log line, so the wallpaper still shows; the service then waits for
+// the desktop's own service on the session bus (desktopServiceName) and
+// makes the desktop back end again once it appears (createDesktopBackEnd).
 //
-// Called once, at the service's start, on its main thread. The X11 back
-// end comes from a factory the service passes in.
+// Called on the service's main thread: at its start, and when a desktop's
+// service appears. The X11 back end comes from a factory the service
+// passes in.
 #pragma once
 
 #include <functional>
@@ -49,5 +52,22 @@ using BackEndFactory = std::function<std::unique_ptr<DesktopBackEnd>()>;
 // `monitors` is what the xfconf back end sets backdrops for.
 std::unique_ptr<DesktopBackEnd> createBackEnd(const DesktopEnvironment& environment,
                                               MonitorList monitors, const BackEndFactory& makeX11);
+// As above for a choice already made; `fellBack` says whether the X11 back
+// end (or none) stands in for the desktop back end `choice` asked for.
+std::unique_ptr<DesktopBackEnd> createBackEnd(const BackEndChoice& choice, MonitorList monitors,
+                                              const BackEndFactory& makeX11, bool& fellBack);
+
+// The desktop back end `choice` names (GSettings, xfconf, Plasma), or null
+// with the reason in `whyNot`; no stand-in and no log line.
+std::unique_ptr<DesktopBackEnd> createDesktopBackEnd(const BackEndChoice& choice,
+                                                     MonitorList monitors, std::string& whyNot);
+
+// The session bus name of the service that the back end of `kind` talks
+// to, whose arrival makes it available; null for the back ends that need
+// no service (GSettings reads no bus, X11 and none need nothing).
+const char* desktopServiceName(BackEndKind kind);
+
+// The back end's name in log lines: "KDE Plasma", "X11".
+const char* backEndKindName(BackEndKind kind);
 
 }  // namespace quillora::desktop

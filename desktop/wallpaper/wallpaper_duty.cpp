@@ -45,6 +45,19 @@ void WallpaperDuty::wake() {
     if (nextTurn_ && Clock::now() >= *nextTurn_) turnSlideshow();
 }
 
+// Only what the user chose is handed on: a desktop whose user never chose
+// art keeps its own wallpaper under any back end. A slideshow whose picture
+// could not be shown yet shows one at its next turn.
+void WallpaperDuty::backEndChanged() {
+    DCHECK_ON_THREAD(thread_);
+    if (!settings_.chosen) return;
+    if (shown_) {
+        (void)show(*shown_, true);
+    } else if (settings_.shows != DesktopSettings::Shows::Slideshow) {
+        (void)show(settings_.wallpaper, false);
+    }
+}
+
 // A slideshow starts over with another folder or order; otherwise only what
 // changed is applied: a new interval counts from the last turn, a new style
 // or colour lays out the current picture again.

@@ -32,6 +32,10 @@ class WallpaperDuty : public Duty {
     void addWaits(Waits& waits) override;
     void wake() override;
 
+    // Another back end took over, or the desktop's own came back: what shows
+    // is shown through it once, if the hive names a choice.
+    void backEndChanged();
+
   private:
     using Clock = std::chrono::steady_clock;
 

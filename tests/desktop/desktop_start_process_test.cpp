@@ -2,7 +2,8 @@
 // set, with each desktop's real settings: the X root window of a private
 // Xvfb drawn by xwallpaper, GSettings in GLib's keyfile back end
 // (gsettings_sandbox.h), the real xfconf daemon on the test's private
-// session bus. Each is read back with the desktop's own tools.
+// session bus. Each is read back with the desktop's own tools; Plasma's shell
+// is a stand-in that records what it is asked.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "platform/registry.h"
 #include "platform/wallpaper_parameters.h"
 #include "tests/desktop/back_ends/gsettings_sandbox.h"
+#include "tests/desktop/back_ends/recording_plasma_shell.h"
 #include "tests/desktop/image/test_pictures.h"
 #include "tests/desktop/x11/root_window_probe.h"
 #include "tests/support/background_process.h"
@@ -65,12 +67,13 @@ class DesktopStartProcessTest : public ::testing::Test {
         ASSERT_TRUE(testing::writeJpeg(temp_ / "ours.jpg", testing::solidPicture(64, 64, kRed)));
     }
 
-    std::unique_ptr<BackgroundProcess> start(const char* backEnd) {
+    std::unique_ptr<BackgroundProcess> start(const char* backEnd, const char* shown = nullptr) {
         auto service = std::make_unique<BackgroundProcess>(
             QUILLORA_DESKTOP_PROGRAM, std::vector<std::string>{"--verbose"},
             std::map<std::string, std::optional<std::string>>{{"QUILLORA_DESKTOP", backEnd}},
             temp_ / "desktop.err");
-        EXPECT_TRUE(logHas(std::string("through back end \"") + backEnd + "\"")) << log();
+        EXPECT_TRUE(logHas(std::string("through back end \"") + (shown ? shown : backEnd) + "\""))
+            << log();
         return service;
     }
     std::string log() const { return testing::readFile(logPath()); }
@@ -79,6 +82,18 @@ class DesktopStartProcessTest : public ::testing::Test {
     }
     bool logHas(const std::string& text) const {
         return testing::eventually([&] { return log().find(text) != std::string::npos; });
+    }
+    bool chooseOurs() {
+        const std::string ours = temp_ / "ours.jpg";
+        return platform::setDeskWallpaper(std::u16string(ours.begin(), ours.end()),
+                                          platform::kSpifUpdateIniFile) == platform::kErrorSuccess;
+    }
+    static bool hasScriptNaming(const testing::RecordingPlasmaShell& shell,
+                                const std::string& picture) {
+        for (const std::string& script : shell.scripts()) {
+            if (script.find(picture) != std::string::npos) return true;
+        }
+        return false;
     }
 
     std::vector<Desktop> desktops() const {
@@ -191,6 +206,49 @@ TEST_F(DesktopStartProcessTest, AnEmptyHiveLeavesTheDesktopAsItIsUntilAWallpaper
         EXPECT_EQ(desktop.state(), chosen);
         EXPECT_FALSE(service->waitForExit(std::chrono::milliseconds(0)));
     }
+}
+
+// A session starts its programs in no promised order. A service that came
+// up before Plasma's shell shows through the X11 back end; once the shell
+// owns its name on the session bus, the chosen wallpaper reaches it. A shell
+// that goes and comes back (restarted) is shown it again.
+TEST_F(DesktopStartProcessTest, PlasmasBackEndTakesOverWhenItsShellAppearsAfterTheService) {
+    const std::string ours = temp_ / "ours.jpg";
+    ASSERT_TRUE(chooseOurs());
+    auto service = start("kde", "x11");
+    EXPECT_TRUE(testing::eventually([] {
+        return testing::colourNear(testing::RootWindowProbe().pixel(10, 10), kRed, 12);
+    })) << log();
+
+    {
+        testing::RecordingPlasmaShell shell;
+        ASSERT_TRUE(shell.started());
+        EXPECT_TRUE(testing::eventually([&] { return hasScriptNaming(shell, ours); })) << log();
+        EXPECT_TRUE(logHas("switching from back end \"x11\" to \"kde\"")) << log();
+    }
+    EXPECT_TRUE(logHas("left the session bus: keeping its back end \"kde\"")) << log();
+
+    testing::RecordingPlasmaShell restarted;
+    ASSERT_TRUE(restarted.started());
+    EXPECT_TRUE(testing::eventually([&] { return hasScriptNaming(restarted, ours); })) << log();
+    EXPECT_FALSE(service->waitForExit(std::chrono::milliseconds(0)));
+}
+
+// The shell that appears later belongs to a user who never chose art: it
+// keeps its own wallpaper, until one is chosen.
+TEST_F(DesktopStartProcessTest, AShellThatAppearsLaterIsLeftAloneUntilAWallpaperIsChosen) {
+    auto service = start("kde", "x11");
+    EXPECT_TRUE(logHas(kLeftAlone)) << log();
+    testing::RecordingPlasmaShell shell;
+    ASSERT_TRUE(shell.started());
+    EXPECT_TRUE(logHas("switching from back end \"x11\" to \"kde\"")) << log();
+    // The next round of the service's loop after the switch reads the hive;
+    // had the switch shown anything, it was asked before this choice.
+    ASSERT_TRUE(chooseOurs());
+    EXPECT_TRUE(testing::eventually([&] { return !shell.scripts().empty(); })) << log();
+    const std::vector<std::string> scripts = shell.scripts();
+    ASSERT_EQ(scripts.size(), 1u) << log();
+    EXPECT_NE(scripts.front().find(temp_ / "ours.jpg"), std::string::npos) << scripts.front();
 }
 
 }  // namespace
