@@ -18,8 +18,8 @@ std::unique_ptr<NameOwnerWatch> NameOwnerWatch::create(sd_bus* bus, std::string 
         "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='" +
         watch->name_ + "'";
     sd_bus_slot* slot = nullptr;
-    const int added =
-        sd_bus_add_match(bus, &slot, rule.c_str(), &NameOwnerWatch::onNameOwnerChanged, watch.get());
+    const int added = sd_bus_add_match(bus, &slot, rule.c_str(),
+                                       &NameOwnerWatch::onNameOwnerChanged, watch.get());
     if (added < 0) {
         whyNot = "the bus refused to report " + watch->name_ + "'s owner (" +
                  std::strerror(-added) + ")";
