@@ -23,6 +23,8 @@ constexpr std::array kOverrides{
     NamedChoice{"gnome", {BackEndKind::GSettings, &kGnomeBackground}},
     NamedChoice{"xfce", {BackEndKind::Xfconf, nullptr}},
     NamedChoice{"kde", {BackEndKind::Plasma, nullptr}},
+    NamedChoice{"lxqt", {BackEndKind::Lxqt, nullptr}},
+    NamedChoice{"lxde", {BackEndKind::Lxde, nullptr}},
     NamedChoice{"x11", {BackEndKind::X11, nullptr}},
     NamedChoice{"none", {BackEndKind::None, nullptr}},
 };
@@ -37,6 +39,8 @@ constexpr std::array kDesktops{
     NamedChoice{"MATE", {BackEndKind::GSettings, &kMateBackground}},
     NamedChoice{"XFCE", {BackEndKind::Xfconf, nullptr}},
     NamedChoice{"KDE", {BackEndKind::Plasma, nullptr}},
+    NamedChoice{"LXQt", {BackEndKind::Lxqt, nullptr}},
+    NamedChoice{"LXDE", {BackEndKind::Lxde, nullptr}},
 };
 
 template <std::size_t N>
@@ -127,6 +131,10 @@ const char* kindName(BackEndKind kind) {
             return "XFCE settings";
         case BackEndKind::Plasma:
             return "KDE Plasma";
+        case BackEndKind::Lxqt:
+            return "LXQt";
+        case BackEndKind::Lxde:
+            return "LXDE";
         case BackEndKind::X11:
             return "X11";
         case BackEndKind::None:
@@ -147,7 +155,8 @@ BackEndChoice chooseBackEnd(const DesktopEnvironment& environment) {
             return named->choice;
         }
         appLog(LogLevel::Info,
-               "QUILLORA_DESKTOP={} is not one of gnome, xfce, kde, x11, none: choosing from "
+               "QUILLORA_DESKTOP={} is not one of gnome, xfce, kde, lxqt, lxde, x11, none: "
+               "choosing from "
                "XDG_CURRENT_DESKTOP",
                environment.quilloraDesktop);
     }

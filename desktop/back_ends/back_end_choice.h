@@ -1,7 +1,8 @@
 // Which desktop back end the service uses: the one QUILLORA_DESKTOP names
-// (gnome, xfce, kde, x11, none), else the first desktop of
+// (gnome, xfce, kde, lxqt, lxde, x11, none), else the first desktop of
 // XDG_CURRENT_DESKTOP we know (GNOME, Unity, Budgie, Cinnamon, MATE: their
-// GSettings schema; XFCE: xfconf; KDE: Plasma), else the X root window.
+// GSettings schema; XFCE: xfconf; KDE: Plasma; LXQt: pcmanfm-qt; LXDE:
+// pcmanfm), else the X root window.
 // A desktop back end that is not available gives way to the X11 one with
 // one log line, so the wallpaper still shows; the service then waits for
 // the desktop's own service on the session bus (desktopServiceName) and
@@ -31,7 +32,7 @@ struct DesktopEnvironment {
     static DesktopEnvironment fromProcess();
 };
 
-enum class BackEndKind { GSettings, Xfconf, Plasma, X11, None };
+enum class BackEndKind { GSettings, Xfconf, Plasma, Lxqt, Lxde, X11, None };
 
 struct BackEndChoice {
     BackEndKind kind = BackEndKind::X11;

@@ -1,4 +1,5 @@
-// The desktops' own settings back ends (GSettings, xfconf, Plasma) live in a
+// The desktops' own settings back ends (GSettings, xfconf, Plasma, LXQt's
+// and LXDE's file managers) live in a
 // module of their own, libquillora-desktop-settings.so, which the service
 // loads only when the session's desktop asks for one of them: GIO and
 // sd-bus, and all they bring along, then never weigh on a desktop that the
@@ -18,7 +19,8 @@ namespace quillora::desktop {
 // QUILLORA_DESKTOP_SETTINGS_MODULE names it.
 inline constexpr const char* kSettingsModuleFile = "libquillora-desktop-settings.so";
 
-// What the module is asked to make: a GSettings, xfconf or Plasma back end.
+// What the module is asked to make: a GSettings, xfconf, Plasma, LXQt or
+// LXDE back end.
 struct SettingsBackEndRequest {
     BackEndChoice choice;
     MonitorList monitors;  // for xfconf

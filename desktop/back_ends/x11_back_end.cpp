@@ -1,6 +1,7 @@
 #include "desktop/back_ends/x11_back_end.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "common/app_log.h"
@@ -11,6 +12,7 @@
 #include "desktop/x11/root_pixmap.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/root_window.h"
+#include "platform/x11/window_lookup.h"
 
 namespace quillora::desktop {
 namespace {
@@ -43,6 +45,29 @@ DecodeOptions decodeOptionsFor(const Wallpaper& wallpaper, const std::vector<Mon
     return options;
 }
 
+bool covers(const platform::x11::ShownWindow& window, const Rect& area) {
+    return window.x <= area.x && window.y <= area.y &&
+           window.x + window.width >= area.x + area.width &&
+           window.y + window.height >= area.y + area.height;
+}
+
+// A desktop window of another program (a file manager's, drawing its own
+// wallpaper) over the whole root window or a whole monitor: what we put on
+// the root window does not show there. Null without one.
+std::optional<platform::x11::ShownWindow> hidingDesktopWindow(
+    Display* display, const platform::x11::RootSize& root, const std::vector<Monitor>& monitors) {
+    for (platform::x11::ShownWindow& window :
+         platform::x11::shownWindowsOfType(display, "_NET_WM_WINDOW_TYPE_DESKTOP")) {
+        bool hides = covers(window, Rect{0, 0, root.width, root.height});
+        for (const Monitor& monitor : monitors) {
+            hides =
+                hides || covers(window, Rect{monitor.x, monitor.y, monitor.width, monitor.height});
+        }
+        if (hides) return std::move(window);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 X11BackEnd::X11BackEnd(Display* display) : display_(display) {}
@@ -64,7 +89,15 @@ ErrorCode X11BackEnd::show(const Wallpaper& wallpaper) {
     const Image canvas = composeCanvas(root.width, root.height, monitors, picture.image,
                                        wallpaper.style, wallpaper.background);
     const ErrorCode shown = setRootPixmap(display_, canvas);
-    if (shown == ErrorCode::kSuccess) return shown;
+    if (shown == ErrorCode::kSuccess) {
+        const auto hiding = hidingDesktopWindow(display_, root, monitors);
+        if (!hiding) return shown;
+        appLog(LogLevel::Warning,
+               "The wallpaper is on the root window but hidden by the desktop window {:#x} of "
+               "\"{}\", which draws its own: QUILLORA_DESKTOP can name that desktop's back end",
+               hiding->window, logText(hiding->instanceName));
+        return ErrorCode::kFailure;
+    }
     appLog(LogLevel::Warning, "The root window did not take the wallpaper (error {})",
            toNumber(shown));
     return ErrorCode::kFailure;

@@ -36,14 +36,17 @@ bool hasProperty(Display* display, Window window, Atom name) {
     return found;
 }
 
-bool ofInstance(Display* display, Window window, const std::string& instanceName) {
+std::string instanceOf(Display* display, Window window) {
     XClassHint hint{};
-    if (!XGetClassHint(display, window, &hint)) return false;
-    const bool found = hint.res_name != nullptr &&
-                       std::string(hint.res_name).find(instanceName) != std::string::npos;
+    if (!XGetClassHint(display, window, &hint)) return {};
+    std::string name = hint.res_name != nullptr ? hint.res_name : "";
     if (hint.res_name != nullptr) XFree(hint.res_name);
     if (hint.res_class != nullptr) XFree(hint.res_class);
-    return found;
+    return name;
+}
+
+bool ofInstance(Display* display, Window window, const std::string& instanceName) {
+    return instanceOf(display, window).find(instanceName) != std::string::npos;
 }
 
 bool titled(Display* display, Window window, const std::string& title) {
@@ -57,6 +60,31 @@ bool sized(Display* display, Window window, int width, int height) {
     XWindowAttributes attributes;
     return XGetWindowAttributes(display, window, &attributes) && attributes.width == width &&
            attributes.height == height;
+}
+
+bool ofType(Display* display, Window window, Atom type) {
+    // A window lists a handful of types at most.
+    constexpr long kMostTypes = 16;
+    for (unsigned long listed :
+         property32Items(display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM, kMostTypes)) {
+        if (listed == type) return true;
+    }
+    return false;
+}
+
+// Where `window` is on the root window, while it is viewable.
+std::optional<ShownWindow> shown(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) {
+        return std::nullopt;
+    }
+    int x = 0;
+    int y = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child)) {
+        return std::nullopt;
+    }
+    return ShownWindow{window, x, y, attributes.width, attributes.height, {}};
 }
 
 }  // namespace
@@ -103,6 +131,20 @@ unsigned long findWindow(Display* display, const WindowIdentity& which) {
         }
     }
     return None;
+}
+
+std::vector<ShownWindow> shownWindowsOfType(Display* display, const char* type) {
+    XErrorTrap trap(display);
+    const Atom wanted = XInternAtom(display, type, False);
+    std::vector<ShownWindow> windows;
+    for (unsigned long window : clientWindows(display)) {
+        if (!ofType(display, window, wanted)) continue;
+        if (std::optional<ShownWindow> found = shown(display, window)) {
+            found->instanceName = instanceOf(display, window);
+            windows.push_back(std::move(*found));
+        }
+    }
+    return windows;
 }
 
 }  // namespace quillora::platform::x11

@@ -47,4 +47,19 @@ struct WindowIdentity {
 // The first client window that matches `which`; 0 while there is none.
 unsigned long findWindow(Display* display, const WindowIdentity& which);
 
+// A client window that the server shows (viewable), where it is on the
+// root window and whose it is (its WM_CLASS instance name).
+struct ShownWindow {
+    unsigned long window = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    std::string instanceName;
+};
+
+// The viewable client windows whose _NET_WM_WINDOW_TYPE lists `type`
+// ("_NET_WM_WINDOW_TYPE_DESKTOP"), in the order of clientWindows.
+std::vector<ShownWindow> shownWindowsOfType(Display* display, const char* type);
+
 }  // namespace quillora::platform::x11

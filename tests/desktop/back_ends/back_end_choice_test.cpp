@@ -18,6 +18,8 @@ constexpr BackEndChoice kXfce{BackEndKind::Xfconf, nullptr};
 constexpr BackEndChoice kKde{BackEndKind::Plasma, nullptr};
 constexpr BackEndChoice kX11{BackEndKind::X11, nullptr};
 constexpr BackEndChoice kNone{BackEndKind::None, nullptr};
+constexpr BackEndChoice kLxqt{BackEndKind::Lxqt, nullptr};
+constexpr BackEndChoice kLxde{BackEndKind::Lxde, nullptr};
 
 std::size_t linesContaining(const testing::LogCapture& log, const std::string& part) {
     const std::vector<std::string> lines = log.lines();
@@ -45,12 +47,16 @@ TEST(BackEndChoiceTest, FollowsTheOverrideThenTheFirstKnownDesktop) {
         {{"", "KDE"}, kKde, false},
         {{"", "kde"}, kKde, false},
         {{"", "Pantheon"}, kX11, false},
-        {{"", "LXQt:KDE"}, kKde, false},
+        {{"", "LXQt:KDE"}, kLxqt, false},
+        {{"", "Pantheon:LXDE"}, kLxde, false},
+        {{"", "lxqt"}, kLxqt, false},
         {{"", ":"}, kX11, false},
         {{"", ""}, kX11, false},
         {{"xfce", "GNOME"}, kXfce, false},
         {{"gnome", "KDE"}, kGnome, false},
         {{"kde", ""}, kKde, false},
+        {{"lxqt", "GNOME"}, kLxqt, false},
+        {{"LXDE", "LXQt"}, kLxde, false},
         {{"x11", "GNOME"}, kX11, false},
         {{"none", "GNOME"}, kNone, false},
         {{"NONE", "GNOME"}, kNone, false},
@@ -62,9 +68,10 @@ TEST(BackEndChoiceTest, FollowsTheOverrideThenTheFirstKnownDesktop) {
                      " XDG_CURRENT_DESKTOP=" + c.environment.xdgCurrentDesktop);
         testing::LogCapture log;
         EXPECT_EQ(chooseBackEnd(c.environment), c.expected);
-        EXPECT_EQ(linesContaining(log, "QUILLORA_DESKTOP=" + c.environment.quilloraDesktop +
-                                           " is not one of gnome, xfce, kde, x11, none"),
-                  c.logsUnknownOverride ? 1u : 0u);
+        EXPECT_EQ(
+            linesContaining(log, "QUILLORA_DESKTOP=" + c.environment.quilloraDesktop +
+                                     " is not one of gnome, xfce, kde, lxqt, lxde, x11, none"),
+            c.logsUnknownOverride ? 1u : 0u);
     }
 }
 

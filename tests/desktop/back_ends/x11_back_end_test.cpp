@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 // After gtest: Xlib defines None.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <memory>
 #include <string>
@@ -212,6 +214,58 @@ TEST_F(X11BackEndTest, AsksForTheMonitorsAtEachShow) {
     // A span over DUMMY0 alone fills it, halves meeting at 512; over both
     // they would meet at 1024.
     expectProbes({{100, 100, kRed}, {900, 100, kGreen}, {900, 700, kYellow}}, kJpegTolerance);
+}
+
+// A window of the test's own, shown at a place, typed as a desktop's or not.
+struct TestWindow {
+    const char* name;
+    int x;
+    int y;
+    unsigned width;
+    unsigned height;
+    bool desktopType;
+    bool hides;
+};
+
+Window showWindow(Display* display, const TestWindow& shown) {
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), shown.x, shown.y,
+                                              shown.width, shown.height, 0, 0, 0);
+    if (shown.desktopType) {
+        Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False),
+                        XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
+    }
+    XClassHint hint{const_cast<char*>("desk-drawer"), const_cast<char*>("DeskDrawer")};
+    XSetClassHint(display, window, &hint);
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
+TEST_F(X11BackEndTest, SaysWhenAnotherDesktopWindowHidesTheWallpaper) {
+    const std::vector<TestWindow> cases = {
+        {"desktop over both monitors", 0, 0, 2048, 768, true, true},
+        {"desktop over the right monitor", 1024, 0, 1024, 768, true, true},
+        {"small desktop-typed window", 100, 100, 300, 200, true, false},
+        {"desktop over most of a monitor", 0, 0, 1024, 700, true, false},
+        {"ordinary window over both monitors", 0, 0, 2048, 768, false, false},
+    };
+    for (const TestWindow& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Window window = showWindow(probe_.display(), c);
+        quillora::testing::LogCapture log;
+        EXPECT_EQ(backEnd_->show({"", WallpaperStyle::Fill, kBackground}),
+                  c.hides ? ErrorCode::kFailure : ErrorCode::kSuccess);
+        std::size_t warnings = 0;
+        for (const std::string& line : log.lines()) {
+            if (line.find("hidden by the desktop window") == std::string::npos) continue;
+            ++warnings;
+            EXPECT_NE(line.find("\"desk-drawer\""), std::string::npos) << line;
+        }
+        EXPECT_EQ(warnings, c.hides ? 1u : 0u);
+        XDestroyWindow(probe_.display(), window);
+        XSync(probe_.display(), False);
+    }
 }
 
 }  // namespace
