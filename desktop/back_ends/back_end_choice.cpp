@@ -201,7 +201,11 @@ const char* desktopServiceName(BackEndKind kind) {
             return "org.xfce.Xfconf";
         case BackEndKind::Plasma:
             return "org.kde.plasmashell";
+        // Their back ends are commands or files, not a bus service: there
+        // is nothing to wait for.
         case BackEndKind::GSettings:
+        case BackEndKind::Lxqt:
+        case BackEndKind::Lxde:
         case BackEndKind::X11:
         case BackEndKind::None:
             break;
