@@ -194,7 +194,10 @@ TEST_F(StatusNotifierItemMenuTest, APanelsClickOpensTheMenuAtTheClick) {
     // A panel that reads the menu to draw it makes the window build it:
     // that shows no dialog, or such a panel would show two menus.
     ASSERT_EQ(testing::menuLabels(service, kMenuPath), std::vector<std::string>{"Seven"});
-    ASSERT_TRUE(ReceivedMessages::instance().has({kCallback, kIconId, kWmContextMenu}));
+    // The window may note the message after the menu it built was answered.
+    ASSERT_TRUE(eventually([&] {
+        return ReceivedMessages::instance().has({kCallback, kIconId, kWmContextMenu});
+    }));
     const struct {
         const char* method;
         int x;
