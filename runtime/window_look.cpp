@@ -2,7 +2,6 @@
 
 #include <X11/Xlib.h>
 
-#include <algorithm>
 #include <initializer_list>
 
 #include "platform/x11/root_window.h"
@@ -73,15 +72,6 @@ void askForFullScreen(Display* display, Window window, const ScreenRect& rect) {
         {1, static_cast<long>(atom(display, "_NET_WM_STATE_FULLSCREEN")), 0, kSourceTool});
 }
 
-// A full-screen window that is not where it should be, as on a monitor
-// other than the one asked for, ends its full-screen state to move.
-void leaveFullScreen(Display* display, Window window) {
-    // _NET_WM_STATE_REMOVE of one state.
-    sendToWindowManager(
-        display, window, "_NET_WM_STATE",
-        {0, static_cast<long>(atom(display, "_NET_WM_STATE_FULLSCREEN")), 0, kSourceTool});
-}
-
 }  // namespace
 
 bool WindowManagerRuns() {
@@ -105,22 +95,14 @@ bool ApplyWindowLook(unsigned long window, const ScreenRect& rect, const WindowL
                               static_cast<unsigned>(rect.width()),
                               static_cast<unsigned>(rect.height()));
         }
-    } else if (ask) {
-        if (look.borderless) removeDecoration(display, window);
-        if (look.fullScreen) {
-            leaveFullScreen(display, window);
-            // Some window managers (xfwm4) make a window full screen on the
-            // monitor it stands on, whatever monitor it was asked for, and
-            // place a monitor-sized window where it fits: half its size in
-            // the middle of its monitor, it stands on that one.
-            XMoveResizeWindow(display, window, rect.left + rect.width() / 4,
-                              rect.top + rect.height() / 4,
-                              static_cast<unsigned>(std::max(1, rect.width() / 2)),
-                              static_cast<unsigned>(std::max(1, rect.height() / 2)));
-            askForFullScreen(display, window, rect);
-        }
+        return false;
     }
-    return false;
+    if (ask) {
+        if (look.borderless) removeDecoration(display, window);
+        if (look.fullScreen) askForFullScreen(display, window, rect);
+    }
+    // A window that is not full screen is the window manager's to place.
+    return ask && !look.fullScreen;
 }
 
 }  // namespace quillora::runtime

@@ -23,7 +23,9 @@ struct WindowLook {
 };
 
 // Gives `window`, a top-level window of Chromium's meant to be at `rect`,
-// its look; true once it covers `rect` exactly, which takes a few calls.
+// its look; true once it covers `rect` exactly, which takes a few calls (or,
+// under a window manager, once asked, for a window not full screen, which
+// the window manager places).
 // Without a window manager the window is set to exactly `rect` once
 // Chromium put it there (with that size, or a pixel less); with one, when
 // `ask`, the window manager is asked for its full-screen state on the
