@@ -97,6 +97,33 @@ class TopDock {
     Window window_ = None;
 };
 
+// A window manager that says it runs (_NET_SUPPORTING_WM_CHECK) and does
+// nothing at all: no window it is asked about ever gets full screen. Gone
+// with its connection.
+class DeafWindowManager {
+  public:
+    explicit DeafWindowManager(const std::string& display)
+        : display_(XOpenDisplay(display.c_str())) {
+        if (display_ == nullptr) return;
+        const Window root = DefaultRootWindow(display_);
+        const Window check = XCreateSimpleWindow(display_, root, -10, -10, 1, 1, 0, 0, 0);
+        const Atom name = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+        for (Window holder : {check, root}) {
+            XChangeProperty(display_, holder, name, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&check), 1);
+        }
+        XSync(display_, False);
+    }
+    ~DeafWindowManager() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+    }
+    DeafWindowManager(const DeafWindowManager&) = delete;
+    DeafWindowManager& operator=(const DeafWindowManager&) = delete;
+
+  private:
+    Display* display_;
+};
+
 // The window that holds `window` among the root's children: its frame under
 // a window manager, or itself.
 Window topLevelOf(Display* display, Window window) {
@@ -275,15 +302,16 @@ class WaylandSessionPlayerTest : public PlayerTest {
     WaylandSessionPlayerTest() : PlayerTest(XServer::Layout::OneMonitor) {}
 };
 
+class OneMonitorPlayerTest : public PlayerTest {
+  protected:
+    OneMonitorPlayerTest() : PlayerTest(XServer::Layout::OneMonitor) {}
+};
+
 // xfwm4 places a new window below the panel, with its title bar, so the
 // player's window is nowhere near where Chromium asked for it: it still
 // covers the whole monitor, with no frame to see, and stands above the panel.
-class Xfwm4PlayerTest : public PlayerTest {
-  protected:
-    Xfwm4PlayerTest() : PlayerTest(XServer::Layout::OneMonitor) {}
-};
 
-TEST_F(Xfwm4PlayerTest, TheWindowCoversItsMonitorAboveAPanel) {
+TEST_F(OneMonitorPlayerTest, UnderXfwm4TheWindowCoversItsMonitorAboveAPanel) {
     WindowManager manager(x_, WindowManager::Kind::Xfwm4);
     ASSERT_TRUE(manager.running());
     TopDock dock(x_.display(), 1280);
@@ -300,6 +328,20 @@ TEST_F(Xfwm4PlayerTest, TheWindowCoversItsMonitorAboveAPanel) {
     ASSERT_EQ(x_.run("xdotool key a"), 0);
     expectEndsCleanly(*player, chromium);
     EXPECT_EQ(appLog("Screensaver").find("does not cover"), std::string::npos);
+}
+
+// A window manager that never makes the window full screen: the player
+// says so in its log, naming the bounds the window was meant to cover.
+TEST_F(OneMonitorPlayerTest, AWindowLeftShortOfItsMonitorIsNamedInTheLog) {
+    DeafWindowManager manager(x_.display());
+    ASSERT_EQ(x_.run("xdotool mousemove 500 400"), 0);
+    auto player = start({"/s"});
+    ASSERT_TRUE(waitForReport("window0")) << readFile(home_ / "stderr.txt");
+    EXPECT_TRUE(waitForLogLine("does not cover 1280x800+0+0", "Screensaver"))
+        << appLog("Screensaver");
+    const auto chromium = descendantsOf(player->pid());
+    ASSERT_EQ(x_.run("xdotool key a"), 0);
+    expectEndsCleanly(*player, chromium);
 }
 
 TEST_F(WaylandSessionPlayerTest, ComesUpOnTheXDisplayAndInputEndsIt) {
