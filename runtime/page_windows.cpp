@@ -76,6 +76,7 @@ unsigned long PageWindows::windowOf(int browserId) const {
 }
 
 void PageWindows::forget(int browserId) {
+    closed_.insert(browserId);
     auto found = windows_.find(browserId);
     if (found == windows_.end()) return;
     taken_.erase(found->second);

@@ -24,11 +24,14 @@ class PageWindows {
     unsigned long windowOf(int browserId) const;
     // The browser closed: its window goes with it.
     void forget(int browserId);
+    // True once `browserId` closed.
+    bool closed(int browserId) const { return closed_.count(browserId) != 0; }
 
   private:
     unsigned long launcher_ = 0;
     std::map<int, unsigned long> windows_;
     std::set<unsigned long> taken_;
+    std::set<int> closed_;
 };
 
 }  // namespace quillora::runtime

@@ -31,7 +31,7 @@ constexpr int kAskEvery = 10;
 void takePageWindow(int id, int attemptsLeft) {
     DCHECK_CURRENTLY_ON(TID_UI);
     RuntimeState* state = runtimeState();
-    if (state == nullptr || UiDisplay() == nullptr) return;
+    if (state == nullptr || UiDisplay() == nullptr || state->pageWindows.closed(id)) return;
     if (state->pageWindows.take(id, state->chromium.pid())) {
         appLog(LogLevel::Debug, "Browser {} shows in X window {:#x}", id,
                state->pageWindows.windowOf(id));
@@ -52,7 +52,7 @@ void takePageWindow(int id, int attemptsLeft) {
 void applyLook(int id, const WindowInfo& info, int attempt) {
     DCHECK_CURRENTLY_ON(TID_UI);
     RuntimeState* state = runtimeState();
-    if (state == nullptr || UiDisplay() == nullptr) return;
+    if (state == nullptr || UiDisplay() == nullptr || state->pageWindows.closed(id)) return;
     const ScreenRect rect{info.x, info.y, info.x + info.width, info.y + info.height};
     const unsigned long window = state->pageWindows.windowOf(id);
     const bool ask = attempt % kAskEvery == 0;
