@@ -8,6 +8,7 @@
 #include "runtime/chromium/chromium_process.h"
 #include "runtime/chromium/render_side.h"
 #include "runtime/chromium/target_manager.h"
+#include "runtime/page_windows.h"
 #include "runtime/scheme_handler_registry.h"
 #include "runtime/settings.h"
 #include "runtime/threads.h"
@@ -30,6 +31,7 @@ struct RuntimeState {
     std::unique_ptr<RuntimeThreads> threads;  // UI
     std::unique_ptr<TargetManager> targets;   // IO
     BrowserList browsers;                     // UI
+    PageWindows pageWindows;                  // UI
     SchemeHandlerRegistry schemes;            // any thread (owns its lock)
     std::unique_ptr<RenderSide> render;       // RENDERER
 };

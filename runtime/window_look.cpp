@@ -17,23 +17,20 @@ constexpr long kSourceTool = 2;
 
 Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
 
-// The shown client window at `rect` (or a pixel smaller), or None.
-Window clientWindowAt(Display* display, const ScreenRect& rect) {
-    for (Window window : platform::x11::clientWindows(display)) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, window, &attributes) ||
-            attributes.map_state != IsViewable || attributes.override_redirect) {
-            continue;
-        }
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-        if (x != rect.left || y != rect.top) continue;
-        if (attributes.width != rect.width() && attributes.width != rect.width() - 1) continue;
-        if (attributes.height != rect.height() && attributes.height != rect.height() - 1) continue;
-        return window;
-    }
-    return None;
+// True when `window`'s content is exactly at `rect` on the screen (or, with
+// `pixelLess`, a pixel smaller, as Chromium makes a window as large as a
+// monitor).
+bool windowAt(Display* display, Window window, const ScreenRect& rect, bool pixelLess) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return false;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    const auto fits = [pixelLess](int size, int wanted) {
+        return size == wanted || (pixelLess && size == wanted - 1);
+    };
+    return x == rect.left && y == rect.top && fits(attributes.width, rect.width()) &&
+           fits(attributes.height, rect.height());
 }
 
 void sendToWindowManager(Display* display, Window window, const char* message,
@@ -82,23 +79,30 @@ bool WindowManagerRuns() {
     return display != nullptr && platform::x11::windowManagerRuns(display);
 }
 
-bool ApplyWindowLook(const ScreenRect& rect, const WindowLook& look) {
+bool ApplyWindowLook(unsigned long window, const ScreenRect& rect, const WindowLook& look,
+                     bool ask) {
     Display* display = UiDisplay();
-    if (display == nullptr) return false;
+    if (display == nullptr || window == None) return false;
     // Its end waits for the server, so a request about a window that went
     // meanwhile fails here and not in a later read of the connection.
     platform::x11::XErrorTrap trap(display);
-    const Window window = clientWindowAt(display, rect);
-    if (window == None) return false;
+    if (windowAt(display, window, rect, false)) return true;
     if (!platform::x11::windowManagerRuns(display)) {
-        // Nothing frames it, so exact bounds make it cover its monitor.
-        XMoveResizeWindow(display, window, rect.left, rect.top, static_cast<unsigned>(rect.width()),
-                          static_cast<unsigned>(rect.height()));
-    } else {
+        // Nothing frames it, so exact bounds make it cover its monitor; set
+        // once Chromium put it there, or Chromium's own move would undo them.
+        if (windowAt(display, window, rect, true)) {
+            XMoveResizeWindow(display, window, rect.left, rect.top,
+                              static_cast<unsigned>(rect.width()),
+                              static_cast<unsigned>(rect.height()));
+        }
+        return false;
+    }
+    if (ask) {
         if (look.borderless) removeDecoration(display, window);
         if (look.fullScreen) askForFullScreen(display, window, rect);
     }
-    return true;
+    // A window that is not full screen is the window manager's to place.
+    return ask && !look.fullScreen;
 }
 
 }  // namespace quillora::runtime

@@ -1,7 +1,7 @@
 // How Chromium's windows look once shown: full screen on their monitor and
 // without a window manager's frame, asked of the window manager where one
-// runs and done by hand where none does. The window is found by where
-// Chromium placed it.
+// runs and done by hand where none does. Which window is whose is
+// page_windows.h's.
 //
 // UI thread only, on the UI thread's display (screen.h). Chromium's windows
 // come and go: requests about one that vanished fail inside the X11 layer's
@@ -22,13 +22,18 @@ struct WindowLook {
     bool borderless = false;  // no frame or title bar of a window manager
 };
 
-// Gives the top-level window that Chromium placed at `rect` (with that size,
-// or a pixel less, which is what Chromium makes of a window as large as a
-// monitor) its look; false when no such window is in sight yet. Without a
-// window manager the window is set to exactly `rect`; with one,
-// the window manager is asked for its full-screen state on the monitor that
-// holds `rect` (_NET_WM_FULLSCREEN_MONITORS where it knows that, and
-// _NET_WM_STATE_FULLSCREEN), and a borderless window for no decoration.
-bool ApplyWindowLook(const ScreenRect& rect, const WindowLook& look);
+// Gives `window`, a top-level window of Chromium's meant to be at `rect`,
+// its look; true once it covers `rect` exactly, which takes a few calls (or,
+// under a window manager, once asked, for a window not full screen, which
+// the window manager places).
+// Without a window manager the window is set to exactly `rect` once
+// Chromium put it there (with that size, or a pixel less); with one, when
+// `ask`, the window manager is asked for its full-screen state on the
+// monitor that holds `rect` (_NET_WM_FULLSCREEN_MONITORS where it knows
+// that, and _NET_WM_STATE_FULLSCREEN, which also stacks it above panels and
+// docks), and a borderless window for no decoration. Where the window
+// manager first placed it does not matter.
+bool ApplyWindowLook(unsigned long window, const ScreenRect& rect, const WindowLook& look,
+                     bool ask);
 
 }  // namespace quillora::runtime

@@ -15,21 +15,60 @@ using nlohmann::json;
 constexpr int kOffScreen = -20000;
 constexpr const char* kLauncherPrefix = "data:text/html,<title>quillora-launcher";
 
+// A page's window is looked for this often, for this long, from the page's
+// attachment on; Chromium makes it at once, but the X server hears of it a
+// little later.
+constexpr int kTakingAttempts = 250;
+constexpr int kLookIntervalMs = 20;
 // Chromium answers Browser.setWindowBounds before the X server has moved
-// the window: placing it exactly looks again for a while.
-constexpr int kPlacingAttempts = 50;
-constexpr int kPlacingIntervalMs = 20;
+// the window, and a window manager takes its time: the look is checked
+// this often, for this long (5 s), and asked for again now and then.
+constexpr int kLookAttempts = 250;
+constexpr int kAskEvery = 10;
+
+// Takes the X window of the browser `id` as soon as the X server has it.
+// UI thread.
+void takePageWindow(int id, int attemptsLeft) {
+    DCHECK_CURRENTLY_ON(TID_UI);
+    RuntimeState* state = runtimeState();
+    if (state == nullptr || UiDisplay() == nullptr || state->pageWindows.closed(id)) return;
+    if (state->pageWindows.take(id, state->chromium.pid())) {
+        appLog(LogLevel::Debug, "Browser {} shows in X window {:#x}", id,
+               state->pageWindows.windowOf(id));
+        return;
+    }
+    if (attemptsLeft <= 1) {
+        appLog(LogLevel::Warning, "No X window of Chromium's turned up for browser {}", id);
+        return;
+    }
+    PostDelayedTask(
+        TID_UI, [id, attemptsLeft] { takePageWindow(id, attemptsLeft - 1); }, kLookIntervalMs);
+}
 
 // Without a window manager Chromium neither makes a window full screen nor
 // lets it cover its monitor exactly, and with one it asks for neither: the
-// window gets its look from the X side once Chromium's window is where
-// Chromium put it. UI thread.
-void applyLook(const WindowInfo& info, int attemptsLeft) {
+// window gets its look from the X side, until it covers its monitor.
+// UI thread.
+void applyLook(int id, const WindowInfo& info, int attempt) {
     DCHECK_CURRENTLY_ON(TID_UI);
+    RuntimeState* state = runtimeState();
+    if (state == nullptr || UiDisplay() == nullptr || state->pageWindows.closed(id)) return;
     const ScreenRect rect{info.x, info.y, info.x + info.width, info.y + info.height};
-    if (ApplyWindowLook(rect, {info.fullscreen, info.borderless}) || attemptsLeft <= 1) return;
+    const unsigned long window = state->pageWindows.windowOf(id);
+    const bool ask = attempt % kAskEvery == 0;
+    if (window != 0 && ApplyWindowLook(window, rect, {info.fullscreen, info.borderless}, ask)) {
+        return;
+    }
+    if (attempt + 1 >= kLookAttempts) {
+        appLog(LogLevel::Warning,
+               "The window of browser {} does not cover {}x{}+{}+{} after {} ms; it keeps "
+               "the place {} gave it",
+               id, info.width, info.height, info.x, info.y, kLookAttempts * kLookIntervalMs,
+               WindowManagerRuns() ? "the window manager" : "Chromium");
+        return;
+    }
     PostDelayedTask(
-        TID_UI, [info, attemptsLeft] { applyLook(info, attemptsLeft - 1); }, kPlacingIntervalMs);
+        TID_UI, [id, info, attempt] { applyLook(id, info, attempt + 1); }, kLookIntervalMs);
 }
 
 }  // namespace
@@ -189,6 +228,7 @@ void TargetManager::setUpPage(const std::string& sessionId, const std::string& t
             page.info = info;
             pages_[id] = page;
             sessionPage_[sessionId] = id;
+            PostTask(TID_UI, [id] { takePageWindow(id, kTakingAttempts); });
             prepareSession(sessionId, targetId);
             const std::string url = creation.url;
             connection_.send(
@@ -228,6 +268,9 @@ void TargetManager::onDetached(const json& params, const std::string&) {
     interceptor_.onBrowserGone(id);
     pages_.erase(page);
     postToBrowsers([id](BrowserList& list) { list.closed(id); });
+    PostTask(TID_UI, [id] {
+        if (auto state = runtimeState()) state->pageWindows.forget(id);
+    });
 }
 
 TargetManager::PageTarget* TargetManager::pageForSession(const std::string& sessionId) {
@@ -380,9 +423,9 @@ void TargetManager::showWindow(int browserId) {
                         {"width", info.width},
                         {"height", info.height},
                         {"windowState", "normal"}}}},
-                     {}, [info](const json&, const ProtocolError* error) {
+                     {}, [browserId, info](const json&, const ProtocolError* error) {
                          if (error == nullptr)
-                             PostTask(TID_UI, [info] { applyLook(info, kPlacingAttempts); });
+                             PostTask(TID_UI, [browserId, info] { applyLook(browserId, info, 0); });
                      });
 }
 

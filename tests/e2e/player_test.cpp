@@ -7,7 +7,12 @@
 #include "tests/e2e/program_fixture.h"
 #include "tests/support/window_manager.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include "platform/x11/window_lookup.h"
+#include "platform/x11/window_property.h"
+#include "platform/x11/x_error_trap.h"
 
 namespace quillora::testing {
 namespace {
@@ -53,6 +58,124 @@ class InputGrab {
 };
 
 const std::vector<WindowRect> kMonitors{{0, 0, 1024, 768}, {1024, 0, 1024, 768}};
+
+// A panel across the top of both monitors, as a desktop has: a dock window
+// (_NET_WM_WINDOW_TYPE_DOCK) that reserves its height (_NET_WM_STRUT_PARTIAL),
+// so a window manager places other windows below it and keeps it above them.
+// It goes with its connection.
+class TopDock {
+  public:
+    static constexpr int kHeight = 40;
+
+    TopDock(const std::string& display, int width) : display_(XOpenDisplay(display.c_str())) {
+        if (display_ == nullptr) return;
+        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0,
+                                      static_cast<unsigned>(width), kHeight, 0, 0, 0);
+        const Atom dockType = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DOCK", False);
+        XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False),
+                        XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&dockType), 1);
+        // left, right, top, bottom, then each edge's start and end: the top
+        // edge's from 0 to the screen's last column.
+        const long strut[12] = {0, 0, kHeight, 0, 0, 0, 0, 0, 0, width - 1, 0, 0};
+        XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_STRUT_PARTIAL", False),
+                        XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(strut), 12);
+        XMapWindow(display_, window_);
+        XSync(display_, False);
+    }
+    ~TopDock() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+    }
+    TopDock(const TopDock&) = delete;
+    TopDock& operator=(const TopDock&) = delete;
+
+    unsigned long window() const { return window_; }
+
+  private:
+    Display* display_;
+    Window window_ = None;
+};
+
+// A window manager that says it runs (_NET_SUPPORTING_WM_CHECK) and does
+// nothing at all: no window it is asked about ever gets full screen. Gone
+// with its connection.
+class DeafWindowManager {
+  public:
+    explicit DeafWindowManager(const std::string& display)
+        : display_(XOpenDisplay(display.c_str())) {
+        if (display_ == nullptr) return;
+        const Window root = DefaultRootWindow(display_);
+        const Window check = XCreateSimpleWindow(display_, root, -10, -10, 1, 1, 0, 0, 0);
+        const Atom name = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+        for (Window holder : {check, root}) {
+            XChangeProperty(display_, holder, name, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&check), 1);
+        }
+        XSync(display_, False);
+    }
+    ~DeafWindowManager() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+    }
+    DeafWindowManager(const DeafWindowManager&) = delete;
+    DeafWindowManager& operator=(const DeafWindowManager&) = delete;
+
+  private:
+    Display* display_;
+};
+
+// The window that holds `window` among the root's children: its frame under
+// a window manager, or itself.
+Window topLevelOf(Display* display, Window window) {
+    for (;;) {
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count)) return None;
+        if (children != nullptr) XFree(children);
+        if (parent == root || parent == None) return window;
+        window = parent;
+    }
+}
+
+// Where the clients the window manager lists (_NET_CLIENT_LIST) show with
+// nothing of a frame around them, standing above `dock` in the stacking
+// order; sorted.
+std::vector<WindowRect> bareClientsAbove(unsigned long dock) {
+    std::vector<WindowRect> rects;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return rects;
+    {
+        platform::x11::XErrorTrap trap(display);
+        const Window root = DefaultRootWindow(display);
+        const auto stacking = platform::x11::rootChildren(display);
+        const auto place = [&](Window top) {
+            return std::find(stacking.begin(), stacking.end(), top) - stacking.begin();
+        };
+        const auto dockPlace = place(topLevelOf(display, dock));
+        for (const unsigned long window :
+             platform::x11::property32Items(display, root, "_NET_CLIENT_LIST", XA_WINDOW, 1024)) {
+            const Window top = topLevelOf(display, window);
+            XWindowAttributes client{}, frame{};
+            if (top == None || !XGetWindowAttributes(display, window, &client) ||
+                !XGetWindowAttributes(display, top, &frame) || client.map_state != IsViewable ||
+                place(top) <= dockPlace) {
+                continue;
+            }
+            int x = 0, y = 0;
+            Window child = 0;
+            XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+            if (frame.x != x || frame.y != y || frame.width != client.width ||
+                frame.height != client.height) {
+                continue;
+            }
+            rects.emplace_back(x, y, client.width, client.height);
+        }
+    }
+    XCloseDisplay(display);
+    std::sort(rects.begin(), rects.end());
+    return rects;
+}
 
 class PlayerTest : public ProgramFixture {
   protected:
@@ -178,6 +301,48 @@ class WaylandSessionPlayerTest : public PlayerTest {
   protected:
     WaylandSessionPlayerTest() : PlayerTest(XServer::Layout::OneMonitor) {}
 };
+
+class OneMonitorPlayerTest : public PlayerTest {
+  protected:
+    OneMonitorPlayerTest() : PlayerTest(XServer::Layout::OneMonitor) {}
+};
+
+// xfwm4 places a new window below the panel, with its title bar, so the
+// player's window is nowhere near where Chromium asked for it: it still
+// covers the whole monitor, with no frame to see, and stands above the panel.
+
+TEST_F(OneMonitorPlayerTest, UnderXfwm4TheWindowCoversItsMonitorAboveAPanel) {
+    WindowManager manager(x_, WindowManager::Kind::Xfwm4);
+    ASSERT_TRUE(manager.running());
+    TopDock dock(x_.display(), 1280);
+    // The window manager took the panel's strut: windows go below it.
+    ASSERT_TRUE(
+        eventually([&] { return x_.run("xprop -root _NET_WORKAREA | grep -q '= 0, 40, '") == 0; }));
+    ASSERT_EQ(x_.run("xdotool mousemove 500 400"), 0);
+    auto player = start({"/s"});
+    ASSERT_TRUE(waitForReport("window0")) << readFile(home_ / "stderr.txt");
+    const std::vector<WindowRect> monitor{{0, 0, 1280, 800}};
+    EXPECT_TRUE(eventually([&] { return bareClientsAbove(dock.window()) == monitor; }))
+        << ::testing::PrintToString(bareClientsAbove(dock.window()));
+    const auto chromium = descendantsOf(player->pid());
+    ASSERT_EQ(x_.run("xdotool key a"), 0);
+    expectEndsCleanly(*player, chromium);
+    EXPECT_EQ(appLog("Screensaver").find("does not cover"), std::string::npos);
+}
+
+// A window manager that never makes the window full screen: the player
+// says so in its log, naming the bounds the window was meant to cover.
+TEST_F(OneMonitorPlayerTest, AWindowLeftShortOfItsMonitorIsNamedInTheLog) {
+    DeafWindowManager manager(x_.display());
+    ASSERT_EQ(x_.run("xdotool mousemove 500 400"), 0);
+    auto player = start({"/s"});
+    ASSERT_TRUE(waitForReport("window0")) << readFile(home_ / "stderr.txt");
+    EXPECT_TRUE(waitForLogLine("does not cover 1280x800+0+0", "Screensaver"))
+        << appLog("Screensaver");
+    const auto chromium = descendantsOf(player->pid());
+    ASSERT_EQ(x_.run("xdotool key a"), 0);
+    expectEndsCleanly(*player, chromium);
+}
 
 TEST_F(WaylandSessionPlayerTest, ComesUpOnTheXDisplayAndInputEndsIt) {
     ASSERT_EQ(x_.run("xdotool mousemove 500 400"), 0);

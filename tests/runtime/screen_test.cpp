@@ -31,7 +31,7 @@ TEST(UiDisplayTest, VanishedWindowsEndNothingAndOtherConnectionsKeepXlibsHandler
             RuntimeThreads threads;
             if (UiDisplay() == nullptr) std::_Exit(2);
             (void)FindHelperWindow({"quillora", "gone", 1, 1});
-            (void)ApplyWindowLook({0, 0, 1, 1}, {true, true});
+            (void)ApplyWindowLook(kNoSuchWindow, {0, 0, 1, 1}, {true, true}, true);
             WithdrawWindow(kNoSuchWindow);
             // Whatever failed is in by now, read outside any trap.
             XSync(UiDisplay(), False);
