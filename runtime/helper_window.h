@@ -25,4 +25,8 @@ unsigned long FindHelperWindow(const HelperWindow& which);
 // it be mapped again.
 void WithdrawWindow(unsigned long window);
 
+// Where windows that must not be seen are parked, and where Chromium's
+// windows wait, out of sight, until they are shown.
+inline constexpr int kOffScreen = -20000;
+
 }  // namespace quillora::runtime

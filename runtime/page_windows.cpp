@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,25 +50,28 @@ std::vector<unsigned long> pageClassWindows(Display* display, int chromiumPid) {
 
 }  // namespace
 
+void PageWindows::expect(int browserId) { waiting_.push_back(browserId); }
+
 bool PageWindows::take(int browserId, int chromiumPid) {
     Display* display = UiDisplay();
     if (display == nullptr || chromiumPid <= 0) return false;
+    if (windows_.count(browserId) != 0) return true;
     platform::x11::XErrorTrap trap(display);
-    unsigned long oldest = 0;
+    std::vector<unsigned long> fresh;
     for (unsigned long window : pageClassWindows(display, chromiumPid)) {
-        if (window == launcher_ || taken_.count(window)) continue;
-        if (oldest == 0 || window < oldest) oldest = window;
+        if (window != launcher_ && taken_.count(window) == 0) fresh.push_back(window);
     }
-    if (oldest == 0) return false;
-    if (launcher_ == 0) {
-        // The launcher's window came first of all, and the first page's
-        // window only after the launcher had answered.
-        launcher_ = oldest;
-        return take(browserId, chromiumPid);
+    std::sort(fresh.begin(), fresh.end());
+    auto next = fresh.begin();
+    // The launcher's window came first of all, and the first page's window
+    // only after the launcher had answered.
+    if (launcher_ == 0 && next != fresh.end()) launcher_ = *next++;
+    for (; next != fresh.end() && !waiting_.empty(); ++next) {
+        windows_[waiting_.front()] = *next;
+        taken_.insert(*next);
+        waiting_.pop_front();
     }
-    windows_[browserId] = oldest;
-    taken_.insert(oldest);
-    return true;
+    return windows_.count(browserId) != 0;
 }
 
 unsigned long PageWindows::windowOf(int browserId) const {
@@ -77,6 +81,7 @@ unsigned long PageWindows::windowOf(int browserId) const {
 
 void PageWindows::forget(int browserId) {
     closed_.insert(browserId);
+    std::erase(waiting_, browserId);
     auto found = windows_.find(browserId);
     if (found == windows_.end()) return;
     taken_.erase(found->second);

@@ -2,6 +2,7 @@
 
 #include "common/app_log.h"
 #include "runtime/chromium/bridge_script.h"
+#include "runtime/helper_window.h"
 #include "runtime/net_error.h"
 #include "runtime/runtime_state.h"
 #include "runtime/window_look.h"
@@ -11,8 +12,6 @@ namespace {
 
 using nlohmann::json;
 
-// Windows wait here, out of sight, until ShowWindow.
-constexpr int kOffScreen = -20000;
 constexpr const char* kLauncherPrefix = "data:text/html,<title>quillora-launcher";
 
 // A page's window is looked for this often, for this long, from the page's
@@ -228,7 +227,10 @@ void TargetManager::setUpPage(const std::string& sessionId, const std::string& t
             page.info = info;
             pages_[id] = page;
             sessionPage_[sessionId] = id;
-            PostTask(TID_UI, [id] { takePageWindow(id, kTakingAttempts); });
+            PostTask(TID_UI, [id] {
+                if (RuntimeState* state = runtimeState()) state->pageWindows.expect(id);
+                takePageWindow(id, kTakingAttempts);
+            });
             prepareSession(sessionId, targetId);
             const std::string url = creation.url;
             connection_.send(
