@@ -46,13 +46,14 @@ void WallpaperDuty::wake() {
 }
 
 // Only what the user chose is handed on: a desktop whose user never chose
-// art keeps its own wallpaper under any back end. A slideshow whose picture
-// could not be shown yet shows one at its next turn.
+// art keeps its own wallpaper under any back end. What the old back end
+// failed to show (its desktop had gone) is what the new one is asked for. A
+// slideshow whose picture could not be shown yet shows one at its next turn.
 void WallpaperDuty::backEndChanged() {
     DCHECK_ON_THREAD(thread_);
     if (!settings_.chosen) return;
-    if (shown_) {
-        (void)show(*shown_, true);
+    if (wanted_) {
+        (void)show(*wanted_, true);
     } else if (settings_.shows != DesktopSettings::Shows::Slideshow) {
         (void)show(settings_.wallpaper, false);
     }
@@ -105,6 +106,7 @@ void WallpaperDuty::leaveDesktopAlone(bool first, bool wasChosen) {
     if (nextTurn_) appLog(LogLevel::Info, "slideshow stopped");
     nextTurn_.reset();
     shown_.reset();
+    wanted_.reset();
     if (first) {
         appLog(LogLevel::Info,
                "the user hive names no wallpaper, background or slideshow; the desktop stays as "
@@ -143,6 +145,7 @@ ErrorCode WallpaperDuty::show(const Wallpaper& wallpaper, bool force) {
     DCHECK_ON_THREAD(thread_);
     if (!force && shown_ == wallpaper) return ErrorCode::kSuccess;
     appLog(LogLevel::Info, "show {}", describe(wallpaper));
+    wanted_ = wallpaper;
     const ErrorCode code = backEnd_.show(wallpaper);
     // The desktop still shows what it showed before a failure; the same
     // wallpaper asked for again is tried again.

@@ -55,8 +55,9 @@ class WallpaperDuty : public Duty {
     Slideshow slideshow_;
     std::optional<Clock::time_point> nextTurn_;  // while a slideshow shows
     Clock::time_point lastTurn_;
-    std::optional<Wallpaper> shown_;  // what the back end took last
-    std::size_t skippedInARow_ = 0;   // slideshow pictures that could not be shown
+    std::optional<Wallpaper> shown_;   // what the back end took last
+    std::optional<Wallpaper> wanted_;  // what it was asked for last, taken or not
+    std::size_t skippedInARow_ = 0;    // slideshow pictures that could not be shown
     platform::ThreadChecker thread_;
 };
 

@@ -136,6 +136,22 @@ TEST_F(WallpaperChoiceTest, NothingIsShownUntilTheHiveNamesAChoice) {
     EXPECT_EQ(asked(), std::vector<std::string>{picture});
 }
 
+// A wallpaper chosen while the desktop's service was away failed to show;
+// the back end that comes with the service is asked for that one, not for
+// the one shown before.
+TEST_F(WallpaperChoiceTest, ANewBackEndShowsWhatTheOldOneFailedToShow) {
+    for (const char* name : {"a.jpg", "b.jpg"}) testing::writeFile(pictures_ / name, "");
+    write(kDesktopSettingKeys[0], "Wallpaper", pictures_ / "a.jpg");
+    duty_.hiveChanged();
+    backEnd_.unreadable = {"b.jpg"};  // the desktop is away
+    write(kDesktopSettingKeys[0], "Wallpaper", pictures_ / "b.jpg");
+    duty_.hiveChanged();
+    backEnd_.unreadable.clear();  // and back
+    backEnd_.asked.clear();
+    duty_.backEndChanged();
+    EXPECT_EQ(asked(), std::vector<std::string>{pictures_ / "b.jpg"});
+}
+
 TEST_F(WallpaperChoiceTest, AChoiceDeletedUndoesNothing) {
     for (const char* name : {"a.jpg", "b.jpg"}) testing::writeFile(pictures_ / name, "");
     const struct {
