@@ -17,8 +17,8 @@ namespace {
 
 constexpr int kPictures = 20'000;
 
-// The folder, made once for the whole run; the files are empty, as the
-// slideshow only lists them.
+// The folder, made once for the whole run; the files hold one byte each, as
+// the slideshow only lists them.
 class BenchFolder {
   public:
     BenchFolder() {

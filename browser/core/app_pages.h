@@ -1,9 +1,10 @@
 // Which pages are the application's own: the pages of the content server
 // that serves the start address (the configurator), and the documents in
 // the local player app folder (the player pages and the error page). Only
-// they get the page bindings, the local hosts and the page queries; pages
-// of any other origin (a cross-origin frame, a pop-up, a site the
-// configurator navigated to) get none of them. The one rule for all three.
+// they get the page bindings and the local hosts; pages of any other origin
+// (a cross-origin frame, a pop-up, a site the configurator navigated to) get
+// neither. The page queries are narrower still: only a frame under the start
+// address itself (PageQueryHandler).
 //
 // Immutable once made: any thread may ask. The process-wide instance is
 // made on first use from the launch options and the data folder.

@@ -241,10 +241,7 @@ TEST_F(AssistantProcessTest, TheMenuOpensAtTheCursorAndBlocksNothing) {
     }));
 
     // Open Quillora | Start/Stop Rotation | Quit: the last one ends it.
-    const auto [quitX, quitY] = menu.buttonCentres.back();
-    ASSERT_EQ(x.run("xdotool mousemove " + std::to_string(quitX) + " " + std::to_string(quitY) +
-                    " click 1"),
-              0);
+    ASSERT_EQ(x.run(clickCommand(menu.buttonCentres.back())), 0);
     EXPECT_EQ(assistant->waitForExit(), 0);
     EXPECT_NE(errors().find("tray: icon 1001 removed"), std::string::npos);
 }

@@ -82,4 +82,9 @@ DialogWindows findDialog(const std::string& display, const char* program) {
     return found;
 }
 
+std::string clickCommand(std::pair<int, int> at) {
+    return "xdotool mousemove " + std::to_string(at.first) + " " + std::to_string(at.second) +
+           " click 1";
+}
+
 }  // namespace quillora::testing

@@ -24,4 +24,7 @@ struct DialogWindows {
 
 DialogWindows findDialog(const std::string& display, const char* program);
 
+// The xdotool command that moves the pointer to `at` and clicks there.
+std::string clickCommand(std::pair<int, int> at);
+
 }  // namespace quillora::testing

@@ -180,10 +180,7 @@ TEST_F(TrayIconProcessTest, APanelsClickOpensTheMenuWhereItWas) {
             << menu.where.height;
     }
     ASSERT_EQ(menu.buttonCentres.size(), 3u);
-    const auto [quitX, quitY] = menu.buttonCentres.back();
-    ASSERT_EQ(x.run("xdotool mousemove " + std::to_string(quitX) + " " + std::to_string(quitY) +
-                    " click 1"),
-              0);
+    ASSERT_EQ(x.run(clickCommand(menu.buttonCentres.back())), 0);
     EXPECT_EQ(assistant->waitForExit(), 0);
     EXPECT_NE(errors().find("tray: icon 1001 removed"), std::string::npos);
 }
